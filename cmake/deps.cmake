@@ -1,0 +1,25 @@
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+find_package(CURL REQUIRED)
+find_package(fmt REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(glm REQUIRED)
+find_package(Protobuf REQUIRED)
+pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+pkg_check_modules(SIMDJSON REQUIRED IMPORTED_TARGET simdjson)
+pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+
+# Lua C modules from Debian's lua5.1 static libraries; they link into LuaJIT.
+set(LUA51_LIBDIR /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})
+add_library(lua_cmodules INTERFACE)
+target_include_directories(lua_cmodules INTERFACE /usr/include/lua5.1)
+target_link_libraries(lua_cmodules INTERFACE
+  ${LUA51_LIBDIR}/liblua5.1-cjson.a ${LUA51_LIBDIR}/liblua5.1-lpeg.a
+  ${LUA51_LIBDIR}/liblua5.1-socket.a ${LUA51_LIBDIR}/liblua5.1-bitop.a PkgConfig::LUAJIT)

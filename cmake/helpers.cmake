@@ -1,0 +1,33 @@
+include(GoogleTest)
+
+# client_library(name SOURCES ... LIBS ...): a folder's static library.
+function(client_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_link_libraries(${name} PUBLIC client_options ${A_LIBS})
+endfunction()
+
+# client_test(name SOURCES ... LIBS ...): a GoogleTest binary registered with ctest.
+function(client_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE client_options ${A_LIBS} GTest::gtest GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "CLIENT_SOURCE_DIR=${CMAKE_SOURCE_DIR};CLIENT_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# client_bench(name SOURCES ... LIBS ...): a Google Benchmark binary, built, run by scripts/bench.
+function(client_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE client_options ${A_LIBS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  client_bench_smoke(${name})
+endfunction()
+
+# Benchmarks also run once, briefly, under ctest so CI builds and exercises them.
+function(client_bench_smoke name)
+  add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.01)
+  set_tests_properties(bench.${name} PROPERTIES LABELS bench)
+endfunction()
