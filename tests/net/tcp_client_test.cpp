@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/log.h"
+#include "net/tcp_client.h"
+#include "tests/net/loopback_peer.h"
+
+using namespace VoskGame::Network;
+using nettest::WaitUntil;
+
+namespace {
+const std::vector<uint8_t> kKey = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+
+class TcpClientTest : public ::testing::Test {
+protected:
+    // Connects the client and accepts its peer.
+    std::unique_ptr<nettest::Peer> Open() {
+        client.SetKey(kKey);
+        auto pending = client.ConnectAsync();
+        EXPECT_TRUE(pending);
+        int fd = listener.Accept();
+        EXPECT_GE(fd, 0);
+        EXPECT_TRUE(WaitUntil([&] { return pending->IsCompleted(); }));
+        EXPECT_TRUE(client.Connected());
+        return std::make_unique<nettest::Peer>(fd, kKey);
+    }
+    std::optional<std::vector<uint8_t>> Next() {
+        std::optional<std::vector<uint8_t>> p;
+        WaitUntil([&] { return (p = client.DequeuePacket()).has_value(); });
+        return p;
+    }
+
+    engine::LogCapture log;
+    nettest::Listener listener;
+    TcpClient client{"127.0.0.1", listener.port, true};
+};
+
+std::vector<uint8_t> Pattern(size_t n, uint8_t seed) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = uint8_t(seed + i * 7);
+    return v;
+}
+}  // namespace
+
+TEST_F(TcpClientTest, SendsFramesBothWaysThroughTheCipher) {
+    auto peer = Open();
+    client.Send(Pattern(6, 1));
+    client.Send(Pattern(300, 2));
+    EXPECT_EQ(peer->ReadFrame(), Pattern(6, 1));
+    EXPECT_EQ(peer->ReadFrame(), Pattern(300, 2));
+
+    // Two frames in one segment, the second with stray high bits in its length word.
+    auto a = peer->Frame(5, Pattern(5, 3));
+    auto b = peer->Frame(0x80FF0004u, Pattern(4, 4));
+    a.insert(a.end(), b.begin(), b.end());
+    peer->Write(a);
+    EXPECT_EQ(Next(), Pattern(5, 3));
+    EXPECT_EQ(Next(), Pattern(4, 4));
+}
+
+TEST_F(TcpClientTest, FrameArrivingInPiecesIsReadWhole) {
+    auto peer = Open();
+    auto frame = peer->Frame(40, Pattern(40, 9));
+    std::span<const uint8_t> all(frame);
+    peer->Write(all.subspan(0, 2));  // length word split
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    peer->Write(all.subspan(2, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(client.DequeuePacket());
+    peer->Write(all.subspan(12));
+    EXPECT_EQ(Next(), Pattern(40, 9));
+}
+
+TEST_F(TcpClientTest, PeerCloseKeepsQueuedPayloads) {
+    auto peer = Open();
+    peer->Write(peer->Frame(3, Pattern(3, 1)));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count("Close Socket") == 0 && client.Connected(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    peer.reset();
+    ASSERT_TRUE(WaitUntil([&] { return !client.Connected(); }));
+    EXPECT_TRUE(WaitUntil([&] { return log.Contains("Close Socket"); }));
+    EXPECT_FALSE(client.HasSocket());
+    EXPECT_EQ(client.DequeuePacket(), Pattern(3, 1));
+    client.Close();  // nothing left to close
+}
+
+TEST_F(TcpClientTest, ReadErrorInsideAFrameClosesTheConnection) {
+    auto peer = Open();
+    auto frame = peer->Frame(50, Pattern(50, 1));
+    peer->Write(std::span<const uint8_t>(frame).subspan(0, 20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    peer->Reset();
+    ASSERT_TRUE(WaitUntil([&] { return !client.HasSocket(); }));
+    EXPECT_FALSE(client.Connected());
+    EXPECT_FALSE(client.DequeuePacket());
+    EXPECT_TRUE(log.Contains("[TcpClient] receive"));
+}
+
+TEST_F(TcpClientTest, CloseDuringABlockedReadReturns) {
+    auto peer = Open();
+    auto frame = peer->Frame(50, Pattern(50, 1));
+    peer->Write(std::span<const uint8_t>(frame).subspan(0, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the thread now waits inside the frame
+    client.Close();
+    EXPECT_FALSE(client.HasSocket());
+    EXPECT_FALSE(client.Connected());
+    EXPECT_FALSE(log.Contains("Close Socket"));
+}
+
+TEST_F(TcpClientTest, ReconnectRestartsBothStreams) {
+    auto peer = Open();
+    client.Send(Pattern(10, 1));
+    ASSERT_EQ(peer->ReadFrame(), Pattern(10, 1));
+    peer->Write(peer->Frame(2, Pattern(2, 5)));
+    ASSERT_EQ(Next(), Pattern(2, 5));
+    client.Close();
+    peer.reset();
+
+    auto again = Open();  // a fresh peer, its streams at the start of the key stream
+    client.Send(Pattern(10, 2));
+    EXPECT_EQ(again->ReadFrame(), Pattern(10, 2));
+    again->Write(again->Frame(2, Pattern(2, 6)));
+    EXPECT_EQ(Next(), Pattern(2, 6));
+}
+
+TEST(TcpClientConnect, RefusedAndUnresolvable) {
+    int port;
+    {
+        nettest::Listener gone;
+        port = gone.port;
+    }
+    engine::LogCapture log;
+    TcpClient refused("127.0.0.1", port, true);
+    auto pending = refused.ConnectAsync();
+    ASSERT_TRUE(pending);
+    ASSERT_TRUE(WaitUntil([&] { return pending->IsCompleted(); }));
+    EXPECT_FALSE(pending->Succeeded());
+    EXPECT_FALSE(refused.Connected());
+    EXPECT_TRUE(log.Contains("refused"));
+    refused.Close();
+
+    TcpClient nowhere("", 80, true);
+    EXPECT_FALSE(nowhere.ConnectAsync());
+    EXPECT_FALSE(nowhere.HasSocket());
+    nowhere.Send(Pattern(3, 1));  // no socket: dropped quietly
+}
