@@ -1,0 +1,89 @@
+#pragma once
+// The device profile and the application-level services the client reads: platform, folders,
+// language, screen, memory, frame rate, and a seeded random source.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+enum class RuntimePlatform { Android, IPhonePlayer, WindowsPlayer, OSXPlayer, WebGLPlayer, LinuxPlayer, WindowsEditor, OSXEditor };
+
+enum class SystemLanguage {
+    Afrikaans, Arabic, Basque, Belarusian, Bulgarian, Catalan, Chinese, Czech, Danish, Dutch, English, Estonian,
+    Faroese, Finnish, French, German, Greek, Hebrew, Hungarian, Icelandic, Indonesian, Italian, Japanese, Korean,
+    Latvian, Lithuanian, Norwegian, Polish, Portuguese, Romanian, Russian, SerboCroatian, Slovak, Slovenian,
+    Spanish, Swedish, Thai, Turkish, Ukrainian, Vietnamese, ChineseSimplified, ChineseTraditional, Unknown
+};
+
+std::string_view SystemLanguageName(SystemLanguage language);
+// Unknown for a name that is not a language.
+SystemLanguage ParseSystemLanguage(std::string_view name);
+std::string_view RuntimePlatformName(RuntimePlatform platform);
+
+struct DeviceProfile {
+    RuntimePlatform platform = RuntimePlatform::Android;
+    std::string persistentDataPath;   // the phone's storage for this application
+    std::string streamingAssetsPath;  // packaged content
+    std::string dataPath;             // the application's data folder
+    SystemLanguage systemLanguage = SystemLanguage::ChineseSimplified;
+    int screenWidth = 1334;
+    int screenHeight = 750;
+    float dpi = 326;
+    int systemMemoryMB = 4096;
+    std::string deviceModel = "StandIn Phone";
+    std::string version = "1.0.0";  // the application's version
+    std::string identifier = "com.standin.client";
+};
+
+class Application {
+public:
+    static void SetProfile(const DeviceProfile& profile);
+    static const DeviceProfile& profile();
+
+    static RuntimePlatform platform() { return profile().platform; }
+    static bool isMobilePlatform();
+    static bool isEditor();
+    static const std::string& persistentDataPath() { return profile().persistentDataPath; }
+    static const std::string& streamingAssetsPath() { return profile().streamingAssetsPath; }
+    static const std::string& dataPath() { return profile().dataPath; }
+    static SystemLanguage systemLanguage() { return profile().systemLanguage; }
+    static const std::string& version() { return profile().version; }
+    static const std::string& identifier() { return profile().identifier; }
+    static int targetFrameRate();
+    static void SetTargetFrameRate(int fps);
+    static bool runInBackground;
+};
+
+class Screen {
+public:
+    static int width();
+    static int height();
+    static float dpi() { return Application::profile().dpi; }
+    static bool fullScreen();
+    static void SetResolution(int width, int height, bool fullScreen);
+    static int sleepTimeout();
+    static void SetSleepTimeout(int timeout);  // -1: never sleep
+};
+
+struct SleepTimeout {
+    static constexpr int NeverSleep = -1;
+    static constexpr int SystemSetting = -2;
+};
+
+struct SystemInfo {
+    static int systemMemorySize() { return Application::profile().systemMemoryMB; }
+    static const std::string& deviceModel() { return Application::profile().deviceModel; }
+};
+
+// Deterministic random numbers; the same seed gives the same sequence on every machine.
+class Random {
+public:
+    static void InitState(uint64_t seed);
+    static float value();                   // [0, 1]
+    static float Range(float min, float max);  // [min, max]
+    static int Range(int min, int max);        // [min, max)
+    static uint64_t NextBits();
+};
+
+}  // namespace engine

@@ -1,0 +1,512 @@
+#include "engine/object.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "engine/log.h"
+#include "engine/world.h"
+
+namespace engine {
+
+// ---- Object ----
+
+Object::Object() : m_instanceId(World::Current().NextInstanceId()) {}
+Object::Object(const Object& other) : m_instanceId(World::Current().NextInstanceId()), m_name(other.m_name) {}
+
+Object::~Object() {
+    if (m_handle) m_handle->object = nullptr;
+}
+
+const std::shared_ptr<detail::HandleBlock>& Object::Handle() const {
+    if (!m_handle) m_handle = std::make_shared<detail::HandleBlock>(detail::HandleBlock{const_cast<Object*>(this)});
+    return m_handle;
+}
+
+// ---- Component ----
+
+Transform* Component::transform() const { return m_gameObject ? m_gameObject->transform() : nullptr; }
+
+const std::string& Component::name() const { return m_gameObject ? m_gameObject->name() : Object::name(); }
+
+void Component::SetName(std::string name) {
+    if (m_gameObject)
+        m_gameObject->SetName(std::move(name));
+    else
+        Object::SetName(std::move(name));
+}
+
+const std::string& Component::tag() const {
+    static const std::string untagged = "Untagged";
+    return m_gameObject ? m_gameObject->tag() : untagged;
+}
+
+bool Component::CompareTag(std::string_view tag) const { return this->tag() == tag; }
+
+std::string_view Component::TypeName() const {
+    if (const auto* info = ComponentTypes::Find(std::type_index(typeid(*this)))) return info->name;
+    static thread_local std::string demangled;
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status);
+    demangled = status == 0 && name ? name : typeid(*this).name();
+    std::free(name);
+    auto colon = demangled.rfind("::");
+    if (colon != std::string::npos) demangled.erase(0, colon + 2);
+    return demangled;
+}
+
+// ---- Behaviour ----
+
+Behaviour::~Behaviour() {
+    if (World* w = World::TryCurrent()) {
+        w->StopTasks(this);
+        w->UnregisterBehaviour(this);
+    }
+}
+
+void Behaviour::SetEnabled(bool enabled) {
+    if (m_enabled == enabled) return;
+    m_enabled = enabled;
+    GameObject* go = gameObject();
+    if (!go || !go->activeInHierarchy() || !m_awoken) return;
+    if (enabled)
+        World::Current().EnableBehaviour(*this);
+    else
+        World::Current().DisableBehaviour(*this);
+}
+
+bool Behaviour::isActiveAndEnabled() const { return m_enabled && gameObject() && gameObject()->activeInHierarchy(); }
+
+TaskEntry* Behaviour::StartCoroutine(Task task) { return World::Current().StartTask(this, std::move(task)); }
+void Behaviour::StopCoroutine(TaskEntry* task) { World::Current().StopTask(task); }
+void Behaviour::StopAllCoroutines() { World::Current().StopTasks(this); }
+
+// ---- Transform ----
+
+Transform::Transform(const Transform& other)
+    : Component(other),
+      m_localPosition(other.m_localPosition),
+      m_localRotation(other.m_localRotation),
+      m_localScale(other.m_localScale) {}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->m_parent) t = t->m_parent;
+    return t;
+}
+
+Transform* Transform::GetChild(int index) const {
+    return index >= 0 && index < int(m_children.size()) ? m_children[size_t(index)] : nullptr;
+}
+
+int Transform::GetSiblingIndex() const {
+    if (m_parent) {
+        auto& s = m_parent->m_children;
+        return int(std::find(s.begin(), s.end(), this) - s.begin());
+    }
+    if (Scene* scene = gameObject()->scene()) {
+        auto& roots = scene->GetRootGameObjects();
+        return int(std::find(roots.begin(), roots.end(), gameObject()) - roots.begin());
+    }
+    return 0;
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (!m_parent) return;
+    auto& s = m_parent->m_children;
+    s.erase(std::find(s.begin(), s.end(), this));
+    index = std::clamp(index, 0, int(s.size()));
+    s.insert(s.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() {
+    if (m_parent) SetSiblingIndex(int(m_parent->m_children.size()));
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty() && cur) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : cur->m_children)
+            if (c->gameObject()->name() == part && !c->gameObject()->IsDestroying()) {
+                next = c;
+                break;
+            }
+        cur = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(cur == this ? nullptr : cur);
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+    for (const Transform* t = this; t; t = t->m_parent)
+        if (t == other) return true;
+    return false;
+}
+
+glm::vec3 Transform::localEulerAngles() const { return glm::degrees(glm::eulerAngles(m_localRotation)); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { m_localRotation = glm::quat(glm::radians(degrees)); }
+
+glm::mat4 Transform::localToWorldMatrix() const {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
+                      glm::scale(glm::mat4(1.0f), m_localScale);
+    return m_parent ? m_parent->localToWorldMatrix() * local : local;
+}
+
+glm::vec3 Transform::position() const {
+    return m_parent ? glm::vec3(m_parent->localToWorldMatrix() * glm::vec4(m_localPosition, 1.0f)) : m_localPosition;
+}
+
+void Transform::SetPosition(const glm::vec3& world) {
+    m_localPosition = m_parent ? glm::vec3(m_parent->worldToLocalMatrix() * glm::vec4(world, 1.0f)) : world;
+}
+
+glm::quat Transform::rotation() const { return m_parent ? m_parent->rotation() * m_localRotation : m_localRotation; }
+
+void Transform::SetRotation(const glm::quat& world) {
+    m_localRotation = m_parent ? glm::inverse(m_parent->rotation()) * world : world;
+}
+
+glm::vec3 Transform::eulerAngles() const { return glm::degrees(glm::eulerAngles(rotation())); }
+void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(glm::quat(glm::radians(degrees))); }
+
+glm::vec3 Transform::lossyScale() const { return m_parent ? m_parent->lossyScale() * m_localScale : m_localScale; }
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
+    return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
+}
+
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
+    return glm::vec3(worldToLocalMatrix() * glm::vec4(world, 1.0f));
+}
+
+void Transform::LookAt(const glm::vec3& target, const glm::vec3& up) {
+    glm::vec3 dir = target - position();
+    if (glm::length(dir) < 1e-6f) return;
+    SetRotation(glm::quatLookAtLH(glm::normalize(dir), up));
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == m_parent) return;
+    if (parent && parent->IsChildOf(this)) {
+        Log::Error("[Transform] cannot parent an object to its own descendant");
+        return;
+    }
+    glm::vec3 pos = position();
+    glm::quat rot = rotation();
+    glm::vec3 scale = lossyScale();
+    GameObject* go = gameObject();
+    Scene* scene = go->scene();
+    if (m_parent) {
+        std::erase(m_parent->m_children, this);
+    } else if (scene) {
+        std::erase(scene->m_roots, go);
+    }
+    m_parent = parent;
+    if (parent) {
+        parent->m_children.push_back(this);
+        go->m_scene = nullptr;
+    } else {
+        go->m_scene = scene ? scene : World::Current().activeScene();
+        go->m_scene->m_roots.push_back(go);
+    }
+    if (worldPositionStays) {
+        SetPosition(pos);
+        SetRotation(rot);
+        glm::vec3 parentScale = parent ? parent->lossyScale() : glm::vec3(1.0f);
+        m_localScale = scale / glm::max(glm::abs(parentScale), glm::vec3(1e-12f)) * glm::sign(parentScale);
+    }
+    bool nowActive = go->m_activeSelf && (!parent || parent->gameObject()->activeInHierarchy());
+    if (nowActive != go->m_activeInHierarchy) {
+        if (nowActive)
+            World::Current().OnBecameActive(*go);
+        else
+            World::Current().OnBecameInactive(*go);
+    }
+    OnParentChanged();
+}
+
+// ---- GameObject ----
+
+GameObject::GameObject(std::string name, Scene* scene, std::unique_ptr<Transform> transform) {
+    SetName(std::move(name));
+    World& world = World::Current();
+    m_scene = scene ? scene : world.activeScene();
+    m_scene->m_roots.push_back(this);
+    m_transform = transform.get();
+    m_transform->m_gameObject = this;
+    m_components.push_back(std::move(transform));
+    world.Register(this);
+}
+
+GameObject::~GameObject() {
+    // Components go first, last added first, while the object still reads as present.
+    while (m_components.size() > 1) m_components.pop_back();
+    m_components.clear();
+}
+
+GameObject* GameObject::Create(std::string name, Scene* scene) {
+    return new GameObject(std::move(name), scene, std::make_unique<Transform>());
+}
+
+Scene* GameObject::scene() const {
+    const Transform* t = m_transform;
+    while (t->parent()) t = t->parent();
+    return t->gameObject()->m_scene;
+}
+
+void GameObject::SetActive(bool active) {
+    if (m_activeSelf == active) return;
+    m_activeSelf = active;
+    bool parentActive = !m_transform->parent() || m_transform->parent()->gameObject()->activeInHierarchy();
+    bool nowActive = active && parentActive;
+    if (nowActive == m_activeInHierarchy) return;
+    if (nowActive)
+        World::Current().OnBecameActive(*this);
+    else
+        World::Current().OnBecameInactive(*this);
+}
+
+Component* GameObject::Attach(std::unique_ptr<Component> component) {
+    Component* c = component.get();
+    c->m_gameObject = this;
+    m_components.push_back(std::move(component));
+    auto* b = dynamic_cast<Behaviour*>(c);
+    if (!b) return c;
+    World& world = World::Current();
+    world.RegisterBehaviour(b);
+    if (m_activeInHierarchy) {
+        b->m_awoken = true;
+        Ref<Behaviour> alive(b);
+        b->Awake();
+        if (alive && b->m_enabled && m_activeInHierarchy) world.EnableBehaviour(*b);
+        if (!alive) return nullptr;
+    }
+    return c;
+}
+
+Component* GameObject::AddComponent(std::string_view typeName) {
+    const auto* info = ComponentTypes::Find(typeName);
+    if (!info || !info->create) {
+        Log::Error("[AddComponent] unknown component type: " + std::string(typeName));
+        return nullptr;
+    }
+    return Attach(info->create());
+}
+
+Component* GameObject::GetComponent(std::string_view typeName) const {
+    for (auto& c : m_components)
+        if (c->TypeName() == typeName) return c.get();
+    return nullptr;
+}
+
+void GameObject::ForEachInHierarchy(const std::function<void(GameObject&)>& fn, bool includeSelf) {
+    if (includeSelf) fn(*this);
+    auto children = m_transform->children();  // copy: the callback may re-parent
+    for (Transform* child : children) child->gameObject()->ForEachInHierarchy(fn, true);
+}
+
+GameObject* GameObject::Find(std::string_view path) {
+    World& world = World::Current();
+    size_t slash = path.find('/');
+    if (slash == std::string_view::npos) {
+        for (GameObject* go : world.objects())
+            if (go->m_activeInHierarchy && !go->IsDestroying() && go->name() == path) return go;
+        return nullptr;
+    }
+    std::string_view rootName = path.substr(0, slash);
+    std::vector<Scene*> scenes = world.loadedScenes();
+    scenes.push_back(world.keptScene());
+    for (Scene* scene : scenes)
+        for (GameObject* root : scene->GetRootGameObjects()) {
+            if (root->name() != rootName || root->IsDestroying()) continue;
+            Transform* t = root->transform()->Find(path.substr(slash + 1));
+            if (t && t->gameObject()->activeInHierarchy()) return t->gameObject();
+        }
+    return nullptr;
+}
+
+GameObject* GameObject::FindWithTag(std::string_view tag) {
+    for (GameObject* go : World::Current().objects())
+        if (go->m_activeInHierarchy && !go->IsDestroying() && go->m_tag == tag) return go;
+    return nullptr;
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
+    std::vector<GameObject*> out;
+    for (GameObject* go : World::Current().objects())
+        if (go->m_activeInHierarchy && !go->IsDestroying() && go->m_tag == tag) out.push_back(go);
+    return out;
+}
+
+std::vector<GameObject*> AllLiveObjects() {
+    std::vector<GameObject*> out;
+    for (GameObject* go : World::Current().objects())
+        if (!go->IsDestroying()) out.push_back(go);
+    return out;
+}
+
+// ---- Component types ----
+
+namespace {
+struct TypeRegistry {
+    std::mutex mutex;
+    std::map<std::type_index, ComponentTypes::Info> byType;
+    std::map<std::string, std::type_index, std::less<>> byName;
+};
+TypeRegistry& Types() {
+    static TypeRegistry r;
+    return r;
+}
+const bool g_engineTypes = [] {
+    ComponentTypes::Register<Transform>("Transform");
+    return true;
+}();
+}  // namespace
+
+void ComponentTypes::Add(std::type_index type, Info info) {
+    auto& r = Types();
+    std::lock_guard lock(r.mutex);
+    r.byName.insert_or_assign(info.name, type);
+    r.byType.insert_or_assign(type, std::move(info));
+}
+
+const ComponentTypes::Info* ComponentTypes::Find(std::string_view name) {
+    auto& r = Types();
+    std::lock_guard lock(r.mutex);
+    auto it = r.byName.find(name);
+    return it == r.byName.end() ? nullptr : &r.byType.at(it->second);
+}
+
+const ComponentTypes::Info* ComponentTypes::Find(std::type_index type) {
+    auto& r = Types();
+    std::lock_guard lock(r.mutex);
+    auto it = r.byType.find(type);
+    return it == r.byType.end() ? nullptr : &it->second;
+}
+
+// ---- Instantiate, Destroy ----
+
+namespace {
+GameObject* CloneTree(const GameObject& src, Transform* parent, Scene* scene) {
+    const auto* tInfo = ComponentTypes::Find(std::type_index(typeid(*src.transform())));
+    std::unique_ptr<Component> t = tInfo && tInfo->clone ? tInfo->clone(*src.transform()) : nullptr;
+    auto* transform = dynamic_cast<Transform*>(t.get());
+    if (!transform) {
+        Log::Error("[Instantiate] transform type cannot be cloned: " + std::string(src.transform()->TypeName()));
+        return nullptr;
+    }
+    t.release();
+    GameObject* go = GameObject::CreateCloneShell(src, std::unique_ptr<Transform>(transform), scene);
+    for (size_t i = 1; i < src.components().size(); ++i) {
+        const Component& c = *src.components()[i];
+        const auto* info = ComponentTypes::Find(std::type_index(typeid(c)));
+        if (!info || !info->clone) {
+            Log::Error("[Instantiate] component cannot be cloned: " + std::string(c.TypeName()));
+            continue;
+        }
+        go->AttachQuiet(info->clone(c));
+    }
+    if (parent) go->transform()->AttachQuiet(parent);
+    for (Transform* child : src.transform()->children()) CloneTree(*child->gameObject(), go->transform(), scene);
+    return go;
+}
+}  // namespace
+
+GameObject* Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
+    if (!original) {
+        Log::Error("[Instantiate] the object to instantiate is null");
+        return nullptr;
+    }
+    GameObject* root = CloneTree(*original, nullptr, World::Current().activeScene());
+    if (!root) return nullptr;
+    root->SetName(original->name() + "(Clone)");
+    if (parent) {
+        if (worldPositionStays) {
+            glm::vec3 p = original->transform()->position();
+            glm::quat r = original->transform()->rotation();
+            root->transform()->AttachQuiet(parent);
+            root->transform()->SetPosition(p);
+            root->transform()->SetRotation(r);
+        } else {
+            root->transform()->AttachQuiet(parent);
+        }
+    }
+    root->ActivateClone();
+    return root;
+}
+
+void Destroy(Object* object, float delaySeconds) {
+    if (!object) return;
+    if (dynamic_cast<Transform*>(object)) {
+        Log::Error("[Destroy] destroying a transform is not allowed; destroy its game object instead");
+        return;
+    }
+    World& w = World::Current();
+    if (delaySeconds > 0)
+        w.QueueDelayedDestroy(object, delaySeconds);
+    else
+        w.QueueDestroy(object);
+}
+
+void DestroyImmediate(Object* object) {
+    if (!object) return;
+    if (dynamic_cast<Transform*>(object)) {
+        Log::Error("[Destroy] destroying a transform is not allowed; destroy its game object instead");
+        return;
+    }
+    World::Current().DestroyNow(object);
+}
+
+void DontDestroyOnLoad(GameObject* object) {
+    if (!object) return;
+    GameObject* root = object->transform()->root()->gameObject();
+    World::Current().MoveToKeptScene(root);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+GameObject* GameObject::CreateCloneShell(const GameObject& src, std::unique_ptr<Transform> transform, Scene* scene) {
+    auto* go = new GameObject(src.name(), scene, std::move(transform));
+    go->m_activeSelf = src.m_activeSelf;
+    go->m_activeInHierarchy = false;
+    go->m_layer = src.m_layer;
+    go->m_tag = src.m_tag;
+    return go;
+}
+
+void GameObject::AttachQuiet(std::unique_ptr<Component> component) {
+    component->m_gameObject = this;
+    auto* b = dynamic_cast<Behaviour*>(component.get());
+    m_components.push_back(std::move(component));
+    if (b) World::Current().RegisterBehaviour(b);
+}
+
+void GameObject::ActivateClone() {
+    Transform* parent = m_transform->parent();
+    if (m_activeSelf && (!parent || parent->gameObject()->activeInHierarchy())) World::Current().OnBecameActive(*this);
+}
+
+void Transform::AttachQuiet(Transform* parent) {
+    GameObject* go = gameObject();
+    if (m_parent)
+        std::erase(m_parent->m_children, this);
+    else if (go->m_scene)
+        std::erase(go->m_scene->m_roots, go);
+    m_parent = parent;
+    if (parent) {
+        parent->m_children.push_back(this);
+        go->m_scene = nullptr;
+    } else {
+        go->m_scene = World::Current().activeScene();
+        go->m_scene->m_roots.push_back(go);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,408 @@
+#pragma once
+// The object model: objects with weak handles, game objects owning components, behaviours with
+// lifecycle hooks, and transforms. Lifecycle order (kept by the world):
+//   AddComponent on an active object: Awake, then OnEnable, inside the call; on an inactive one
+//   Awake waits until the object first becomes active in its hierarchy.
+//   Start: once, at the start of the update phase of the first frame the behaviour is enabled.
+//   SetActive(false): OnDisable of every enabled behaviour below, and their tasks stop.
+//   Destroy: deferred to the end of the frame; then OnDisable and OnDestroy, children first.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+class Component;
+class Transform;
+class Scene;
+class World;
+
+namespace detail {
+struct HandleBlock;
+}
+
+// Base of everything the engine can destroy. A handle block, made on first need, lets weak
+// references read as absent once the object is gone.
+class Object {
+public:
+    Object();
+    Object(const Object& other);  // a copy is a new object: fresh id, no handles
+    Object& operator=(const Object&) = delete;
+    virtual ~Object();
+
+    int GetInstanceID() const { return m_instanceId; }
+    virtual const std::string& name() const { return m_name; }
+    virtual void SetName(std::string name) { m_name = std::move(name); }
+    // Destroy was called; the object still answers until the end of the frame.
+    bool IsDestroying() const { return m_destroying; }
+
+    const std::shared_ptr<detail::HandleBlock>& Handle() const;
+
+private:
+    friend class World;
+    friend class GameObject;
+    int m_instanceId;
+    std::string m_name;
+    bool m_destroying = false;
+    mutable std::shared_ptr<detail::HandleBlock> m_handle;
+};
+
+namespace detail {
+struct HandleBlock {
+    Object* object;
+};
+}  // namespace detail
+
+// A weak handle: compares equal to null and dereferences to nothing once its object is destroyed.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* object) : m_block(object ? object->Handle() : nullptr) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) : Ref(other.get()) {}
+
+    T* get() const { return m_block && m_block->object ? static_cast<T*>(m_block->object) : nullptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(std::nullptr_t) const { return get() == nullptr; }
+    template <class U>
+    bool operator==(const Ref<U>& other) const { return get() == other.get(); }
+    bool operator==(const T* other) const { return get() == other; }
+    void reset() { m_block.reset(); }
+
+private:
+    std::shared_ptr<detail::HandleBlock> m_block;
+};
+
+class Component : public Object {
+public:
+    GameObject* gameObject() const { return m_gameObject; }
+    Transform* transform() const;
+    const std::string& name() const override;
+    void SetName(std::string name) override;
+    // The registered type name (see ComponentTypes), else a readable C++ name.
+    std::string_view TypeName() const;
+    const std::string& tag() const;
+    bool CompareTag(std::string_view tag) const;
+
+    template <class T> T* GetComponent() const;
+
+protected:
+    Component() = default;
+    Component(const Component& other) : Object(other) {}
+
+private:
+    friend class GameObject;
+    friend class World;
+    GameObject* m_gameObject = nullptr;
+};
+
+class Task;
+struct TaskEntry;
+
+// A component with lifecycle hooks, run by the world's frame loop.
+class Behaviour : public Component {
+public:
+    ~Behaviour() override;
+
+    bool enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
+    // Enabled and on an object active in its hierarchy.
+    bool isActiveAndEnabled() const;
+
+    // Starts a stepwise task on this behaviour; it runs until its first wait inside this call.
+    // Stops when the object is deactivated or destroyed.
+    TaskEntry* StartCoroutine(Task task);
+    void StopCoroutine(TaskEntry* task);
+    void StopAllCoroutines();
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool paused) {}
+    virtual void OnApplicationQuit() {}
+
+protected:
+    Behaviour() = default;
+    Behaviour(const Behaviour& other) : Component(other), m_enabled(other.m_enabled) {}
+
+private:
+    friend class World;
+    friend class GameObject;
+    bool m_enabled = true;
+    bool m_awoken = false;
+    bool m_started = false;
+    bool m_enableCalled = false;  // OnEnable ran and no OnDisable since
+    bool m_pendingStart = false;
+    int m_updateIndex = -1;
+};
+
+class Transform : public Component {
+public:
+    Transform() = default;
+    Transform(const Transform& other);  // copies the local pose, not the hierarchy
+
+    Transform* parent() const { return m_parent; }
+    // worldPositionStays keeps the world pose while re-parenting.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    Transform* root();
+    int childCount() const { return int(m_children.size()); }
+    Transform* GetChild(int index) const;
+    const std::vector<Transform*>& children() const { return m_children; }
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    // Finds a descendant by name or "a/b" path, inactive ones included.
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform* other) const;
+    // Engine-internal: sets the parent keeping the local pose, without activation hooks.
+    void AttachQuiet(Transform* parent);
+
+    const glm::vec3& localPosition() const { return m_localPosition; }
+    const glm::quat& localRotation() const { return m_localRotation; }
+    const glm::vec3& localScale() const { return m_localScale; }
+    void SetLocalPosition(const glm::vec3& p) { m_localPosition = p; }
+    void SetLocalRotation(const glm::quat& r) { m_localRotation = r; }
+    void SetLocalScale(const glm::vec3& s) { m_localScale = s; }
+    glm::vec3 localEulerAngles() const;
+    void SetLocalEulerAngles(const glm::vec3& degrees);
+
+    glm::mat4 localToWorldMatrix() const;
+    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    glm::vec3 position() const;
+    void SetPosition(const glm::vec3& world);
+    glm::quat rotation() const;
+    void SetRotation(const glm::quat& world);
+    glm::vec3 eulerAngles() const;
+    void SetEulerAngles(const glm::vec3& degrees);
+    glm::vec3 lossyScale() const;
+    glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
+    glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+    glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+    glm::vec3 TransformPoint(const glm::vec3& local) const;
+    glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+    glm::vec3 TransformDirection(const glm::vec3& local) const { return rotation() * local; }
+    void Translate(const glm::vec3& world) { SetPosition(position() + world); }
+    void LookAt(const glm::vec3& target, const glm::vec3& up = {0, 1, 0});
+
+protected:
+    // Called after the parent changed; RectTransform re-lays itself out.
+    virtual void OnParentChanged() {}
+
+private:
+    friend class GameObject;
+    friend class World;
+    Transform* m_parent = nullptr;
+    std::vector<Transform*> m_children;
+    glm::vec3 m_localPosition{0.0f};
+    glm::quat m_localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 m_localScale{1.0f};
+};
+
+class GameObject final : public Object {
+public:
+    // A new object at the root of the active scene (or of the given scene).
+    static GameObject* Create(std::string name = "New Game Object", Scene* scene = nullptr);
+    // As Create, with a transform of the given type (RectTransform for UI).
+    template <class T>
+    static GameObject* CreateWith(std::string name, Scene* scene = nullptr);
+    ~GameObject() override;
+
+    Transform* transform() const { return m_transform; }
+    Scene* scene() const;
+
+    bool activeSelf() const { return m_activeSelf; }
+    bool activeInHierarchy() const { return m_activeInHierarchy; }
+    void SetActive(bool active);
+
+    int layer() const { return m_layer; }
+    void SetLayer(int layer) { m_layer = layer; }
+    const std::string& tag() const { return m_tag; }
+    void SetTag(std::string tag) { m_tag = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return m_tag == tag; }
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        return static_cast<T*>(Attach(std::make_unique<T>(std::forward<Args>(args)...)));
+    }
+    // Adds a component made by the registered factory of that type name; nothing if unknown.
+    Component* AddComponent(std::string_view typeName);
+    Component* Attach(std::unique_ptr<Component> component);
+
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : m_components)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : m_components)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    Component* GetComponent(std::string_view typeName) const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
+
+    // Active objects by name or "root/child" path.
+    static GameObject* Find(std::string_view nameOrPath);
+    static GameObject* FindWithTag(std::string_view tag);
+    static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+
+    // Engine-internal: clones are built without hooks, then activated as a whole.
+    static GameObject* CreateCloneShell(const GameObject& src, std::unique_ptr<Transform> transform, Scene* scene);
+    void AttachQuiet(std::unique_ptr<Component> component);
+    void ActivateClone();
+
+private:
+    friend class World;
+    friend class Transform;
+    friend class Scene;
+    GameObject(std::string name, Scene* scene, std::unique_ptr<Transform> transform);
+    void ForEachInHierarchy(const std::function<void(GameObject&)>& fn, bool includeSelf = true);
+
+    std::vector<std::unique_ptr<Component>> m_components;
+    Transform* m_transform = nullptr;
+    Scene* m_scene = nullptr;  // for roots; children ask their root
+    bool m_activeSelf = true;
+    bool m_activeInHierarchy = true;
+    int m_layer = 0;
+    std::string m_tag = "Untagged";
+    size_t m_worldIndex = 0;
+};
+
+// Registered component types: made by name (templates, scripts) and cloned by Instantiate.
+class ComponentTypes {
+public:
+    struct Info {
+        std::string name;
+        std::function<std::unique_ptr<Component>()> create;
+        std::function<std::unique_ptr<Component>(const Component&)> clone;
+    };
+    template <class T>
+    static void Register(std::string name) {
+        Info info;
+        info.name = std::move(name);
+        if constexpr (std::is_default_constructible_v<T>)
+            info.create = [] { return std::unique_ptr<Component>(new T()); };
+        if constexpr (std::is_copy_constructible_v<T>)
+            info.clone = [](const Component& c) { return std::unique_ptr<Component>(new T(static_cast<const T&>(c))); };
+        Add(typeid(T), std::move(info));
+    }
+    static const Info* Find(std::string_view name);
+    static const Info* Find(std::type_index type);
+
+private:
+    static void Add(std::type_index type, Info info);
+};
+
+// Clones a template tree with its components; creation and enable hooks of the active
+// components run inside the call, parents before children.
+GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr, bool worldPositionStays = false);
+template <class T>
+T* Instantiate(const T* originalComponent, Transform* parent = nullptr) {
+    GameObject* copy = Instantiate(originalComponent->gameObject(), parent);
+    return copy ? copy->template GetComponent<T>() : nullptr;
+}
+// Deferred to the end of the frame (or after delay seconds of game time).
+void Destroy(Object* object, float delaySeconds = 0.0f);
+void DestroyImmediate(Object* object);
+// Moves the object's root into the scene kept across loads.
+void DontDestroyOnLoad(GameObject* object);
+
+// Any active component of the type, in the loaded scenes.
+template <class T>
+T* FindObjectOfType();
+template <class T>
+std::vector<T*> FindObjectsOfType();
+
+// ---- template bodies ----
+
+template <class T>
+T* Component::GetComponent() const {
+    return m_gameObject ? m_gameObject->GetComponent<T>() : nullptr;
+}
+
+template <class T>
+GameObject* GameObject::CreateWith(std::string name, Scene* scene) {
+    return new GameObject(std::move(name), scene, std::make_unique<T>());
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !m_activeInHierarchy) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
+    for (Transform* child : m_transform->children())
+        if (auto* t = child->gameObject()->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    std::function<void(const GameObject&)> walk = [&](const GameObject& go) {
+        if (!includeInactive && !go.m_activeInHierarchy) return;
+        for (auto& c : go.m_components)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (Transform* child : go.m_transform->children()) walk(*child->gameObject());
+    };
+    walk(*this);
+    return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+    for (const Transform* t = m_transform; t; t = t->parent())
+        if (auto* c = t->gameObject()->GetComponent<T>()) return c;
+    return nullptr;
+}
+
+std::vector<GameObject*> AllLiveObjects();
+
+template <class T>
+T* FindObjectOfType() {
+    for (GameObject* go : AllLiveObjects()) {
+        if (!go->activeInHierarchy()) continue;
+        if (auto* t = go->GetComponent<T>()) {
+            if constexpr (std::is_base_of_v<Behaviour, T>) {
+                if (!static_cast<Behaviour*>(t)->enabled()) continue;
+            }
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> FindObjectsOfType() {
+    std::vector<T*> out;
+    for (GameObject* go : AllLiveObjects())
+        if (go->activeInHierarchy())
+            for (T* t : go->GetComponents<T>()) out.push_back(t);
+    return out;
+}
+
+}  // namespace engine

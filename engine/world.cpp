@@ -1,0 +1,759 @@
+#include "engine/world.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+World* g_current = nullptr;
+}
+
+namespace detail {
+TaskEntry*& CurrentTaskEntry() {
+    static thread_local TaskEntry* entry = nullptr;
+    return entry;
+}
+}  // namespace detail
+
+World::World() {
+    if (g_current) Log::Warning("[World] a second world replaces the current one");
+    g_current = this;
+    CreateScene("Untitled");
+    m_activeScene = m_scenes.back().get();
+}
+
+World::~World() {
+    m_quitting = true;
+    // Tear down every object with its hooks, roots last-created first.
+    for (auto& entry : m_tasks)
+        if (entry->root) entry->root.destroy();
+    m_tasks.clear();
+    std::vector<Ref<GameObject>> roots;
+    for (auto& scene : m_scenes)
+        for (GameObject* go : scene->m_roots) roots.emplace_back(go);
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+        if (GameObject* go = it->get()) DestroyObjectTree(go);
+    m_objects.clear();
+    m_tasks.clear();
+    if (g_current == this) g_current = nullptr;
+}
+
+World& World::Current() {
+    if (!g_current) {
+        Log::Error("[World] no engine world exists");
+        std::abort();
+    }
+    return *g_current;
+}
+
+World* World::TryCurrent() { return g_current; }
+
+// ---- registration ----
+
+void World::Register(GameObject* go) {
+    go->m_worldIndex = m_objects.size();
+    m_objects.emplace_back(go);
+}
+
+std::vector<GameObject*> World::objects() const {
+    std::vector<GameObject*> out;
+    out.reserve(m_objects.size());
+    for (auto& go : m_objects)
+        if (go) out.push_back(go.get());
+    return out;
+}
+
+void World::RegisterBehaviour(Behaviour* b) {
+    b->m_updateIndex = int(m_behaviours.size());
+    m_behaviours.push_back(b);
+}
+
+void World::UnregisterBehaviour(Behaviour* b) {
+    if (b->m_updateIndex >= 0 && size_t(b->m_updateIndex) < m_behaviours.size() &&
+        m_behaviours[size_t(b->m_updateIndex)] == b) {
+        m_behaviours[size_t(b->m_updateIndex)] = nullptr;
+        ++m_deadBehaviours;
+    }
+    b->m_updateIndex = -1;
+}
+
+void World::CompactBehaviours() {
+    if (m_deadBehaviours * 2 < m_behaviours.size() || m_inUpdate) return;
+    std::erase(m_behaviours, nullptr);
+    for (size_t i = 0; i < m_behaviours.size(); ++i) m_behaviours[i]->m_updateIndex = int(i);
+    m_deadBehaviours = 0;
+}
+
+// ---- activation ----
+
+void World::EnableBehaviour(Behaviour& b) {
+    if (b.m_enableCalled) return;
+    b.m_enableCalled = true;
+    if (!b.m_started && !b.m_pendingStart) {
+        b.m_pendingStart = true;
+        m_pendingStart.push_back(&b);
+    }
+    b.OnEnable();
+}
+
+void World::DisableBehaviour(Behaviour& b) {
+    if (!b.m_enableCalled) return;
+    b.m_enableCalled = false;
+    b.OnDisable();
+}
+
+void World::OnBecameActive(GameObject& root) {
+    std::vector<Ref<GameObject>> order;
+    std::function<void(GameObject&)> mark = [&](GameObject& go) {
+        go.m_activeInHierarchy = true;
+        order.emplace_back(&go);
+        for (Transform* child : go.transform()->children())
+            if (child->gameObject()->m_activeSelf) mark(*child->gameObject());
+    };
+    mark(root);
+    for (auto& ref : order) {
+        GameObject* go = ref.get();
+        if (!go || !go->m_activeInHierarchy) continue;
+        std::vector<Ref<Behaviour>> behaviours;
+        for (auto& c : go->m_components)
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.emplace_back(b);
+        for (auto& bref : behaviours) {
+            Behaviour* b = bref.get();
+            if (b && !b->m_awoken) {
+                b->m_awoken = true;
+                b->Awake();
+            }
+            b = bref.get();
+            if (b && b->m_enabled && go->m_activeInHierarchy) EnableBehaviour(*b);
+        }
+    }
+}
+
+void World::OnBecameInactive(GameObject& root) {
+    std::vector<Ref<GameObject>> order;
+    std::function<void(GameObject&)> mark = [&](GameObject& go) {
+        if (!go.m_activeInHierarchy) return;
+        go.m_activeInHierarchy = false;
+        order.emplace_back(&go);
+        for (Transform* child : go.transform()->children()) mark(*child->gameObject());
+    };
+    mark(root);
+    for (auto& ref : order) {
+        GameObject* go = ref.get();
+        if (!go) continue;
+        std::vector<Ref<Behaviour>> behaviours;
+        for (auto& c : go->m_components)
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.emplace_back(b);
+        for (auto& bref : behaviours)
+            if (Behaviour* b = bref.get()) {
+                StopTasks(b);
+                DisableBehaviour(*b);
+            }
+    }
+}
+
+// ---- destruction ----
+
+void World::QueueDestroy(Object* object) {
+    if (object->m_destroying) return;
+    object->m_destroying = true;
+    if (auto* go = dynamic_cast<GameObject*>(object))
+        go->ForEachInHierarchy([](GameObject& g) { g.m_destroying = true; }, false);
+    m_destroyQueue.emplace_back(object);
+}
+
+void World::QueueDelayedDestroy(Object* object, float delaySeconds) {
+    m_delayedDestroys.emplace_back(m_time.time + delaySeconds, Ref<Object>(object));
+}
+
+void World::DestroyNow(Object* object) {
+    if (auto* go = dynamic_cast<GameObject*>(object))
+        DestroyObjectTree(go);
+    else if (auto* c = dynamic_cast<Component*>(object))
+        DestroyComponent(c);
+}
+
+void World::DestroyComponent(Component* c) {
+    Ref<Component> alive(c);
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        StopTasks(b);
+        if (c->gameObject()->m_activeInHierarchy) DisableBehaviour(*b);
+        if (alive && b->m_awoken) b->OnDestroy();
+    }
+    if (!alive) return;
+    GameObject* go = c->gameObject();
+    auto it = std::find_if(go->m_components.begin(), go->m_components.end(), [c](auto& p) { return p.get() == c; });
+    if (it != go->m_components.end()) go->m_components.erase(it);
+}
+
+void World::DestroyObjectTree(GameObject* root) {
+    Ref<GameObject> alive(root);
+    root->m_destroying = true;
+    // Children first.
+    std::vector<Ref<GameObject>> children;
+    for (Transform* child : root->transform()->children()) children.emplace_back(child->gameObject());
+    for (auto& child : children)
+        if (GameObject* go = child.get()) DestroyObjectTree(go);
+    if (!alive) return;
+    std::vector<Ref<Behaviour>> behaviours;
+    for (auto& c : root->m_components)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.emplace_back(b);
+    for (auto& bref : behaviours)
+        if (Behaviour* b = bref.get()) {
+            StopTasks(b);
+            if (root->m_activeInHierarchy) DisableBehaviour(*b);
+        }
+    for (auto& bref : behaviours)
+        if (Behaviour* b = bref.get(); b && b->m_awoken) b->OnDestroy();
+    if (!alive) return;
+    // Detach and delete.
+    Transform* t = root->transform();
+    if (Transform* parent = t->parent())
+        std::erase(parent->m_children, t);
+    else if (root->m_scene)
+        std::erase(root->m_scene->m_roots, root);
+    size_t index = root->m_worldIndex;
+    if (index < m_objects.size() && m_objects[index].get() == root) m_objects[index].reset();
+}
+
+void World::FlushDestroys() {
+    for (size_t i = 0; i < m_delayedDestroys.size();) {
+        if (m_delayedDestroys[i].first <= m_time.time) {
+            if (Object* o = m_delayedDestroys[i].second.get()) QueueDestroy(o);
+            m_delayedDestroys.erase(m_delayedDestroys.begin() + long(i));
+        } else {
+            ++i;
+        }
+    }
+    while (!m_destroyQueue.empty()) {
+        auto queue = std::move(m_destroyQueue);
+        m_destroyQueue.clear();
+        for (auto& ref : queue)
+            if (Object* o = ref.get()) DestroyNow(o);
+    }
+    // Compact the object table once it is mostly holes, keeping creation order.
+    size_t live = size_t(std::count_if(m_objects.begin(), m_objects.end(), [](auto& p) { return bool(p); }));
+    if (live * 2 < m_objects.size()) {
+        std::erase_if(m_objects, [](auto& p) { return !p; });
+        for (size_t i = 0; i < m_objects.size(); ++i) m_objects[i]->m_worldIndex = i;
+    }
+    CompactBehaviours();
+}
+
+// ---- scenes ----
+
+Scene* World::CreateScene(const std::string& name) {
+    auto scene = std::make_unique<Scene>();
+    scene->m_name = name;
+    scene->m_handle = NextSceneHandle();
+    m_scenes.push_back(std::move(scene));
+    return m_scenes.back().get();
+}
+
+Scene* World::keptScene() {
+    if (!m_keptScene) {
+        m_keptScene = CreateScene("DontDestroyOnLoad");
+    }
+    return m_keptScene;
+}
+
+bool World::SetActiveScene(Scene* scene) {
+    if (!scene || !scene->m_loaded || scene == m_keptScene) return false;
+    m_activeScene = scene;
+    return true;
+}
+
+Scene* World::GetSceneByName(std::string_view name) const {
+    for (auto& s : m_scenes)
+        if (s->m_loaded && s.get() != m_keptScene && s->m_name == name) return s.get();
+    return nullptr;
+}
+
+std::vector<Scene*> World::loadedScenes() const {
+    std::vector<Scene*> out;
+    for (auto& s : m_scenes)
+        if (s->m_loaded && s.get() != m_keptScene) out.push_back(s.get());
+    return out;
+}
+
+void World::MoveToKeptScene(GameObject* root) {
+    Scene* kept = keptScene();
+    if (root->m_scene == kept) return;
+    if (root->m_scene) std::erase(root->m_scene->m_roots, root);
+    root->m_scene = kept;
+    kept->m_roots.push_back(root);
+}
+
+void World::UnloadSceneObjects(Scene* scene) {
+    for (GameObject* go : std::vector<GameObject*>(scene->m_roots)) QueueDestroy(go);
+}
+
+void World::RemoveScene(Scene* scene) {
+    UnloadSceneObjects(scene);
+    scene->m_loaded = false;
+    if (m_activeScene == scene) {
+        m_activeScene = nullptr;
+        for (auto& s : m_scenes)
+            if (s->m_loaded && s.get() != m_keptScene) m_activeScene = s.get();
+        if (!m_activeScene) {
+            // The engine always has an active scene.
+            m_activeScene = CreateScene("Untitled");
+        }
+    }
+}
+
+// ---- tasks ----
+
+void Task::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::Error(std::string("[Task] uncaught exception: ") + e.what());
+    } catch (...) {
+        Log::Error("[Task] uncaught exception");
+    }
+}
+
+void detail::WaitAwaiter::await_suspend(std::coroutine_handle<> h) {
+    TaskEntry* entry = detail::CurrentTaskEntry();
+    if (!entry) {
+        Log::Error("[Task] a wait outside a started task never resumes");
+        return;
+    }
+    entry->leaf = h;
+    entry->wait = std::move(state);
+    entry->wait.frame = World::Current().frame();
+}
+
+namespace {
+detail::WaitAwaiter MakeWait(WaitKind kind) { return detail::WaitAwaiter{WaitState{kind}}; }
+}  // namespace
+
+detail::WaitAwaiter NextFrame() { return MakeWait(WaitKind::NextFrame); }
+
+detail::WaitAwaiter WaitForSeconds(double seconds) {
+    auto w = MakeWait(WaitKind::Seconds);
+    w.state.until = World::Current().time().time + seconds;
+    return w;
+}
+
+detail::WaitAwaiter WaitForSecondsRealtime(double seconds) {
+    auto w = MakeWait(WaitKind::RealSeconds);
+    w.state.until = World::Current().time().realtimeSinceStartup + seconds;
+    return w;
+}
+
+detail::WaitAwaiter WaitUntil(std::function<bool()> condition) {
+    auto w = MakeWait(WaitKind::Until);
+    w.state.condition = std::move(condition);
+    return w;
+}
+
+detail::WaitAwaiter WaitWhile(std::function<bool()> condition) {
+    return WaitUntil([c = std::move(condition)] { return !c(); });
+}
+
+detail::WaitAwaiter WaitForEndOfFrame() { return MakeWait(WaitKind::EndOfFrame); }
+
+detail::WaitAwaiter WaitFor(std::shared_ptr<AsyncOperation> operation) {
+    auto w = MakeWait(WaitKind::Async);
+    w.state.operation = std::move(operation);
+    return w;
+}
+
+void AsyncOperation::Complete() {
+    if (m_done) return;
+    m_done = true;
+    m_progress = 1;
+    auto continuations = std::move(m_continuations);
+    m_continuations.clear();
+    for (auto& fn : continuations) fn();
+}
+
+void AsyncOperation::OnCompleted(std::function<void()> fn) {
+    if (m_done)
+        fn();
+    else
+        m_continuations.push_back(std::move(fn));
+}
+
+TaskEntry* World::StartTask(Behaviour* owner, Task task) {
+    if (!task.valid()) return nullptr;
+    if (!owner || !owner->gameObject() || !owner->gameObject()->activeInHierarchy()) {
+        Log::Error("[Task] a task cannot start on an inactive or missing object");
+        return nullptr;
+    }
+    auto entry = std::make_unique<TaskEntry>();
+    entry->owner = owner;
+    entry->root = task.Release();
+    entry->leaf = entry->root;
+    TaskEntry* e = entry.get();
+    m_tasks.push_back(std::move(entry));
+    Resume(*e);
+    return e->finished ? nullptr : e;
+}
+
+void World::Resume(TaskEntry& e) {
+    TaskEntry*& current = detail::CurrentTaskEntry();
+    TaskEntry* previous = current;
+    current = &e;
+    e.running = true;
+    e.wait = WaitState{};
+    e.leaf.resume();
+    e.running = false;
+    current = previous;
+    if (e.root.done() || e.finished) {
+        e.root.destroy();
+        e.root = {};
+        e.finished = true;
+    }
+}
+
+void World::StopTask(TaskEntry* entry) {
+    for (auto& e : m_tasks)
+        if (e.get() == entry && !e->finished) {
+            e->finished = true;
+            if (!e->running) {
+                e->root.destroy();
+                e->root = {};
+            }
+        }
+}
+
+void World::StopTasks(Behaviour* owner) {
+    for (auto& e : m_tasks)
+        if (!e->finished && e->owner.get() == owner) StopTask(e.get());
+}
+
+bool World::WaitSatisfied(const TaskEntry& e, bool endOfFrame) const {
+    const WaitState& w = e.wait;
+    if ((w.kind == WaitKind::EndOfFrame) != endOfFrame) return false;
+    switch (w.kind) {
+    case WaitKind::None:
+    case WaitKind::NextFrame: return m_time.frameCount > w.frame;
+    case WaitKind::Seconds: return m_time.frameCount > w.frame && m_time.time >= w.until;
+    case WaitKind::RealSeconds: return m_time.frameCount > w.frame && m_time.realtimeSinceStartup >= w.until;
+    case WaitKind::Until: return m_time.frameCount > w.frame && w.condition && w.condition();
+    case WaitKind::EndOfFrame: return true;
+    case WaitKind::Async: return !w.operation || w.operation->isDone();
+    }
+    return false;
+}
+
+void World::RunTasks(bool endOfFrame) {
+    size_t count = m_tasks.size();  // tasks started during this pass wait for the next one
+    for (size_t i = 0; i < count; ++i) {
+        TaskEntry& e = *m_tasks[i];
+        if (e.finished) continue;
+        Behaviour* owner = e.owner.get();
+        if (!owner || !owner->gameObject()->activeInHierarchy()) {
+            StopTask(&e);
+            continue;
+        }
+        if (WaitSatisfied(e, endOfFrame)) Resume(e);
+    }
+    std::erase_if(m_tasks, [](auto& e) { return e->finished && !e->running; });
+}
+
+// ---- timed calls, posts, tracked operations ----
+
+std::shared_ptr<TimedCall> World::CallLater(double seconds, std::function<void()> fn, bool realtime, Object* owner) {
+    auto call = std::make_shared<TimedCall>();
+    call->due = (realtime ? m_time.realtimeSinceStartup : m_time.time) + seconds;
+    call->realtime = realtime;
+    call->fn = std::move(fn);
+    call->owner = owner;
+    call->hasOwner = owner != nullptr;
+    m_timed.push_back(call);
+    return call;
+}
+
+void World::RunTimedCalls() {
+    std::vector<std::shared_ptr<TimedCall>> due;
+    std::erase_if(m_timed, [&](const std::shared_ptr<TimedCall>& c) {
+        if (c->cancelled || (c->hasOwner && !c->owner)) return true;
+        double now = c->realtime ? m_time.realtimeSinceStartup : m_time.time;
+        if (now < c->due) return false;
+        due.push_back(c);
+        return true;
+    });
+    std::stable_sort(due.begin(), due.end(), [](auto& a, auto& b) { return a->due < b->due; });
+    for (auto& c : due)
+        if (!c->cancelled) c->fn();
+}
+
+void World::Post(std::function<void()> fn) {
+    std::lock_guard lock(m_postMutex);
+    m_posted.push_back(std::move(fn));
+}
+
+void World::RunPosted() {
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard lock(m_postMutex);
+        work.swap(m_posted);
+    }
+    for (auto& fn : work) fn();
+}
+
+void World::Track(std::shared_ptr<AsyncOperation> op, std::function<bool()> ready) {
+    m_tracked.emplace_back(std::move(op), std::move(ready));
+}
+
+void World::RunTracked() {
+    auto tracked = std::move(m_tracked);
+    m_tracked.clear();
+    for (auto& [op, ready] : tracked) {
+        if (ready())
+            op->Complete();
+        else
+            m_tracked.emplace_back(std::move(op), std::move(ready));
+    }
+}
+
+// ---- the frame ----
+
+void World::Step(float dt) {
+    if (dt < 0) dt = 0;
+    TimeState& t = m_time;
+    t.unscaledDeltaTime = dt;
+    t.deltaTime = std::min(dt, t.maximumDeltaTime) * t.timeScale;
+    t.time += t.deltaTime;
+    t.unscaledTime += dt;
+    t.realtimeSinceStartup += dt;
+    ++t.frameCount;
+    if (m_drivenClock) m_drivenClock->AdvanceSeconds(dt);
+
+    for (auto& hook : m_inputHooks) hook();
+
+    t.fixedAccumulator += t.deltaTime;
+    while (t.fixedDeltaTime > 0 && t.fixedAccumulator >= t.fixedDeltaTime) {
+        t.fixedAccumulator -= t.fixedDeltaTime;
+        t.fixedTime += t.fixedDeltaTime;
+        t.inFixedStep = true;
+        for (size_t i = 0; i < m_behaviours.size(); ++i) {
+            Behaviour* b = m_behaviours[i];
+            if (b && b->m_started && b->m_enableCalled) b->FixedUpdate();
+        }
+        t.inFixedStep = false;
+        for (auto& hook : m_triggerHooks) hook();
+    }
+
+    m_inUpdate = true;
+    if (!m_pendingStart.empty()) {
+        std::vector<Ref<Behaviour>> pending;
+        pending.reserve(m_pendingStart.size());
+        for (Behaviour* b : m_pendingStart) pending.emplace_back(b);
+        m_pendingStart.clear();
+        for (auto& ref : pending) {
+            Behaviour* b = ref.get();
+            if (!b) continue;
+            b->m_pendingStart = false;
+            if (b->m_started || !b->m_enableCalled) continue;
+            b->m_started = true;
+            b->Start();
+        }
+    }
+    for (size_t i = 0; i < m_behaviours.size(); ++i) {
+        Behaviour* b = m_behaviours[i];
+        if (b && b->m_started && b->m_enableCalled) b->Update();
+    }
+
+    RunTracked();
+    RunPosted();
+    RunTimedCalls();
+    RunTasks(false);
+
+    for (size_t i = 0; i < m_behaviours.size(); ++i) {
+        Behaviour* b = m_behaviours[i];
+        if (b && b->m_started && b->m_enableCalled) b->LateUpdate();
+    }
+    for (auto& hook : m_layoutHooks) hook();
+    m_inUpdate = false;
+
+    RunTasks(true);
+    FlushDestroys();
+}
+
+void World::SetApplicationPaused(bool paused) {
+    std::vector<Ref<Behaviour>> all;
+    for (Behaviour* b : m_behaviours)
+        if (b && b->m_awoken) all.emplace_back(b);
+    for (auto& ref : all)
+        if (Behaviour* b = ref.get(); b && b->m_enableCalled) b->OnApplicationPause(paused);
+}
+
+void World::Quit() {
+    if (m_quitting) return;
+    m_quitting = true;
+    std::vector<Ref<Behaviour>> all;
+    for (Behaviour* b : m_behaviours)
+        if (b && b->m_awoken) all.emplace_back(b);
+    for (auto& ref : all)
+        if (Behaviour* b = ref.get()) b->OnApplicationQuit();
+}
+
+// ---- scene manager ----
+
+namespace {
+struct SceneRegistry {
+    std::vector<std::pair<std::string, SceneManager::Builder>> builders;
+    SceneManager::Provider provider;
+};
+SceneRegistry& Registry() {
+    static SceneRegistry r;
+    return r;
+}
+
+bool FindBuilder(std::string_view name, SceneManager::Builder& out, int& buildIndex) {
+    auto& r = Registry();
+    for (size_t i = 0; i < r.builders.size(); ++i)
+        if (r.builders[i].first == name) {
+            out = r.builders[i].second;
+            buildIndex = int(i);
+            return true;
+        }
+    buildIndex = -1;
+    return r.provider && r.provider(name, out);
+}
+
+}  // namespace
+
+Scene* SceneManager::Build(const std::string& name, LoadSceneMode mode, const Builder& builder, int buildIndex) {
+    World& w = World::Current();
+    if (mode == LoadSceneMode::Single)
+        for (Scene* s : w.loadedScenes()) w.RemoveScene(s);
+    Scene* scene = w.CreateScene(name);
+    scene->m_buildIndex = buildIndex;
+    Scene* previousActive = w.activeScene();
+    // Objects the builder creates land in the new scene.
+    w.SetActiveScene(scene);
+    if (builder) builder(*scene);
+    if (mode == LoadSceneMode::Additive && previousActive && previousActive->isLoaded()) w.SetActiveScene(previousActive);
+    // The placeholder scene made when nothing else was loaded goes with the first real load.
+    for (Scene* s : w.loadedScenes())
+        if (s != scene && s->name() == "Untitled" && s->rootCount() == 0 && s->buildIndex() < 0) w.RemoveScene(s);
+    if (mode == LoadSceneMode::Single) w.SetActiveScene(scene);
+    return scene;
+}
+
+void SceneManager::Register(const std::string& name, Builder builder) {
+    auto& r = Registry();
+    for (auto& [n, b] : r.builders)
+        if (n == name) {
+            b = std::move(builder);
+            return;
+        }
+    r.builders.emplace_back(name, std::move(builder));
+}
+
+bool SceneManager::IsRegistered(std::string_view name) {
+    Builder b;
+    int index = 0;
+    return FindBuilder(name, b, index);
+}
+
+void SceneManager::SetProvider(Provider provider) { Registry().provider = std::move(provider); }
+
+void SceneManager::ClearRegistry() {
+    Registry().builders.clear();
+    Registry().provider = nullptr;
+}
+
+Scene* SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
+    Builder builder;
+    int index = -1;
+    if (!FindBuilder(name, builder, index)) {
+        Log::Error("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings");
+        return nullptr;
+    }
+    return Build(name, mode, builder, index);
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
+    Builder builder;
+    int index = -1;
+    if (!FindBuilder(name, builder, index)) {
+        Log::Error("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings");
+        return nullptr;
+    }
+    auto op = std::make_shared<AsyncOperation>();
+    World& w = World::Current();
+    unsigned startFrame = w.frame();
+    AsyncOperation* raw = op.get();
+    w.Track(op, [raw, startFrame, name, mode, builder, index]() {
+        unsigned frames = World::Current().frame() - startFrame;
+        if (frames < 2) {
+            raw->SetProgress(0.45f * float(frames));
+            return false;
+        }
+        raw->SetProgress(0.9f);
+        if (!raw->allowSceneActivation) return false;
+        Build(name, mode, builder, index);
+        return true;
+    });
+    return op;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(Scene* scene) {
+    World& w = World::Current();
+    if (!scene || !scene->isLoaded() || w.loadedScenes().size() <= 1) {
+        Log::Error("[SceneManager] cannot unload the scene (missing, unloaded or the last loaded one)");
+        return nullptr;
+    }
+    w.RemoveScene(scene);
+    auto op = std::make_shared<AsyncOperation>();
+    unsigned startFrame = w.frame();
+    w.Track(op, [startFrame] { return World::Current().frame() > startFrame; });
+    return op;
+}
+
+Scene* SceneManager::GetSceneAt(int index) {
+    auto scenes = World::Current().loadedScenes();
+    return index >= 0 && index < int(scenes.size()) ? scenes[size_t(index)] : nullptr;
+}
+
+// ---- layers ----
+
+namespace {
+std::array<std::string, 32>& LayerNames() {
+    static std::array<std::string, 32> names = [] {
+        std::array<std::string, 32> n;
+        n[0] = "Default";
+        n[1] = "TransparentFX";
+        n[2] = "Ignore Raycast";
+        n[4] = "Water";
+        n[5] = "UI";
+        return n;
+    }();
+    return names;
+}
+}  // namespace
+
+int LayerMask::NameToLayer(std::string_view name) {
+    auto& names = LayerNames();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (!names[i].empty() && names[i] == name) return int(i);
+    return -1;
+}
+
+std::string LayerMask::LayerToName(int layer) {
+    return layer >= 0 && layer < 32 ? LayerNames()[size_t(layer)] : std::string();
+}
+
+void LayerMask::SetLayerName(int layer, std::string name) {
+    if (layer >= 0 && layer < 32) LayerNames()[size_t(layer)] = std::move(name);
+}
+
+int LayerMask::GetMask(std::initializer_list<std::string_view> names) {
+    int mask = 0;
+    for (auto n : names)
+        if (int l = NameToLayer(n); l >= 0) mask |= 1 << l;
+    return mask;
+}
+
+}  // namespace engine

@@ -1,0 +1,237 @@
+#pragma once
+// The world: every object, scene, clock and pending task of one engine instance, and the frame
+// loop. One world is current at a time; tests make a fresh one per case.
+//
+// Frame (Loop::Step), in this order:
+//  1. clocks: unscaled dt as given; scaled dt = min(dt, maximumDeltaTime) * timeScale;
+//  2. queued input is delivered (input processors);
+//  3. fixed updates while the fixed step fits into the accumulated scaled time, then triggers;
+//  4. pending Start calls, then Update of every enabled behaviour in creation order;
+//  5. tasks resume (next frame, seconds, conditions, async operations, nested tasks); timed
+//     calls that are due; work posted from other threads; async operations complete;
+//  6. LateUpdate; then layout (canvas rebuild hooks);
+//  7. end-of-frame waits; deferred destruction.
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/object.h"
+#include "engine/task.h"
+
+namespace engine {
+
+class Scene {
+public:
+    const std::string& name() const { return m_name; }
+    int handle() const { return m_handle; }
+    bool isLoaded() const { return m_loaded; }
+    int buildIndex() const { return m_buildIndex; }
+    const std::vector<GameObject*>& GetRootGameObjects() const { return m_roots; }
+    int rootCount() const { return int(m_roots.size()); }
+
+private:
+    friend class World;
+    friend class GameObject;
+    friend class Transform;
+    friend class SceneManager;
+    std::string m_name;
+    int m_handle = 0;
+    int m_buildIndex = -1;
+    bool m_loaded = true;
+    std::vector<GameObject*> m_roots;
+};
+
+enum class LoadSceneMode { Single = 0, Additive = 1 };
+
+// A timed call that does not depend on any behaviour being active.
+struct TimedCall {
+    double due = 0;
+    bool realtime = false;
+    std::function<void()> fn;
+    Ref<Object> owner;  // when set, dropped once the owner is destroyed
+    bool hasOwner = false;
+    bool cancelled = false;
+};
+
+struct TimeState {
+    float deltaTime = 0;
+    float unscaledDeltaTime = 0;
+    double time = 0;          // scaled game time since start
+    double unscaledTime = 0;  // unscaled time since start
+    double realtimeSinceStartup = 0;
+    float timeScale = 1;
+    float maximumDeltaTime = 1.0f / 3.0f;
+    float fixedDeltaTime = 0.02f;
+    double fixedTime = 0;
+    double fixedAccumulator = 0;
+    unsigned frameCount = 0;
+    bool inFixedStep = false;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World& Current();
+    static World* TryCurrent();
+
+    // The frame loop (see the top of this file).
+    void Step(float dt);
+    // Application events, delivered to every behaviour.
+    void SetApplicationPaused(bool paused);
+    void Quit();
+    bool isQuitting() const { return m_quitting; }
+    bool quitRequested() const { return m_quitRequested; }
+    void RequestQuit() { m_quitRequested = true; }
+
+    TimeState& time() { return m_time; }
+    // When set, each Step advances this clock by dt (tests and reproducible runs).
+    void DriveClock(VirtualClock* clock) { m_drivenClock = clock; }
+
+    // Hooks run in frame phases by engine subsystems (input, physics triggers, layout).
+    using Hook = std::function<void()>;
+    void AddInputProcessor(Hook hook) { m_inputHooks.push_back(std::move(hook)); }
+    void AddTriggerCheck(Hook hook) { m_triggerHooks.push_back(std::move(hook)); }
+    void AddLayoutHook(Hook hook) { m_layoutHooks.push_back(std::move(hook)); }
+
+    // Timed calls (survive deactivation). Returns a token to cancel.
+    std::shared_ptr<TimedCall> CallLater(double seconds, std::function<void()> fn, bool realtime = false,
+                                         Object* owner = nullptr);
+    // Work handed from other threads; runs on the main thread in the task phase. Thread-safe.
+    void Post(std::function<void()> fn);
+    // An operation completed by the engine once `ready` returns true (checked each task phase).
+    void Track(std::shared_ptr<AsyncOperation> op, std::function<bool()> ready);
+
+    // Scenes.
+    Scene* activeScene() const { return m_activeScene; }
+    bool SetActiveScene(Scene* scene);
+    Scene* keptScene();  // the scene of objects kept across loads
+    Scene* CreateScene(const std::string& name);
+    Scene* GetSceneByName(std::string_view name) const;
+    std::vector<Scene*> loadedScenes() const;  // without the kept scene
+    int sceneCount() const { return int(loadedScenes().size()); }
+
+    // Every live object (not yet destroyed), in creation order.
+    std::vector<GameObject*> objects() const;
+    size_t objectCount() const { return m_objects.size(); }
+
+    // Internal, used by the object model.
+    void Register(GameObject* go);
+    void RegisterBehaviour(Behaviour* b);
+    void UnregisterBehaviour(Behaviour* b);
+    void QueueDestroy(Object* object);
+    void QueueDelayedDestroy(Object* object, float delaySeconds);
+    void MoveToKeptScene(GameObject* root);
+    void DestroyNow(Object* object);
+    void UnloadSceneObjects(Scene* scene);
+    void RemoveScene(Scene* scene);
+    TaskEntry* StartTask(Behaviour* owner, Task task);
+    void StopTasks(Behaviour* owner);
+    void StopTask(TaskEntry* entry);
+    void OnBecameActive(GameObject& go);    // activation of a hierarchy: Awake/OnEnable
+    void OnBecameInactive(GameObject& go);  // deactivation: OnDisable, stop tasks
+    void EnableBehaviour(Behaviour& b);
+    void DisableBehaviour(Behaviour& b);
+    int NextInstanceId() { return ++m_nextId; }
+    int NextSceneHandle() { return ++m_nextScene; }
+    unsigned frame() const { return m_time.frameCount; }
+
+private:
+    void RunTasks(bool endOfFrame);
+    bool WaitSatisfied(const TaskEntry& e, bool endOfFrame) const;
+    void Resume(TaskEntry& e);
+    void RunTimedCalls();
+    void RunPosted();
+    void RunTracked();
+    void FlushDestroys();
+    void DestroyObjectTree(GameObject* go);
+    void DestroyComponent(Component* c);
+    void CompactBehaviours();
+
+    TimeState m_time;
+    VirtualClock* m_drivenClock = nullptr;
+    std::vector<std::unique_ptr<GameObject>> m_objects;
+    std::vector<Behaviour*> m_behaviours;  // creation order; null where destroyed
+    size_t m_deadBehaviours = 0;
+    std::vector<Behaviour*> m_pendingStart;
+    std::vector<std::unique_ptr<Scene>> m_scenes;
+    Scene* m_activeScene = nullptr;
+    Scene* m_keptScene = nullptr;
+    std::vector<Ref<Object>> m_destroyQueue;
+    std::vector<std::pair<double, Ref<Object>>> m_delayedDestroys;
+    std::vector<std::unique_ptr<TaskEntry>> m_tasks;
+    std::vector<std::shared_ptr<TimedCall>> m_timed;
+    std::mutex m_postMutex;
+    std::vector<std::function<void()>> m_posted;
+    std::vector<std::pair<std::shared_ptr<AsyncOperation>, std::function<bool()>>> m_tracked;
+    std::vector<Hook> m_inputHooks, m_triggerHooks, m_layoutHooks;
+    int m_nextId = 0;
+    int m_nextScene = 0;
+    bool m_quitting = false;
+    bool m_quitRequested = false;
+    bool m_inUpdate = false;
+};
+
+// Static views on the current world's clocks, named as the client expects.
+struct Time {
+    static float deltaTime() { return World::Current().time().deltaTime; }
+    static float unscaledDeltaTime() { return World::Current().time().unscaledDeltaTime; }
+    static float time() { return float(World::Current().time().time); }
+    static double timeAsDouble() { return World::Current().time().time; }
+    static float unscaledTime() { return float(World::Current().time().unscaledTime); }
+    static float realtimeSinceStartup() { return float(World::Current().time().realtimeSinceStartup); }
+    static float timeScale() { return World::Current().time().timeScale; }
+    static void SetTimeScale(float scale) { World::Current().time().timeScale = scale < 0 ? 0 : scale; }
+    static float fixedDeltaTime() { return World::Current().time().fixedDeltaTime; }
+    static void SetFixedDeltaTime(float dt) { World::Current().time().fixedDeltaTime = dt; }
+    static float maximumDeltaTime() { return World::Current().time().maximumDeltaTime; }
+    static void SetMaximumDeltaTime(float dt) { World::Current().time().maximumDeltaTime = dt; }
+    static unsigned frameCount() { return World::Current().time().frameCount; }
+};
+
+// Scene registry and loads: built-in scenes are code that builds objects; other sources
+// (scene assets in bundles) plug in as providers.
+class SceneManager {
+public:
+    using Builder = std::function<void(Scene&)>;
+    static void Register(const std::string& name, Builder builder);
+    static bool IsRegistered(std::string_view name);
+    // A provider answers for names with no registered builder (bundled scenes).
+    using Provider = std::function<bool(std::string_view name, Builder& out)>;
+    static void SetProvider(Provider provider);
+    static void ClearRegistry();
+
+    static Scene* LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
+    // Completes over the next frames; progress rises to 0.9 and stops there while
+    // allowSceneActivation is false.
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name,
+                                                          LoadSceneMode mode = LoadSceneMode::Single);
+    static std::shared_ptr<AsyncOperation> UnloadSceneAsync(Scene* scene);
+    static Scene* GetActiveScene() { return World::Current().activeScene(); }
+    static bool SetActiveScene(Scene* scene) { return World::Current().SetActiveScene(scene); }
+    static Scene* GetSceneByName(std::string_view name) { return World::Current().GetSceneByName(name); }
+    static Scene* CreateScene(const std::string& name) { return World::Current().CreateScene(name); }
+    static int sceneCount() { return World::Current().sceneCount(); }
+    static Scene* GetSceneAt(int index);
+
+private:
+    static Scene* Build(const std::string& name, LoadSceneMode mode, const Builder& builder, int buildIndex);
+};
+
+// Layers by number and name (32 layers; 0 "Default", 5 "UI").
+class LayerMask {
+public:
+    static int NameToLayer(std::string_view name);
+    static std::string LayerToName(int layer);
+    static void SetLayerName(int layer, std::string name);
+    static int GetMask(std::initializer_list<std::string_view> names);
+};
+
+}  // namespace engine

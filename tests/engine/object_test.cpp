@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include "engine/object.h"
+#include "engine/world.h"
+#include "tests/support/world_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* g_events = nullptr;
+
+class Probe : public Behaviour {
+public:
+    std::string tagName = "p";
+    void Awake() override { g_events->push_back(name() + ".Awake"); }
+    void OnEnable() override { g_events->push_back(name() + ".OnEnable"); }
+    void Start() override { g_events->push_back(name() + ".Start"); }
+    void Update() override { ++updates; }
+    void LateUpdate() override { ++lateUpdates; }
+    void FixedUpdate() override { ++fixedUpdates; }
+    void OnDisable() override { g_events->push_back(name() + ".OnDisable"); }
+    void OnDestroy() override { g_events->push_back(name() + ".OnDestroy"); }
+    int updates = 0, lateUpdates = 0, fixedUpdates = 0;
+};
+
+// Adds a probe to another object during its own update.
+class Spawner : public Behaviour {
+public:
+    void Update() override {
+        if (!spawned) spawned = GameObject::Create("spawned")->AddComponent<Probe>();
+    }
+    Probe* spawned = nullptr;
+};
+
+class ObjectTest : public testing_support::WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        g_events = &events;
+        ComponentTypes::Register<Probe>("Probe");
+    }
+    std::vector<std::string> events;
+};
+
+TEST_F(ObjectTest, AddOnActiveObjectRunsAwakeThenEnableInsideTheCall) {
+    auto* go = GameObject::Create("a");
+    go->AddComponent<Probe>();
+    EXPECT_EQ(events, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    Step();
+    EXPECT_EQ(events.back(), "a.Start");
+}
+
+TEST_F(ObjectTest, AwakeOnInactiveObjectWaitsForActivation) {
+    auto* go = GameObject::Create("a");
+    go->SetActive(false);
+    auto* p = go->AddComponent<Probe>();
+    EXPECT_TRUE(events.empty());
+    Step(2);
+    EXPECT_EQ(p->updates, 0);
+    go->SetActive(true);
+    EXPECT_EQ(events, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    Step();
+    EXPECT_EQ(p->updates, 1);
+}
+
+TEST_F(ObjectTest, StartRunsBeforeFirstUpdateAndLateSpawnsStartNextFrame) {
+    auto* spawner = GameObject::Create("s")->AddComponent<Spawner>();
+    Step();  // spawner starts and updates, creating the probe during the update phase
+    ASSERT_NE(spawner->spawned, nullptr);
+    EXPECT_EQ(spawner->spawned->updates, 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "spawned.Start"), 0);
+    Step();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "spawned.Start"), 1);
+    EXPECT_EQ(spawner->spawned->updates, 1);
+    EXPECT_EQ(spawner->spawned->lateUpdates, 1);
+}
+
+TEST_F(ObjectTest, DeactivationDisablesHierarchyAndReactivationEnables) {
+    auto* parent = GameObject::Create("parent");
+    auto* child = GameObject::Create("child");
+    child->transform()->SetParent(parent->transform());
+    parent->AddComponent<Probe>();
+    child->AddComponent<Probe>();
+    events.clear();
+    parent->SetActive(false);
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_EQ(events, (std::vector<std::string>{"parent.OnDisable", "child.OnDisable"}));
+    events.clear();
+    parent->SetActive(true);
+    EXPECT_EQ(events, (std::vector<std::string>{"parent.OnEnable", "child.OnEnable"}));
+}
+
+TEST_F(ObjectTest, DestroyIsDeferredChildrenFirstAndHandlesReadAbsent) {
+    auto* parent = GameObject::Create("parent");
+    auto* child = GameObject::Create("child");
+    child->transform()->SetParent(parent->transform());
+    auto* p = parent->AddComponent<Probe>();
+    child->AddComponent<Probe>();
+    Ref<GameObject> parentRef(parent), childRef(child);
+    Ref<Probe> probeRef(p);
+    Step();
+    events.clear();
+    Destroy(parent);
+    EXPECT_TRUE(parentRef);  // still answers until the end of the frame
+    EXPECT_EQ(GameObject::Find("parent"), nullptr);
+    Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"child.OnDisable", "child.OnDestroy", "parent.OnDisable",
+                                                "parent.OnDestroy"}));
+    EXPECT_TRUE(parentRef == nullptr);
+    EXPECT_TRUE(childRef == nullptr);
+    EXPECT_FALSE(probeRef);
+    EXPECT_EQ(probeRef.get(), nullptr);
+}
+
+TEST_F(ObjectTest, DestroyImmediateAndComponentDestroy) {
+    auto* go = GameObject::Create("a");
+    auto* p = go->AddComponent<Probe>();
+    Ref<Probe> ref(p);
+    DestroyImmediate(p);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(go->GetComponent<Probe>(), nullptr);
+    Ref<GameObject> goRef(go);
+    DestroyImmediate(go);
+    EXPECT_FALSE(goRef);
+}
+
+TEST_F(ObjectTest, InstantiateClonesTreeAndRunsHooksParentsFirst) {
+    auto* tmpl = GameObject::Create("tmpl");
+    auto* child = GameObject::Create("child");
+    child->transform()->SetParent(tmpl->transform());
+    child->transform()->SetLocalPosition({1, 2, 3});
+    auto* probe = child->AddComponent<Probe>();
+    probe->tagName = "copied";
+    tmpl->AddComponent<Probe>();
+    tmpl->SetLayer(5);
+    events.clear();
+    GameObject* copy = Instantiate(tmpl);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->name(), "tmpl(Clone)");
+    EXPECT_EQ(copy->layer(), 5);
+    Transform* c = copy->transform()->Find("child");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->localPosition(), glm::vec3(1, 2, 3));
+    EXPECT_EQ(c->GetComponent<Probe>()->tagName, "copied");
+    EXPECT_NE(c->GetComponent<Probe>(), probe);
+    EXPECT_EQ(events, (std::vector<std::string>{"tmpl(Clone).Awake", "tmpl(Clone).OnEnable", "child.Awake",
+                                                "child.OnEnable"}));
+}
+
+TEST_F(ObjectTest, LookupsByNamePathTagAndType) {
+    auto* root = GameObject::Create("UI");
+    auto* a = GameObject::Create("a");
+    a->transform()->SetParent(root->transform());
+    auto* b = GameObject::Create("b");
+    b->transform()->SetParent(a->transform());
+    b->SetTag("Player");
+    b->AddComponent<Probe>();
+    EXPECT_EQ(GameObject::Find("UI/a/b"), b);
+    EXPECT_EQ(GameObject::Find("b"), b);
+    EXPECT_EQ(GameObject::FindWithTag("Player"), b);
+    EXPECT_EQ(FindObjectOfType<Probe>(), b->GetComponent<Probe>());
+    EXPECT_EQ(root->GetComponentInChildren<Probe>(), b->GetComponent<Probe>());
+    EXPECT_EQ(b->GetComponent("Probe"), b->GetComponent<Probe>());
+    a->SetActive(false);
+    EXPECT_EQ(GameObject::Find("b"), nullptr);
+    EXPECT_EQ(root->transform()->Find("a/b"), b->transform());  // transform lookups see inactive ones
+    EXPECT_EQ(root->GetComponentInChildren<Probe>(), nullptr);
+    EXPECT_EQ(root->GetComponentsInChildren<Probe>(true).size(), 1u);
+}
+
+TEST_F(ObjectTest, WorldPoseSurvivesReparentingWhenAsked) {
+    auto* parent = GameObject::Create("p");
+    parent->transform()->SetLocalPosition({10, 0, 0});
+    parent->transform()->SetLocalScale({2, 2, 2});
+    auto* child = GameObject::Create("c");
+    child->transform()->SetLocalPosition({1, 1, 1});
+    child->transform()->SetParent(parent->transform(), true);
+    EXPECT_NEAR(child->transform()->position().x, 1.0f, 1e-5f);
+    EXPECT_NEAR(child->transform()->localPosition().x, -4.5f, 1e-5f);
+    auto* other = GameObject::Create("o");
+    other->transform()->SetLocalPosition({1, 1, 1});
+    other->transform()->SetParent(parent->transform(), false);
+    EXPECT_NEAR(other->transform()->position().x, 12.0f, 1e-5f);
+}
+
+TEST_F(ObjectTest, FixedUpdatesFollowAccumulatedScaledTime) {
+    auto* p = GameObject::Create("a")->AddComponent<Probe>();
+    Step();  // start
+    p->fixedUpdates = 0;
+    world->time().timeScale = 1;
+    Step(1, 0.1f);  // 0.1 / 0.02 = 5 fixed steps
+    EXPECT_EQ(p->fixedUpdates, 5);
+    world->time().timeScale = 0;
+    Step(1, 0.1f);
+    EXPECT_EQ(p->fixedUpdates, 5);
+}
+
+TEST_F(ObjectTest, ScaledFrameTimeIsCappedUnscaledIsNot) {
+    world->time().timeScale = 2;
+    Step(1, 1.0f);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 1.0f);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 2.0f / 3.0f);
+    EXPECT_EQ(clock.MonotonicMillis(), 1000);
+}
+
+TEST_F(ObjectTest, KeptObjectsSurviveSingleLoads) {
+    SceneManager::Register("A", [](Scene&) { GameObject::Create("fromA"); });
+    SceneManager::Register("B", [](Scene&) { GameObject::Create("fromB"); });
+    SceneManager::LoadScene("A");
+    auto* kept = GameObject::Create("kept");
+    DontDestroyOnLoad(kept);
+    Ref<GameObject> fromA(GameObject::Find("fromA"));
+    SceneManager::LoadScene("B");
+    Step();
+    EXPECT_FALSE(fromA);
+    EXPECT_NE(GameObject::Find("kept"), nullptr);
+    EXPECT_NE(GameObject::Find("fromB"), nullptr);
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "B");
+    SceneManager::ClearRegistry();
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "engine/task.h"
+#include "engine/world.h"
+#include "tests/support/world_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+class Host : public Behaviour {};
+
+class TaskTest : public testing_support::WorldFixture {
+protected:
+    Host* host = nullptr;
+    std::vector<std::string> trace;
+    void SetUp() override {
+        WorldFixture::SetUp();
+        host = GameObject::Create("host")->AddComponent<Host>();
+    }
+    Task Inner(std::string name, int frames) {
+        trace.push_back(name + ".begin");
+        for (int i = 0; i < frames; ++i) co_await NextFrame();
+        trace.push_back(name + ".end@" + std::to_string(Time::frameCount()));
+    }
+};
+
+TEST_F(TaskTest, RunsUntilFirstWaitInsideStart) {
+    auto body = [this]() -> Task {
+        trace.push_back("a");
+        co_await NextFrame();
+        trace.push_back("b@" + std::to_string(Time::frameCount()));
+    };
+    host->StartCoroutine(body());
+    EXPECT_EQ(trace, (std::vector<std::string>{"a"}));
+    Step();
+    EXPECT_EQ(trace, (std::vector<std::string>{"a", "b@1"}));
+}
+
+TEST_F(TaskTest, NestedTaskResumesCallerInTheFrameItEnds) {
+    auto outer = [this]() -> Task {
+        co_await Inner("inner", 2);
+        trace.push_back("outer@" + std::to_string(Time::frameCount()));
+    };
+    host->StartCoroutine(outer());
+    Step(2);
+    EXPECT_EQ(trace, (std::vector<std::string>{"inner.begin", "inner.end@2", "outer@2"}));
+}
+
+TEST_F(TaskTest, SecondsScaledAndRealtime) {
+    auto scaled = [this]() -> Task {
+        co_await WaitForSeconds(1.0);
+        trace.push_back("scaled@" + std::to_string(Time::frameCount()));
+    };
+    auto real = [this]() -> Task {
+        co_await WaitForSecondsRealtime(1.0);
+        trace.push_back("real@" + std::to_string(Time::frameCount()));
+    };
+    world->time().timeScale = 0.5f;
+    host->StartCoroutine(scaled());
+    host->StartCoroutine(real());
+    Step(10, 0.1f);
+    EXPECT_EQ(trace, (std::vector<std::string>{"real@10"}));
+    Step(10, 0.1f);
+    EXPECT_EQ(trace, (std::vector<std::string>{"real@10", "scaled@20"}));
+}
+
+TEST_F(TaskTest, ConditionAndEndOfFrame) {
+    bool flag = false;
+    auto cond = [&]() -> Task {
+        co_await WaitUntil([&] { return flag; });
+        trace.push_back("cond");
+        co_await WaitForEndOfFrame();
+        trace.push_back("eof");
+    };
+    host->StartCoroutine(cond());
+    Step(3);
+    EXPECT_TRUE(trace.empty());
+    flag = true;
+    Step();
+    EXPECT_EQ(trace, (std::vector<std::string>{"cond", "eof"}));
+}
+
+TEST_F(TaskTest, DeactivationStopsTasksButDisablingTheBehaviourDoesNot) {
+    auto loop = [this]() -> Task {
+        for (;;) {
+            co_await NextFrame();
+            trace.push_back("tick");
+        }
+    };
+    host->StartCoroutine(loop());
+    host->SetEnabled(false);
+    Step();
+    EXPECT_EQ(trace.size(), 1u);
+    host->gameObject()->SetActive(false);
+    host->gameObject()->SetActive(true);
+    Step(3);
+    EXPECT_EQ(trace.size(), 1u);
+}
+
+TEST_F(TaskTest, DestroyFreesNestedFramesWithoutResuming) {
+    struct Guard {
+        int* count;
+        ~Guard() { ++*count; }
+    };
+    int destroyed = 0;
+    auto inner = [&]() -> Task {
+        Guard g{&destroyed};
+        for (;;) co_await NextFrame();
+    };
+    auto outer = [&]() -> Task {
+        Guard g{&destroyed};
+        co_await inner();
+        trace.push_back("never");
+    };
+    host->StartCoroutine(outer());
+    Step();
+    Destroy(host->gameObject());
+    Step();
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_TRUE(trace.empty());
+}
+
+TEST_F(TaskTest, TimedCallsSurviveDeactivationAndCanBeCancelled) {
+    int fired = 0;
+    world->CallLater(0.5, [&] { ++fired; }, false, host);
+    auto cancelled = world->CallLater(0.5, [&] { fired += 10; });
+    cancelled->cancelled = true;
+    host->gameObject()->SetActive(false);
+    Step(40);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST_F(TaskTest, AsyncOperationsCompleteInTheTaskPhase) {
+    auto op = std::make_shared<AsyncOperation>();
+    bool ready = false;
+    world->Track(op, [&] { return ready; });
+    auto wait = [&]() -> Task {
+        co_await WaitFor(op);
+        trace.push_back("done@" + std::to_string(Time::frameCount()));
+    };
+    host->StartCoroutine(wait());
+    Step(2);
+    ready = true;
+    Step();
+    EXPECT_EQ(trace, (std::vector<std::string>{"done@3"}));
+}
+
+TEST_F(TaskTest, PostedWorkRunsOnTheNextFrame) {
+    int ran = 0;
+    std::thread t([&] { world->Post([&] { ++ran; }); });
+    t.join();
+    EXPECT_EQ(ran, 0);
+    Step();
+    EXPECT_EQ(ran, 1);
+}
+
+}  // namespace

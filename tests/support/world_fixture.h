@@ -1,0 +1,63 @@
+#pragma once
+// A fresh engine world per test: virtual clock driven by the frame loop, a temporary device
+// folder with its settings store, and a captured log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "engine/application.h"
+#include "engine/clock.h"
+#include "engine/log.h"
+#include "engine/settings.h"
+#include "engine/world.h"
+
+namespace testing_support {
+
+inline std::filesystem::path MakeTempDir(const std::string& prefix = "client-test") {
+    std::random_device rd;
+    auto dir = std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+class WorldFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = MakeTempDir();
+        engine::DeviceProfile profile;
+        profile.persistentDataPath = (root / "device").string();
+        profile.streamingAssetsPath = (root / "package" / "StreamingAssets").string();
+        profile.dataPath = (root / "package").string();
+        std::filesystem::create_directories(profile.persistentDataPath);
+        std::filesystem::create_directories(profile.streamingAssetsPath);
+        Customize(profile);
+        engine::Application::SetProfile(profile);
+        engine::Settings::Instance().Open((root / "device" / "prefs.db").string());
+        world = std::make_unique<engine::World>();
+        world->DriveClock(&clock);
+    }
+    void TearDown() override {
+        world.reset();
+        engine::Settings::Instance().Close();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    virtual void Customize(engine::DeviceProfile&) {}
+
+    // Steps n frames of dt seconds.
+    void Step(int n = 1, float dt = 1.0f / 60.0f) {
+        for (int i = 0; i < n; ++i) world->Step(dt);
+    }
+    std::string DevicePath() const { return engine::Application::persistentDataPath(); }
+
+    std::filesystem::path root;
+    engine::VirtualClock clock;
+    engine::ScopedClock scopedClock{clock};
+    engine::LogCapture log;
+    std::unique_ptr<engine::World> world;
+};
+
+}  // namespace testing_support
