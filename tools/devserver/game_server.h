@@ -1,0 +1,127 @@
+#pragma once
+// The local login and game server of the demo and the tests. It speaks the client's own frame,
+// cipher, packet head and messages, numbers its packets and acknowledges by the client's scheme,
+// and can be told to refuse, overload, stay silent, drop connections or delay.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/messages.pb.h"
+#include "net/packet.h"
+
+namespace devserver {
+
+struct Behaviour {
+    bool silent = false;  // accept and read, never answer
+    int dropAfter = 0;    // close a connection when its Nth packet arrives, unhandled (0: never)
+    int delayMs = 0;      // wait before each answer
+};
+
+struct Scenario {
+    Behaviour login;
+    Behaviour game;
+    int loginError = 0;     // LoginRep.errcode for every login (0: success)
+    int tokenError = 0;     // TokenLoginRep.errcode for a first verification (3: overload)
+    int reverifyError = 0;  // TokenLoginRep.errcode for a re-verification
+    int queue = 0;          // queue positions reported before the queue is left
+    int roles = 1;          // roles an account starts with
+    std::string password;   // when set, the only password accepted
+
+    // "key = value" lines; '#' starts a comment. Keys: login.silent, login.drop_after,
+    // login.delay_ms, game.* likewise, silent/drop_after/delay_ms for both, login_error,
+    // token_error, reverify_error, queue, roles, password; refuse (login and ticket refused),
+    // overload (ticket refused as overloaded). False on an unknown key or bad value.
+    bool Set(const std::string& key, const std::string& value, std::string& error);
+    bool LoadFile(const std::string& path, std::string& error);
+};
+
+struct ServerOptions {
+    std::string host = "127.0.0.1";
+    int loginPort = 0;  // 0: any free port
+    int gamePort = 0;
+    std::vector<uint8_t> linkKey;  // empty: the client's default
+    Scenario scenario;
+};
+
+// One packet as the server took it.
+struct Received {
+    bool game;  // arrived on the game port
+    int connection;
+    VoskGame::Network::PacketHead head;
+    std::vector<uint8_t> body;
+    bool duplicate;  // already taken once (a resend): acknowledged, not handled again
+};
+
+class GameServer {
+public:
+    explicit GameServer(ServerOptions options);
+    ~GameServer();
+    GameServer(const GameServer&) = delete;
+    GameServer& operator=(const GameServer&) = delete;
+
+    // Binds both ports on a loopback address; false (with a reason) otherwise.
+    bool Start(std::string& error);
+    void Stop();
+    int LoginPort() const { return m_loginPort; }
+    int GamePort() const { return m_gamePort; }
+
+    std::vector<Received> ReceivedPackets() const;
+    size_t CountReceived(uint16_t id, bool game = true) const;
+    // Waits (real time) until pred holds over the received packets.
+    bool WaitFor(const std::function<bool(const std::vector<Received>&)>& pred, int ms = 5000) const;
+    // Sends a message on every open game connection.
+    void PushToGame(uint16_t id, const google::protobuf::MessageLite& msg);
+    // Cuts every open game connection at once, as a network loss would.
+    void DropGameConnections();
+    int OpenGameConnections() const;
+    void SetScenario(const Scenario& scenario);
+
+    static bool IsLoopbackHost(const std::string& host);
+
+private:
+    struct Numbers {
+        uint16_t sendSeq = 0;
+        uint16_t lastTaken = 0;
+        bool any = false;
+    };
+    struct Account {
+        uint64_t accid = 0;
+        std::string name;
+        std::vector<Packet::ListRoleRep::RoleInfo> roles;
+        int queueLeft = 0;
+    };
+    struct Conn;
+
+    int Listen(int port, int& fd, std::string& error);
+    void AcceptLoop(int fd, bool game);
+    void Serve(std::shared_ptr<Conn> conn);
+    void Handle(Conn& conn, const VoskGame::Network::PacketData& packet);
+    void HandleLogin(Conn& conn, const VoskGame::Network::PacketData& packet);
+    void HandleGame(Conn& conn, const VoskGame::Network::PacketData& packet);
+    void EnterWorld(Conn& conn, Account& account, uint64_t roleid);
+    void Send(Conn& conn, uint16_t id, const google::protobuf::MessageLite& msg);
+
+    ServerOptions m_options;
+    std::atomic<bool> m_stop{false};
+    int m_loginFd = -1, m_gameFd = -1;
+    int m_loginPort = 0, m_gamePort = 0;
+    std::thread m_loginThread, m_gameThread;
+
+    mutable std::mutex m_mutex;
+    std::vector<std::shared_ptr<Conn>> m_conns;
+    std::vector<Received> m_received;
+    std::map<std::string, std::shared_ptr<Numbers>> m_sessions;  // by token signature
+    std::map<std::string, std::string> m_tokens;                 // signature -> account name
+    std::map<std::string, Account> m_accounts;
+    int m_nextConn = 0;
+    uint64_t m_nextRole = 1000;
+};
+
+}  // namespace devserver
