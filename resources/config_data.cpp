@@ -1,0 +1,442 @@
+#include "resources/config_data.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace ClientFramework {
+
+std::string_view ConfigValueKindName(ConfigValueKind kind) {
+    switch (kind) {
+    case ConfigValueKind::Null: return "null";
+    case ConfigValueKind::Boolean: return "boolean";
+    case ConfigValueKind::Integer: return "integer";
+    case ConfigValueKind::Real: return "real";
+    case ConfigValueKind::Text: return "text";
+    case ConfigValueKind::Array: return "array";
+    case ConfigValueKind::Object: return "object";
+    }
+    return "unknown";
+}
+
+namespace {
+
+[[noreturn]] void WrongKind(ConfigValueKind have, std::string_view want) {
+    throw ConfigError("cell is " + std::string(ConfigValueKindName(have)) + ", not " + std::string(want));
+}
+
+[[noreturn]] void Overflow() { throw ConfigError("Value was either too large or too small for an Int32."); }
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+int32_t ParseInt32(std::string_view text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && IsSpace(text[begin])) ++begin;
+    while (end > begin && IsSpace(text[end - 1])) --end;
+    bool negative = false;
+    if (begin < end && (text[begin] == '-' || text[begin] == '+')) {
+        negative = text[begin] == '-';
+        ++begin;
+    }
+    if (begin == end) throw ConfigError("Input string was not in a correct format.");
+    int64_t value = 0;
+    for (size_t i = begin; i < end; ++i) {
+        char c = text[i];
+        if (c < '0' || c > '9') throw ConfigError("Input string was not in a correct format.");
+        value = value * 10 + (c - '0');
+        if (value > int64_t(std::numeric_limits<int32_t>::max()) + 1) {
+            // Keep scanning so a malformed tail still reports a format error first.
+            for (size_t j = i + 1; j < end; ++j)
+                if (text[j] < '0' || text[j] > '9') throw ConfigError("Input string was not in a correct format.");
+            Overflow();
+        }
+    }
+    if (negative) value = -value;
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) Overflow();
+    return int32_t(value);
+}
+
+}  // namespace
+
+// ---- ConfigValue ----
+
+ConfigValue ConfigValue::Boolean(bool value) {
+    ConfigValue v;
+    v.m_kind = ConfigValueKind::Boolean;
+    v.m_u.b = value;
+    return v;
+}
+
+ConfigValue ConfigValue::Integer(int64_t value) {
+    ConfigValue v;
+    v.m_kind = ConfigValueKind::Integer;
+    v.m_u.i = value;
+    return v;
+}
+
+ConfigValue ConfigValue::Real(double value) {
+    ConfigValue v;
+    v.m_kind = ConfigValueKind::Real;
+    v.m_u.d = value;
+    return v;
+}
+
+ConfigValue ConfigValue::Text(std::string_view value) {
+    ConfigValue v;
+    v.m_kind = ConfigValueKind::Text;
+    v.m_u.text = value.data();
+    v.m_count = uint32_t(value.size());
+    return v;
+}
+
+bool ConfigValue::AsBoolean() const {
+    if (m_kind != ConfigValueKind::Boolean) WrongKind(m_kind, "boolean");
+    return m_u.b;
+}
+
+int64_t ConfigValue::AsInteger() const {
+    if (m_kind != ConfigValueKind::Integer) WrongKind(m_kind, "integer");
+    return m_u.i;
+}
+
+double ConfigValue::AsReal() const {
+    if (m_kind != ConfigValueKind::Real) WrongKind(m_kind, "real");
+    return m_u.d;
+}
+
+std::string_view ConfigValue::AsText() const {
+    if (m_kind != ConfigValueKind::Text) WrongKind(m_kind, "text");
+    return {m_u.text, m_count};
+}
+
+ConfigList ConfigValue::AsList() const {
+    if (m_kind != ConfigValueKind::Array) WrongKind(m_kind, "array");
+    ConfigList list;
+    list.m_data = m_data;
+    list.m_node = m_u.node;
+    list.m_count = m_count;
+    return list;
+}
+
+ConfigObject ConfigValue::AsObject() const {
+    if (m_kind != ConfigValueKind::Object) WrongKind(m_kind, "object");
+    ConfigObject object;
+    object.m_data = m_data;
+    object.m_node = m_u.node;
+    object.m_count = m_count;
+    return object;
+}
+
+int32_t ConfigValue::ToInt32() const {
+    switch (m_kind) {
+    case ConfigValueKind::Null: return 0;
+    case ConfigValueKind::Boolean: return m_u.b ? 1 : 0;
+    case ConfigValueKind::Integer:
+        if (m_u.i < std::numeric_limits<int32_t>::min() || m_u.i > std::numeric_limits<int32_t>::max()) Overflow();
+        return int32_t(m_u.i);
+    case ConfigValueKind::Real: {
+        double d = m_u.d;
+        // The half-way points just outside the range still round into it (to even).
+        if (!(d >= -2147483648.5 && d < 2147483647.5)) Overflow();
+        double r = std::nearbyint(d);  // default rounding: nearest, ties to even
+        if (r < -2147483648.0 || r > 2147483647.0) Overflow();
+        return int32_t(r);
+    }
+    case ConfigValueKind::Text: return ParseInt32(AsText());
+    case ConfigValueKind::Array:
+    case ConfigValueKind::Object: break;
+    }
+    throw ConfigError("cannot convert " + std::string(ConfigValueKindName(m_kind)) + " to Int32");
+}
+
+nlohmann::ordered_json ConfigValue::ToJson() const {
+    switch (m_kind) {
+    case ConfigValueKind::Null: return nullptr;
+    case ConfigValueKind::Boolean: return m_u.b;
+    case ConfigValueKind::Integer: return m_u.i;
+    case ConfigValueKind::Real: return m_u.d;
+    case ConfigValueKind::Text: return std::string(AsText());
+    case ConfigValueKind::Array: {
+        auto out = nlohmann::ordered_json::array();
+        for (ConfigValue element : AsList()) out.push_back(element.ToJson());
+        return out;
+    }
+    case ConfigValueKind::Object: {
+        auto out = nlohmann::ordered_json::object();
+        for (auto& [name, value] : AsObject().Members()) out[std::string(name)] = value.ToJson();
+        return out;
+    }
+    }
+    return nullptr;
+}
+
+// ---- ConfigList / ConfigObject ----
+
+ConfigValue ConfigList::iterator::operator*() const { return m_data->FromNode(m_node); }
+
+ConfigList::iterator& ConfigList::iterator::operator++() {
+    m_node = m_data->NextSibling(m_node);
+    return *this;
+}
+
+ConfigValue ConfigList::operator[](size_t index) const {
+    if (index >= m_count) throw ConfigError("list index out of range");
+    if (m_data->m_nodes[m_node].flags & ConfigNode::kFlat) return m_data->FromNode(m_node + 1 + uint32_t(index));
+    auto it = begin();
+    for (size_t i = 0; i < index; ++i) ++it;
+    return *it;
+}
+
+ConfigList::iterator ConfigList::begin() const {
+    if (!m_data) return {};
+    return {m_data, m_node + 1};
+}
+
+ConfigList::iterator ConfigList::end() const {
+    if (!m_data) return {};
+    return {m_data, uint32_t(m_data->m_nodes[m_node].bits)};
+}
+
+std::optional<ConfigValue> ConfigObject::Find(std::string_view name) const {
+    std::optional<ConfigValue> found;
+    uint32_t key = m_node + 1;
+    for (uint32_t i = 0; i < m_count; ++i) {
+        if (m_data->FromNode(key).AsText() == name) found = m_data->FromNode(key + 1);
+        key = m_data->NextSibling(key + 1);
+    }
+    return found;
+}
+
+std::vector<std::pair<std::string_view, ConfigValue>> ConfigObject::Members() const {
+    std::vector<std::pair<std::string_view, ConfigValue>> out;
+    out.reserve(m_count);
+    uint32_t key = m_node + 1;
+    for (uint32_t i = 0; i < m_count; ++i) {
+        out.emplace_back(m_data->FromNode(key).AsText(), m_data->FromNode(key + 1));
+        key = m_data->NextSibling(key + 1);
+    }
+    return out;
+}
+
+// ---- ConfigData ----
+
+size_t ConfigData::Column::size() const {
+    switch (storage) {
+    case Storage::Empty: return 0;
+    case Storage::Integer: return ints.size();
+    case Storage::Real: return reals.size();
+    case Storage::Text: return texts.size();
+    case Storage::Mixed: return cells.size();
+    }
+    return 0;
+}
+
+int ConfigData::FindColumn(std::string_view name) const {
+    auto it = m_index.find(name);
+    return it == m_index.end() ? -1 : it->second;
+}
+
+ConfigValue ConfigData::Cell(size_t column, size_t row) const {
+    const Column& c = m_columns[column];
+    ConfigValue v;
+    v.m_data = this;
+    switch (c.storage) {
+    case Storage::Empty: break;
+    case Storage::Integer:
+        v.m_kind = ConfigValueKind::Integer;
+        v.m_u.i = c.ints[row];
+        break;
+    case Storage::Real:
+        v.m_kind = ConfigValueKind::Real;
+        v.m_u.d = c.reals[row];
+        break;
+    case Storage::Text:
+        v.m_kind = ConfigValueKind::Text;
+        v.m_u.text = m_text.data() + c.texts[row].offset;
+        v.m_count = c.texts[row].length;
+        break;
+    case Storage::Mixed: {
+        const ConfigNode& n = c.cells[row];
+        v.m_kind = n.kind;
+        v.m_count = n.count;
+        switch (n.kind) {
+        case ConfigValueKind::Null: break;
+        case ConfigValueKind::Boolean: v.m_u.b = n.bits != 0; break;
+        case ConfigValueKind::Integer: v.m_u.i = int64_t(n.bits); break;
+        case ConfigValueKind::Real: v.m_u.d = std::bit_cast<double>(n.bits); break;
+        case ConfigValueKind::Text: v.m_u.text = m_text.data() + n.bits; break;
+        case ConfigValueKind::Array:
+        case ConfigValueKind::Object: v.m_u.node = uint32_t(n.bits); break;
+        }
+        break;
+    }
+    }
+    return v;
+}
+
+ConfigValue ConfigData::FromNode(uint32_t index) const {
+    const ConfigNode& n = m_nodes[index];
+    ConfigValue v;
+    v.m_data = this;
+    v.m_kind = n.kind;
+    v.m_count = n.count;
+    switch (n.kind) {
+    case ConfigValueKind::Null: break;
+    case ConfigValueKind::Boolean: v.m_u.b = n.bits != 0; break;
+    case ConfigValueKind::Integer: v.m_u.i = int64_t(n.bits); break;
+    case ConfigValueKind::Real: v.m_u.d = std::bit_cast<double>(n.bits); break;
+    case ConfigValueKind::Text: v.m_u.text = m_text.data() + n.bits; break;
+    case ConfigValueKind::Array:
+    case ConfigValueKind::Object: v.m_u.node = index; break;
+    }
+    return v;
+}
+
+uint32_t ConfigData::NextSibling(uint32_t index) const {
+    const ConfigNode& n = m_nodes[index];
+    if (n.kind == ConfigValueKind::Array || n.kind == ConfigValueKind::Object) return uint32_t(n.bits);
+    return index + 1;
+}
+
+ConfigData::Column& ConfigData::AddColumn(std::string_view name) {
+    for (Column& c : m_columns) {
+        if (c.name == name) {
+            c = Column();
+            c.name = std::string(name);
+            return c;
+        }
+    }
+    Column& c = m_columns.emplace_back();
+    c.name = std::string(name);
+    return c;
+}
+
+ConfigData::TextSpan ConfigData::StoreText(std::string_view value) {
+    if (m_text.size() + value.size() > std::numeric_limits<uint32_t>::max())
+        throw ConfigFormatError("configuration table too large");
+    TextSpan span{uint32_t(m_text.size()), uint32_t(value.size())};
+    m_text.append(value);
+    return span;
+}
+
+void ConfigData::ToMixed(Column& c) {
+    std::vector<ConfigNode> cells;
+    cells.reserve(c.size() + 1);
+    switch (c.storage) {
+    case Storage::Integer:
+        for (int64_t v : c.ints) cells.push_back({ConfigValueKind::Integer, 0, 0, uint64_t(v)});
+        break;
+    case Storage::Real:
+        for (double v : c.reals) cells.push_back({ConfigValueKind::Real, 0, 0, std::bit_cast<uint64_t>(v)});
+        break;
+    case Storage::Text:
+        for (TextSpan t : c.texts) cells.push_back({ConfigValueKind::Text, 0, t.length, t.offset});
+        break;
+    case Storage::Empty:
+    case Storage::Mixed: return;
+    }
+    c.ints = {};
+    c.reals = {};
+    c.texts = {};
+    c.cells = std::move(cells);
+    c.storage = Storage::Mixed;
+}
+
+void ConfigData::AppendNull(Column& c) {
+    ToMixed(c);
+    c.storage = Storage::Mixed;
+    c.cells.push_back({});
+}
+
+void ConfigData::AppendBoolean(Column& c, bool value) {
+    ToMixed(c);
+    c.storage = Storage::Mixed;
+    c.cells.push_back({ConfigValueKind::Boolean, 0, 0, value ? 1u : 0u});
+}
+
+void ConfigData::AppendInteger(Column& c, int64_t value) {
+    if (c.storage == Storage::Integer) {
+        c.ints.push_back(value);
+        return;
+    }
+    if (c.storage == Storage::Empty) {
+        c.storage = Storage::Integer;
+        c.ints.push_back(value);
+        return;
+    }
+    ToMixed(c);
+    c.cells.push_back({ConfigValueKind::Integer, 0, 0, uint64_t(value)});
+}
+
+void ConfigData::AppendReal(Column& c, double value) {
+    if (c.storage == Storage::Real) {
+        c.reals.push_back(value);
+        return;
+    }
+    if (c.storage == Storage::Empty) {
+        c.storage = Storage::Real;
+        c.reals.push_back(value);
+        return;
+    }
+    ToMixed(c);
+    c.cells.push_back({ConfigValueKind::Real, 0, 0, std::bit_cast<uint64_t>(value)});
+}
+
+void ConfigData::AppendText(Column& c, std::string_view value) {
+    TextSpan span = StoreText(value);
+    if (c.storage == Storage::Text) {
+        c.texts.push_back(span);
+        return;
+    }
+    if (c.storage == Storage::Empty) {
+        c.storage = Storage::Text;
+        c.texts.push_back(span);
+        return;
+    }
+    ToMixed(c);
+    c.cells.push_back({ConfigValueKind::Text, 0, span.length, span.offset});
+}
+
+uint32_t ConfigData::OpenContainer(ConfigValueKind kind) {
+    if (m_nodes.size() >= std::numeric_limits<uint32_t>::max()) throw ConfigFormatError("configuration table too large");
+    m_nodes.push_back({kind, 0, 0, 0});
+    return uint32_t(m_nodes.size() - 1);
+}
+
+void ConfigData::CloseContainer(uint32_t node, uint32_t count, bool flat) {
+    ConfigNode& n = m_nodes[node];
+    n.count = count;
+    n.flags = flat ? ConfigNode::kFlat : 0;
+    n.bits = m_nodes.size();
+}
+
+void ConfigData::AppendContainerCell(Column& c, uint32_t node) {
+    ToMixed(c);
+    c.storage = Storage::Mixed;
+    c.cells.push_back({m_nodes[node].kind, 0, m_nodes[node].count, node});
+}
+
+void ConfigData::NodeBoolean(bool value) { m_nodes.push_back({ConfigValueKind::Boolean, 0, 0, value ? 1u : 0u}); }
+void ConfigData::NodeInteger(int64_t value) { m_nodes.push_back({ConfigValueKind::Integer, 0, 0, uint64_t(value)}); }
+void ConfigData::NodeReal(double value) {
+    m_nodes.push_back({ConfigValueKind::Real, 0, 0, std::bit_cast<uint64_t>(value)});
+}
+void ConfigData::NodeText(std::string_view value) {
+    TextSpan span = StoreText(value);
+    m_nodes.push_back({ConfigValueKind::Text, 0, span.length, span.offset});
+}
+
+void ConfigData::Finalize() {
+    if (m_text.capacity() > 2 * m_text.size() + 4096) m_text.shrink_to_fit();
+    m_index.clear();
+    m_index.reserve(m_columns.size());
+    m_minRows = m_columns.empty() ? 0 : std::numeric_limits<size_t>::max();
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        m_index.emplace(m_columns[i].name, int(i));
+        m_minRows = std::min(m_minRows, m_columns[i].size());
+    }
+}
+
+}  // namespace ClientFramework

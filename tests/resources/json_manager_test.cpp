@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "resources/json_manager.h"
+#include "resources/json_serialization.h"
+#include "resources/text_decode.h"
+#include "resources/ui_ab_config.h"
+
+using namespace ClientFramework;
+using engine::LogLevel;
+
+namespace {
+
+std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::vector<uint8_t> Utf16(std::u16string_view text, bool bigEndian) {
+    std::vector<uint8_t> out = bigEndian ? std::vector<uint8_t>{0xFE, 0xFF} : std::vector<uint8_t>{0xFF, 0xFE};
+    for (char16_t c : text) {
+        uint8_t hi = uint8_t(c >> 8), lo = uint8_t(c & 0xFF);
+        out.push_back(bigEndian ? hi : lo);
+        out.push_back(bigEndian ? lo : hi);
+    }
+    return out;
+}
+
+const char* kNullError = "Json.Deserialize出错，得到null，请检查配置格式！！";
+
+}  // namespace
+
+TEST(Parse2Table, FailuresAreLoggedAndGiveNothing) {
+    struct Case {
+        const char* text;
+        const char* logged;
+    };
+    for (const Case& c : {Case{R"({"id":[1,2)", "malformed"}, Case{"null", kNullError}, Case{"  ", kNullError},
+                          Case{R"([{"id":1}])", "not an array"}, Case{R"({"id":5})", "column \"id\""},
+                          Case{R"({"id":[1],"x":null})", "column \"x\""}, Case{R"({"id":[1]} trailing)", "malformed"},
+                          Case{R"({"id":[123456789012345678901234567890]})", "malformed"}}) {
+        engine::LogCapture log;
+        EXPECT_EQ(JsonManager::Parse2Table(std::string_view(c.text)), nullptr) << c.text;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.logged)) << c.text;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "[JsonManager.Parse2Table]")) << c.text;
+    }
+}
+
+TEST(Parse2Table, ByteOrderMarksAndIllFormedUtf8) {
+    const std::u16string text = u"{\"id\":[1],\"name\":[\"\u4e2d\u6587\"]}";
+    std::vector<std::vector<uint8_t>> inputs = {Utf16(text, false), Utf16(text, true)};
+    std::vector<uint8_t> utf8bom = {0xEF, 0xBB, 0xBF};
+    for (uint8_t b : Bytes("{\"id\":[1],\"name\":[\"中文\"]}")) utf8bom.push_back(b);
+    inputs.push_back(utf8bom);
+    std::vector<uint8_t> utf32 = {0xFF, 0xFE, 0, 0};
+    for (char16_t c : text) utf32.insert(utf32.end(), {uint8_t(c & 0xFF), uint8_t(c >> 8), 0, 0});
+    inputs.push_back(utf32);
+    for (auto& bytes : inputs) {
+        auto table = JsonManager::Parse2Table(std::span<const uint8_t>(bytes));
+        ASSERT_TRUE(table);
+        EXPECT_EQ(table->UseRow(1)->Get<std::string>("name"), "中文");
+    }
+
+    // A stray byte reads as U+FFFD instead of failing the whole table.
+    std::vector<uint8_t> bad = Bytes("{\"id\":[1],\"name\":[\"a\xFF" "b\"]}");
+    auto table = JsonManager::Parse2Table(std::span<const uint8_t>(bad));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->UseRow(1)->Get<std::string>("name"), "a\xEF\xBF\xBD" "b");
+}
+
+TEST(Parse2Table, RepeatedColumnKeepsTheLastAndHugeIntegersBecomeReals) {
+    auto table = JsonManager::Parse2Table(std::string_view(R"({"id":[1],"a":[1],"b":[2],"a":["late"]})"));
+    ASSERT_TRUE(table);
+    ConfigRow& row = table->UseRowByIndex(0);
+    EXPECT_EQ(row.Count(), 3u);
+    EXPECT_EQ(row.Get<std::string>("a"), "late");
+
+    auto big = JsonManager::Parse2Table(std::string_view(R"({"id":[1],"u":[18446744073709551615]})"));
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->UseRowByIndex(0)["u"].Kind(), ConfigValueKind::Real);
+}
+
+TEST(Parse2Table, ColumnStoreSwitchesToMixedCellsWithoutLosingValues) {
+    // Each column starts typed from its first cell and turns mixed at the first other kind.
+    auto table = JsonManager::Parse2Table(std::string_view(
+        R"({"id":[1,2,3,4],"a":[1,2.5,"t",null],"b":[0.5,7,[1],true],"c":["x","y",{"k":1},3]})"));
+    ASSERT_TRUE(table);
+    std::vector<std::string> dumped;
+    for (ConfigRow& row : table->Iterate())
+        dumped.push_back(row["a"].ToJson().dump() + "," + row["b"].ToJson().dump() + "," + row["c"].ToJson().dump());
+    EXPECT_EQ(dumped, (std::vector<std::string>{R"(1,0.5,"x")", R"(2.5,7,"y")", R"("t",[1],{"k":1})", "null,true,3"}));
+}
+
+TEST(ParseConfigRows, YieldsEveryRowInTheSharedRow) {
+    std::vector<UIABConfigClass> entries;
+    const ConfigRow* shared = nullptr;
+    for (ConfigRow& row : JsonManager::ParseConfigRows(
+             Bytes(R"({"id":[3,1],"ab_name":["ui_a","ui_b"],"asset_name":["A","B"]})"))) {
+        if (!shared) shared = &row;
+        EXPECT_EQ(&row, shared);
+        entries.emplace_back(row.GetInt("id"), *row.Get<std::string>("ab_name"), *row.Get<std::string>("asset_name"));
+    }
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].ID(), 1);
+    EXPECT_EQ(entries[1].ABName(), "ui_b");
+    EXPECT_EQ(entries[1].AssetName(), "B");
+    EXPECT_EQ(shared, &JsonManager::SharedTable().UseRowByIndex(0));
+}
+
+TEST(ParseConfigRows, LazyFailuresAndEmptyResults) {
+    engine::LogCapture log;
+    int rows = 0;
+    for (ConfigRow& row : JsonManager::ParseConfigRows(Bytes(R"({"name":["a"]})"))) rows += row.Contains("name");
+    EXPECT_EQ(rows, 0);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "数据表中没有id列！！"));
+
+    for (ConfigRow& row : JsonManager::ParseConfigRows(Bytes("null"))) rows += row.Contains("id");
+    EXPECT_EQ(rows, 0);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, kNullError));
+
+    // Malformed text raises at the first step, not at the call.
+    auto range = JsonManager::ParseConfigRows(Bytes("{broken"));
+    EXPECT_THROW(range.begin(), ConfigFormatError);
+    EXPECT_THROW(range.begin(), ConfigError);  // and cannot restart
+
+    // The range owns its bytes: a temporary buffer is safe.
+    std::vector<int32_t> ids;
+    {
+        std::string text = R"({"id":[5,6]})";
+        auto lazy = JsonManager::ParseConfigRows(Bytes(text));
+        text.assign(text.size(), 'x');
+        for (ConfigRow& row : lazy) ids.push_back(row.GetInt("id"));
+    }
+    EXPECT_EQ(ids, (std::vector<int32_t>{5, 6}));
+}
+
+TEST(JsonManager, SerializeIsCompactOrderedAndUnescaped) {
+    Json value = Json::object();
+    value["zeta"] = "中文";
+    value["alpha"] = nullptr;
+    value["n"] = {1, 2.5, true};
+    EXPECT_EQ(JsonManager::Serialize(value), R"({"zeta":"中文","alpha":null,"n":[1,2.5,true]})");
+    EXPECT_EQ(JsonManager::Serialize(std::map<std::string, int>{{"b", 2}, {"a", 1}}), R"({"a":1,"b":2})");
+    EXPECT_EQ(JsonManager::Serialize(std::string("x\xFFy")), "\"x\xEF\xBF\xBDy\"");
+    // Round trip keeps the member order.
+    EXPECT_EQ(JsonManager::Serialize(*JsonManager::Deserialize<Json>(R"({"b":1,"a":{"d":2,"c":3}})")),
+              R"({"b":1,"a":{"d":2,"c":3}})");
+}
+
+TEST(JsonManager, DeserializeNullMalformedAndBytes) {
+    engine::LogCapture log;
+    EXPECT_FALSE(JsonManager::Deserialize<Json>("null"));
+    EXPECT_EQ(log.Count(kNullError), 1u);
+    EXPECT_FALSE((JsonManager::Deserialize<std::map<std::string, int>>("")));
+    EXPECT_EQ(log.Count(kNullError), 2u);
+    EXPECT_THROW(JsonManager::Deserialize<Json>("{oops"), nlohmann::json::exception);
+    EXPECT_THROW(JsonManager::Deserialize<std::vector<int>>(R"({"a":1})"), nlohmann::json::exception);
+
+    auto map = JsonManager::Deserialize<Json>(R"({"i":9007199254740993,"r":2.0,"s":"t"})");
+    ASSERT_TRUE(map);
+    EXPECT_EQ((*map)["i"].get<int64_t>(), 9007199254740993);
+    EXPECT_TRUE((*map)["r"].is_number_float());
+
+    auto fromUtf16 = JsonManager::Deserialize<std::vector<std::string>>(std::span<const uint8_t>(Utf16(u"[\"\u00e9\"]", true)));
+    ASSERT_TRUE(fromUtf16);
+    EXPECT_EQ(fromUtf16->at(0), "é");
+}
+
+TEST(JsonManager, DeserializeFileLogsThePathThenTheFailure) {
+    std::random_device rd;
+    auto dir = std::filesystem::temp_directory_path() / ("json-manager-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    auto good = dir / "good.json", bad = dir / "bad.json", missing = dir / "missing.json";
+    std::ofstream(good) << "\xEF\xBB\xBF[1,2,3]";
+    std::ofstream(bad) << "[1,";
+
+    EXPECT_EQ(JsonManager::DeserializeFile<std::vector<int>>(good), (std::vector<int>{1, 2, 3}));
+    for (auto& path : {bad, missing}) {
+        engine::LogCapture log;
+        EXPECT_FALSE(JsonManager::DeserializeFile<Json>(path));
+        auto lines = log.Lines();
+        ASSERT_EQ(lines.size(), 2u) << path;
+        EXPECT_EQ(lines[0].level, LogLevel::Error);
+        EXPECT_EQ(lines[0].text, path.string());
+        EXPECT_EQ(lines[1].level, LogLevel::Error);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(JsonSerializationHelpers, BitArrayFlagsHighestBitFirst) {
+    JsonSerializationBitArray bits(std::vector<bool>{true, false, false});
+    EXPECT_EQ(JsonManager::Serialize(bits), R"({"flags":"001"})");
+    auto back = JsonManager::Deserialize<JsonSerializationBitArray>(R"({"flags":"001"})");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->ToBitArray(), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(JsonManager::Deserialize<JsonSerializationBitArray>(R"({"flags":"1100"})")->ToBitArray(),
+              (std::vector<bool>{false, false, true, true}));
+}
+
+TEST(JsonSerializationHelpers, MapsAndListsAsFields) {
+    JsonSerialization<std::string, int> map(std::map<std::string, int>{{"a", 1}, {"b", 2}});
+    EXPECT_EQ(JsonManager::Serialize(map), R"({"keys":["a","b"],"values":[1,2]})");
+    // Pairs up to the shorter list.
+    auto back = JsonManager::Deserialize<JsonSerialization<std::string, int>>(R"({"keys":["x","y","z"],"values":[7,8]})");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->ToDictionary(), (std::map<std::string, int>{{"x", 7}, {"y", 8}}));
+    using Pairs = JsonSerialization<std::string, int>;
+    EXPECT_THROW(JsonManager::Deserialize<Pairs>(R"({"keys":["x","x"],"values":[1,2]})"), std::invalid_argument);
+
+    JsonSerialization<int> list(std::vector<int>{3, 4});
+    EXPECT_EQ(JsonManager::Serialize(list), R"({"list":[3,4]})");
+    EXPECT_EQ(JsonManager::Deserialize<JsonSerialization<int>>(R"({"list":[5]})")->ToList(), std::vector<int>{5});
+
+    JsonWindowConfigNodeMList windows{{{"n", "t", 2, "s"}}};
+    std::string text = JsonManager::Serialize(windows);
+    EXPECT_EQ(text, R"({"functionNodeList":[{"Name":"n","Title":"t","Index":2,"ScriptString":"s"}]})");
+    EXPECT_EQ(JsonManager::Deserialize<JsonWindowConfigNodeMList>(text)->functionNodeList.at(0).Index, 2);
+}
+
+TEST(TextDecode, SanitizeReplacesMaximalIllFormedSubparts) {
+    struct Case {
+        std::string in, out;
+    };
+    const std::string R = "\xEF\xBF\xBD";
+    for (const Case& c : {Case{"abc", "abc"}, Case{"\xC3\xA9", "\xC3\xA9"}, Case{"\xC3", R}, Case{"\xE4\xB8", R},
+                          Case{"\xE4\xB8x", R + "x"}, Case{"\xC0\xAF", R + R}, Case{"\xED\xA0\x80", R + R + R},
+                          Case{"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}, Case{"\xF4\x90\x80\x80", R + R + R + R}})
+        EXPECT_EQ(SanitizeUtf8(c.in), c.out);
+}
