@@ -52,7 +52,7 @@ bool Fail(std::string* error, std::string_view why, size_t at) {
 bool FormatInto(std::string& out, std::string_view f, std::span<const FormatArg> args, std::string* error) {
     const size_t len = f.size();
     size_t pos = 0;
-    std::string spec;
+    std::string unescaped;
     for (;;) {
         // Literal text up to the next item.
         while (pos < len) {
@@ -97,26 +97,37 @@ bool FormatInto(std::string& out, std::string_view f, std::span<const FormatArg>
             while (pos < len && f[pos] >= '0' && f[pos] <= '9' && width < kMaxWidth) width = width * 10 + (f[pos++] - '0');
             while (pos < len && f[pos] == ' ') ++pos;
         }
-        spec.clear();
+        std::string_view spec;
         if (pos < len && f[pos] == ':') {
             ++pos;
+            const size_t specStart = pos;
+            bool escaped = false;
             for (;;) {
                 if (pos == len) return Fail(error, "unclosed '{'", itemStart);
                 const char ch = f[pos++];
                 if (ch == '{') {
                     if (pos < len && f[pos] == '{')
-                        ++pos;
+                        ++pos, escaped = true;
                     else
                         return Fail(error, "unexpected '{' in a format", pos - 1);
                 } else if (ch == '}') {
                     if (pos < len && f[pos] == '}') {
-                        ++pos;
+                        ++pos, escaped = true;
                     } else {
                         --pos;
                         break;
                     }
                 }
-                spec.push_back(ch);
+            }
+            spec = f.substr(specStart, pos - specStart);
+            if (escaped) {
+                // Rare: "{{" / "}}" inside a format stand for one brace.
+                unescaped.clear();
+                for (size_t i = 0; i < spec.size(); ++i) {
+                    unescaped.push_back(spec[i]);
+                    if (spec[i] == '{' || spec[i] == '}') ++i;
+                }
+                spec = unescaped;
             }
         }
         if (pos == len || f[pos] != '}') return Fail(error, "unclosed '{'", itemStart);
@@ -124,7 +135,8 @@ bool FormatInto(std::string& out, std::string_view f, std::span<const FormatArg>
 
         const size_t valueStart = out.size();
         if (!AppendValue(out, args[index], spec))
-            return Fail(error, "format \"" + spec + "\" does not suit argument " + std::to_string(index), itemStart);
+            return Fail(error, "format \"" + std::string(spec) + "\" does not suit argument " + std::to_string(index),
+                        itemStart);
         if (width > 0) {
             // Widths count UTF-16 units, as the original strings did.
             const size_t units = Utf16Length(std::string_view(out).substr(valueStart));
