@@ -22,6 +22,7 @@ namespace engine::text {
 
 // One argument of a composite format: a number, a flag, a text, a date-time or a time span.
 // Texts are viewed, not copied: an argument lives only as long as the call it is passed to.
+// A plain char is a one-character text; signed and unsigned char are small integers.
 class FormatArg {
 public:
     enum class Type : uint8_t { Int, UInt, Float, Double, Bool, Text, DateTime, TimeSpan };
