@@ -8,6 +8,7 @@
 //   Destroy: deferred to the end of the frame; then OnDisable and OnDestroy, children first.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <memory>
@@ -96,6 +97,10 @@ public:
     bool CompareTag(std::string_view tag) const;
 
     template <class T> T* GetComponent() const;
+
+    // Reads the component's fields from a template or scene description (an object of field
+    // name to value); types with fields override it, unknown fields are ignored.
+    virtual void Deserialize(const nlohmann::json& fields) { (void)fields; }
 
 protected:
     Component() = default;

@@ -1,0 +1,264 @@
+#include "engine/assets/asset_bundle.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+
+#include "engine/assets/zip_archive.h"
+#include "engine/log.h"
+#include "engine/world.h"
+
+namespace engine {
+
+namespace {
+
+std::vector<std::weak_ptr<AssetBundle>>& Loaded() {
+    static std::vector<std::weak_ptr<AssetBundle>> loaded;
+    return loaded;
+}
+
+void Prune() {
+    auto& l = Loaded();
+    std::erase_if(l, [](const std::weak_ptr<AssetBundle>& w) {
+        auto b = w.lock();
+        return !b || b->isUnloaded();
+    });
+}
+
+bool MatchesName(std::string_view lowerQuery, const std::string& lowerFile, const std::string& lowerStem) {
+    return lowerQuery == lowerFile || lowerQuery == lowerStem;
+}
+
+// Scenes of loaded bundles answer scene loads by name.
+void InstallSceneProvider() {
+    SceneManager::SetProvider([](std::string_view sceneName, SceneManager::Builder& out) {
+        for (auto& bundle : AssetBundle::GetAllLoadedAssetBundles()) {
+            if (!bundle->isStreamedSceneAssetBundle()) continue;
+            for (const std::string& path : bundle->GetAllScenePaths()) {
+                if (AssetStem(path) != sceneName) continue;
+                std::weak_ptr<AssetBundle> weak = bundle;
+                std::string file = path;
+                out = [weak, file](Scene&) {
+                    auto b = weak.lock();
+                    if (!b || b->isUnloaded()) {
+                        Log::Error("[SceneManager] the bundle of scene " + file + " was unloaded");
+                        return;
+                    }
+                    if (auto* desc = b->LoadAsset<SceneDescription>(file)) desc->BuildInto();
+                };
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+}  // namespace
+
+std::shared_ptr<AssetBundle> AssetBundle::Open(std::optional<std::vector<ZipEntry>> entries, const std::string& fallbackName,
+                                               const std::string& what, const std::string& error) {
+    if (!entries) {
+        Log::Error("[AssetBundle] cannot open " + what + ": " + error);
+        return nullptr;
+    }
+    std::shared_ptr<AssetBundle> bundle(new AssetBundle());
+    bundle->m_name = fallbackName;
+    bool anyScene = false, anyOther = false;
+    for (auto& z : *entries) {
+        if (z.name == ".bundle") {
+            try {
+                auto j = nlohmann::json::parse(z.data.begin(), z.data.end());
+                bundle->m_name = j.value("name", fallbackName);
+            } catch (const std::exception& ex) {
+                Log::Error("[AssetBundle] bad .bundle entry in " + what + ": " + ex.what());
+                return nullptr;
+            }
+            continue;
+        }
+        Entry e;
+        e.path = z.name;
+        size_t slash = z.name.rfind('/');
+        e.lowerFile = ToLowerAscii(slash == std::string::npos ? z.name : z.name.substr(slash + 1));
+        e.lowerStem = std::string(AssetStem(e.lowerFile));
+        e.kind = AssetKindForFile(e.lowerFile);
+        (e.kind == AssetKind::Scene ? anyScene : anyOther) = true;
+        e.data = std::move(z.data);
+        bundle->m_entries.push_back(std::move(e));
+    }
+    bundle->m_sceneBundle = anyScene && !anyOther;
+    Prune();
+    for (auto& w : Loaded())
+        if (auto other = w.lock(); other && other->m_name == bundle->m_name) {
+            Log::Error("[AssetBundle] The AssetBundle '" + what + "' can't be loaded because another AssetBundle with the same name '" +
+                       bundle->m_name + "' is already loaded.");
+            return nullptr;
+        }
+    Loaded().push_back(bundle);
+    if (bundle->m_sceneBundle) InstallSceneProvider();
+    return bundle;
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path) {
+    std::string error;
+    auto entries = ReadZipFile(path, &error);
+    return Open(std::move(entries), std::filesystem::path(path).filename().string(), path, error);
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::span<const uint8_t> bytes) {
+    std::string error;
+    auto entries = ReadZipMemory(bytes, &error);
+    return Open(std::move(entries), "", "bundle in memory", error);
+}
+
+std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& path) {
+    auto op = std::make_shared<AssetBundleCreateRequest>();
+    std::weak_ptr<AssetBundleCreateRequest> weak = op;
+    World::Current().Track(op, [weak, path] {
+        if (auto o = weak.lock()) {
+            o->assetBundle = LoadFromFile(path);
+            o->SetProgress(1.0f);
+        }
+        return true;
+    });
+    return op;
+}
+
+std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromMemoryAsync(std::vector<uint8_t> bytes) {
+    auto op = std::make_shared<AssetBundleCreateRequest>();
+    std::weak_ptr<AssetBundleCreateRequest> weak = op;
+    auto data = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+    World::Current().Track(op, [weak, data] {
+        if (auto o = weak.lock()) {
+            o->assetBundle = LoadFromMemory(*data);
+            o->SetProgress(1.0f);
+        }
+        return true;
+    });
+    return op;
+}
+
+std::vector<std::shared_ptr<AssetBundle>> AssetBundle::GetAllLoadedAssetBundles() {
+    Prune();
+    std::vector<std::shared_ptr<AssetBundle>> out;
+    for (auto& w : Loaded())
+        if (auto b = w.lock()) out.push_back(b);
+    return out;
+}
+
+AssetBundle::~AssetBundle() {
+    if (!m_unloaded) m_store.Abandon();
+}
+
+std::vector<std::string> AssetBundle::GetAllAssetNames() const {
+    std::vector<std::string> out;
+    for (auto& e : m_entries)
+        if (e.kind != AssetKind::Scene) out.push_back(ToLowerAscii(e.path));
+    return out;
+}
+
+std::vector<std::string> AssetBundle::GetAllScenePaths() const {
+    std::vector<std::string> out;
+    for (auto& e : m_entries)
+        if (e.kind == AssetKind::Scene) out.push_back(e.path);
+    return out;
+}
+
+bool AssetBundle::Contains(std::string_view assetName) const {
+    std::string q = ToLowerAscii(assetName);
+    for (auto& e : m_entries)
+        if (MatchesName(q, e.lowerFile, e.lowerStem) || q == ToLowerAscii(e.path)) return true;
+    return false;
+}
+
+const std::vector<Ref<Object>>& AssetBundle::Materialize(Entry& entry) {
+    bool alive = entry.loaded && std::all_of(entry.objects.begin(), entry.objects.end(), [](const Ref<Object>& r) { return bool(r); });
+    if (!alive) {
+        entry.objects.clear();
+        entry.loaded = true;
+        AssetResolver resolver = [this](std::string_view name, const AssetType* type) { return Find(name, type); };
+        for (Object* o : MaterializeAsset(entry.path, entry.data, m_store, resolver)) entry.objects.emplace_back(o);
+    }
+    return entry.objects;
+}
+
+Object* AssetBundle::Find(std::string_view assetName, const AssetType* type) {
+    std::string q = ToLowerAscii(assetName);
+    for (auto& e : m_entries) {
+        if (e.kind == AssetKind::Atlas && type == AssetType::Of<Sprite>()) {
+            // sprites of an atlas answer by their own names
+            for (auto& r : Materialize(e))
+                if (r && r.get() != e.objects.front().get() && ToLowerAscii(r->name()) == q) return r.get();
+        }
+        if (!MatchesName(q, e.lowerFile, e.lowerStem) && q != ToLowerAscii(e.path)) continue;
+        for (auto& r : Materialize(e))
+            if (r && (!type || type->matches(r.get()))) return r.get();
+    }
+    return nullptr;
+}
+
+Object* AssetBundle::LoadAsset(std::string_view assetName, const AssetType* type) {
+    if (m_unloaded) {
+        Log::Error("[AssetBundle] load from an unloaded bundle: " + m_name);
+        return nullptr;
+    }
+    return Find(assetName, type);
+}
+
+std::vector<Object*> AssetBundle::LoadAllAssets(const AssetType* type) {
+    std::vector<Object*> out;
+    if (m_unloaded) return out;
+    for (auto& e : m_entries) {
+        if (e.kind == AssetKind::Scene) continue;
+        for (auto& r : Materialize(e))
+            if (r && (!type || type->matches(r.get()))) out.push_back(r.get());
+    }
+    return out;
+}
+
+std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(std::string assetName, const AssetType* type) {
+    auto op = std::make_shared<AssetBundleRequest>();
+    std::weak_ptr<AssetBundleRequest> weakOp = op;
+    std::weak_ptr<AssetBundle> weakSelf = weak_from_this();
+    World::Current().Track(op, [weakOp, weakSelf, assetName, type] {
+        auto o = weakOp.lock();
+        auto self = weakSelf.lock();
+        if (o && self)
+            if (Object* asset = self->LoadAsset(assetName, type)) o->allAssets.emplace_back(asset);
+        if (o) o->SetProgress(1.0f);
+        return true;
+    });
+    return op;
+}
+
+std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAllAssetsAsync(const AssetType* type) {
+    auto op = std::make_shared<AssetBundleRequest>();
+    std::weak_ptr<AssetBundleRequest> weakOp = op;
+    std::weak_ptr<AssetBundle> weakSelf = weak_from_this();
+    World::Current().Track(op, [weakOp, weakSelf, type] {
+        auto o = weakOp.lock();
+        auto self = weakSelf.lock();
+        if (o && self)
+            for (Object* asset : self->LoadAllAssets(type)) o->allAssets.emplace_back(asset);
+        if (o) o->SetProgress(1.0f);
+        return true;
+    });
+    return op;
+}
+
+void AssetBundle::Unload(bool unloadAllLoadedObjects) {
+    if (m_unloaded) return;
+    m_unloaded = true;
+    if (unloadAllLoadedObjects)
+        m_store.DestroyAll();
+    else
+        m_store.Abandon();
+    for (auto& e : m_entries) {
+        e.objects.clear();
+        e.data.clear();
+    }
+    Prune();
+}
+
+}  // namespace engine

@@ -1,0 +1,150 @@
+#pragma once
+// The asset kinds a bundle or the local resources hold, and their file forms:
+//   *.prefab  template: an object tree as JSON (see template.h)
+//   *.scene   scene description: {"roots": [template objects]}
+//   *.png     texture (size read from the PNG header); *.tex texture as JSON {width, height}
+//   *.sprite  sprite JSON {texture, rect:[x,y,w,h], pivot:[x,y], pixelsPerUnit, border:[l,b,r,t]}
+//   *.atlas   sprite atlas JSON {texture, width, height, sprites:[{name, rect, pivot, ...}]}
+//   *.audio   audio clip JSON {length, frequency, channels}
+//   *.anim    animation clip JSON {length, frameRate, wrapMode, legacy, events:[{time, function, parameter}]}
+//   *.mat     material JSON {shader, floats:{}, colors:{name:[r,g,b,a]}, textures:{name:texture}}
+//   *.manifest bundle manifest JSON {bundles:[{name, dependencies, hash, variant}]}
+//   anything else: a text asset (text and bytes)
+// An asset is named by its file name; lookups also accept the name without its last extension,
+// case-insensitively.
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/object.h"
+
+namespace engine {
+
+class TextAsset : public Object {
+public:
+    TextAsset() = default;
+    explicit TextAsset(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+    const std::vector<uint8_t>& bytes() const { return m_bytes; }
+    // UTF-8 text, without a leading byte-order mark.
+    std::string text() const;
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+class Texture2D : public Object {
+public:
+    int width = 0;
+    int height = 0;
+};
+
+class Sprite : public Object {
+public:
+    Ref<Texture2D> texture;
+    std::string textureName;
+    std::string atlasName;  // set for sprites of an atlas
+    glm::vec4 rect{0.0f};   // x, y, width, height in pixels
+    glm::vec2 pivot{0.5f};
+    float pixelsPerUnit = 100.0f;
+    glm::vec4 border{0.0f};  // left, bottom, right, top
+};
+
+class SpriteAtlas : public Object {
+public:
+    std::vector<Ref<Sprite>> sprites;
+    Ref<Texture2D> texture;
+    int spriteCount() const { return int(sprites.size()); }
+    Sprite* GetSprite(std::string_view name) const;
+};
+
+class AudioClip : public Object {
+public:
+    float length = 0;
+    int frequency = 44100;
+    int channels = 2;
+    int samples() const { return int(length * float(frequency)); }
+};
+
+struct AnimationEvent {
+    float time = 0;
+    std::string functionName;
+    std::string stringParameter;
+};
+
+class AnimationClip : public Object {
+public:
+    float length = 0;
+    float frameRate = 30;
+    std::string wrapMode = "Default";
+    bool legacy = true;
+    std::vector<AnimationEvent> events;
+};
+
+class Material : public Object {
+public:
+    Material() = default;
+    Material(const Material& other) = default;  // a copy is a new material with the same values
+    std::string shaderName;
+    std::map<std::string, float, std::less<>> floats;
+    std::map<std::string, glm::vec4, std::less<>> colors;
+    std::map<std::string, std::string, std::less<>> textures;
+
+    bool HasProperty(std::string_view name) const;
+    float GetFloat(std::string_view name) const;
+    void SetFloat(const std::string& name, float value) { floats[name] = value; }
+    glm::vec4 GetColor(std::string_view name) const;
+    void SetColor(const std::string& name, glm::vec4 value) { colors[name] = value; }
+};
+
+// Every bundle with its direct dependencies, hash and variant, in build order.
+class AssetBundleManifest : public Object {
+public:
+    struct Entry {
+        std::string name;
+        std::vector<std::string> dependencies;
+        std::string hash;
+        std::string variant;
+    };
+    std::vector<std::string> GetAllAssetBundles() const;
+    std::vector<std::string> GetAllAssetBundlesWithVariant() const;
+    std::vector<std::string> GetDirectDependencies(std::string_view bundle) const;
+    // The whole dependency closure, depth first, each name once.
+    std::vector<std::string> GetAllDependencies(std::string_view bundle) const;
+    std::string GetAssetBundleHash(std::string_view bundle) const;
+
+    void SetEntries(std::vector<Entry> entries);
+    const std::vector<Entry>& entries() const { return m_entries; }
+    // The JSON form stored in a manifest bundle.
+    std::string ToJson() const;
+    // False when the text is not a manifest.
+    bool FromJson(std::string_view text);
+
+private:
+    const Entry* Find(std::string_view bundle) const;
+    std::vector<Entry> m_entries;
+    std::map<std::string, size_t, std::less<>> m_index;
+};
+
+// A type filter for typed loads: Of<T>() matches assets that are a T.
+struct AssetType {
+    const char* name;
+    bool (*matches)(const Object*);
+    template <class T>
+    static const AssetType* Of() {
+        static const AssetType type{typeid(T).name(), [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; }};
+        return &type;
+    }
+};
+
+enum class AssetKind { Text, Template, Scene, Texture, Sprite, Atlas, Audio, Animation, Material, Manifest };
+AssetKind AssetKindForFile(std::string_view fileName);
+// The file name without its last extension ("Main.lua.bytes" -> "Main.lua").
+std::string_view AssetStem(std::string_view fileName);
+std::string ToLowerAscii(std::string_view text);
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+// Local resources: asset files inside the application package, under dataPath()/Resources/,
+// in the same file forms as bundle assets. A path names a file without its last extension
+// ("UIPrefab/UI_Logo_Panel" is "Resources/UIPrefab/UI_Logo_Panel.prefab"); loads are cached.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/assets/asset_types.h"
+#include "engine/assets/asset_bundle.h"
+
+namespace engine {
+
+class Resources {
+public:
+    // Nothing when no file matches (or the path is unsafe: absolute, "..", backslashes).
+    static Object* Load(std::string_view path, const AssetType* type = nullptr);
+    template <class T>
+    static T* Load(std::string_view path) {
+        return static_cast<T*>(Load(path, AssetType::Of<T>()));
+    }
+    // Completes in the next task phase.
+    static std::shared_ptr<AssetBundleRequest> LoadAsync(std::string path, const AssetType* type = nullptr);
+    // Forgets the cache (objects already handed out live on).
+    static void ClearCache();
+};
+
+}  // namespace engine

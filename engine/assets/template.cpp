@@ -1,0 +1,273 @@
+#include "engine/assets/template.h"
+
+#include "engine/log.h"
+#include "engine/world.h"
+
+namespace engine {
+
+namespace {
+
+Ref<GameObject>& HolderRef() {
+    static Ref<GameObject> holder;
+    return holder;
+}
+
+glm::vec3 ReadVec3(const nlohmann::json& j, glm::vec3 fallback) {
+    if (!j.is_array() || j.size() < 3) return fallback;
+    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+}
+
+glm::vec4 ReadVec4(const nlohmann::json& j, glm::vec4 fallback) {
+    if (!j.is_array() || j.size() < 4) return fallback;
+    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+}
+
+glm::vec2 ReadVec2(const nlohmann::json& j, glm::vec2 fallback) {
+    if (!j.is_array() || j.size() < 2) return fallback;
+    return {j[0].get<float>(), j[1].get<float>()};
+}
+
+std::unique_ptr<Transform> MakeTransform(const nlohmann::json& d) {
+    if (d.contains("rect")) {
+        const auto* info = ComponentTypes::Find("RectTransform");
+        if (info && info->create) {
+            std::unique_ptr<Component> c = info->create();
+            if (auto* t = dynamic_cast<Transform*>(c.get())) {
+                c.release();
+                return std::unique_ptr<Transform>(t);
+            }
+        }
+        Log::Warning("[Template] no RectTransform type registered; a plain transform is used");
+    }
+    return std::make_unique<Transform>();
+}
+
+GameObject* BuildNode(const nlohmann::json& d, Transform* parent) {
+    GameObject* holder = TemplateHolder();
+    GameObject* go = GameObject::CreateCloneShell(*holder, MakeTransform(d), holder->scene());
+    go->transform()->AttachQuiet(parent);
+    go->SetName(d.value("name", std::string("GameObject")));
+    go->SetActive(d.value("active", true));  // under the inactive holder: no hooks
+    if (auto it = d.find("layer"); it != d.end()) {
+        if (it->is_number_integer())
+            go->SetLayer(it->get<int>());
+        else if (it->is_string())
+            go->SetLayer(std::max(0, LayerMask::NameToLayer(it->get<std::string>())));
+    }
+    if (auto it = d.find("tag"); it != d.end() && it->is_string()) go->SetTag(it->get<std::string>());
+    Transform* t = go->transform();
+    if (auto it = d.find("transform"); it != d.end() && it->is_object()) {
+        t->SetLocalPosition(ReadVec3(it->value("position", nlohmann::json()), glm::vec3(0.0f)));
+        t->SetLocalEulerAngles(ReadVec3(it->value("rotation", nlohmann::json()), glm::vec3(0.0f)));
+        t->SetLocalScale(ReadVec3(it->value("scale", nlohmann::json()), glm::vec3(1.0f)));
+    }
+    if (auto it = d.find("rect"); it != d.end() && it->is_object()) t->Deserialize(*it);
+    if (auto it = d.find("components"); it != d.end() && it->is_array()) {
+        for (const auto& cd : *it) {
+            std::string type = cd.value("type", std::string());
+            const auto* info = ComponentTypes::Find(type);
+            if (!info || !info->create) {
+                Log::Error("[Template] unknown component type: " + type + " on " + go->name());
+                continue;
+            }
+            std::unique_ptr<Component> c = info->create();
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->SetEnabled(cd.value("enabled", true));
+            Component* raw = c.get();
+            go->AttachQuiet(std::move(c));
+            if (auto f = cd.find("fields"); f != cd.end()) {
+                try {
+                    raw->Deserialize(*f);
+                } catch (const std::exception& ex) {
+                    Log::Error("[Template] bad fields of " + type + " on " + go->name() + ": " + ex.what());
+                }
+            }
+        }
+    }
+    if (auto it = d.find("children"); it != d.end() && it->is_array())
+        for (const auto& child : *it)
+            if (child.is_object()) BuildNode(child, t);
+    return go;
+}
+
+}  // namespace
+
+GameObject* TemplateHolder() {
+    Ref<GameObject>& holder = HolderRef();
+    if (!holder) {
+        World& w = World::Current();
+        GameObject* go = GameObject::Create("[AssetTemplates]", w.keptScene());
+        go->SetActive(false);
+        holder = Ref<GameObject>(go);
+    }
+    return holder.get();
+}
+
+GameObject* BuildTemplate(const nlohmann::json& desc) {
+    if (!desc.is_object()) {
+        Log::Error("[Template] a template must be a JSON object");
+        return nullptr;
+    }
+    try {
+        return BuildNode(desc, TemplateHolder()->transform());
+    } catch (const std::exception& ex) {
+        Log::Error(std::string("[Template] unreadable template: ") + ex.what());
+        return nullptr;
+    }
+}
+
+void SceneDescription::BuildInto() const {
+    for (const auto& root : roots) {
+        GameObject* t = BuildTemplate(root);
+        if (!t) continue;
+        Instantiate(t);
+        DestroyImmediate(t);
+    }
+}
+
+AssetStore::~AssetStore() { Abandon(); }
+
+Object* AssetStore::Adopt(std::unique_ptr<Object> object) {
+    m_owned.push_back(std::move(object));
+    return m_owned.back().get();
+}
+
+void AssetStore::AddTemplate(GameObject* go) { m_templates.emplace_back(go); }
+
+void AssetStore::DestroyAll() {
+    for (auto& t : m_templates)
+        if (GameObject* go = t.get()) DestroyImmediate(go);
+    m_templates.clear();
+    m_owned.clear();
+}
+
+void AssetStore::Abandon() {
+    static std::vector<std::unique_ptr<Object>> survivors;
+    for (auto& o : m_owned) survivors.push_back(std::move(o));
+    m_owned.clear();
+    m_templates.clear();
+}
+
+std::vector<Object*> MaterializeAsset(std::string_view fileName, std::span<const uint8_t> bytes, AssetStore& store,
+                                      const AssetResolver& resolver) {
+    std::string stem(AssetStem(fileName));
+    AssetKind kind = AssetKindForFile(fileName);
+    std::vector<Object*> out;
+    auto adopt = [&](std::unique_ptr<Object> o) {
+        if (o->name().empty()) o->SetName(stem);
+        out.push_back(store.Adopt(std::move(o)));
+    };
+    try {
+        if (kind == AssetKind::Text) {
+            adopt(std::make_unique<TextAsset>(std::vector<uint8_t>(bytes.begin(), bytes.end())));
+            return out;
+        }
+        if (kind == AssetKind::Texture && ToLowerAscii(fileName).ends_with(".png")) {
+            auto tex = std::make_unique<Texture2D>();
+            static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+            if (bytes.size() < 24 || !std::equal(sig, sig + 8, bytes.begin())) throw std::runtime_error("not a PNG file");
+            auto be32 = [&](size_t at) { return int(bytes[at]) << 24 | int(bytes[at + 1]) << 16 | int(bytes[at + 2]) << 8 | int(bytes[at + 3]); };
+            tex->width = be32(16);
+            tex->height = be32(20);
+            adopt(std::move(tex));
+            return out;
+        }
+        auto j = nlohmann::json::parse(bytes.begin(), bytes.end());
+        switch (kind) {
+        case AssetKind::Template: {
+            GameObject* go = BuildTemplate(j);
+            if (!go) return {};
+            if (!j.contains("name")) go->SetName(stem);
+            store.AddTemplate(go);
+            out.push_back(go);
+            return out;
+        }
+        case AssetKind::Scene: {
+            auto scene = std::make_unique<SceneDescription>();
+            scene->roots = j.value("roots", nlohmann::json::array());
+            adopt(std::move(scene));
+            return out;
+        }
+        case AssetKind::Texture: {
+            auto tex = std::make_unique<Texture2D>();
+            tex->width = j.value("width", 0);
+            tex->height = j.value("height", 0);
+            adopt(std::move(tex));
+            return out;
+        }
+        case AssetKind::Sprite:
+        case AssetKind::Atlas: {
+            auto readSprite = [&](const nlohmann::json& s, const std::string& textureName) {
+                auto sp = std::make_unique<Sprite>();
+                sp->SetName(s.value("name", stem));
+                sp->textureName = s.value("texture", textureName);
+                sp->rect = ReadVec4(s.value("rect", nlohmann::json()), glm::vec4(0.0f));
+                sp->pivot = ReadVec2(s.value("pivot", nlohmann::json()), glm::vec2(0.5f));
+                sp->pixelsPerUnit = s.value("pixelsPerUnit", 100.0f);
+                sp->border = ReadVec4(s.value("border", nlohmann::json()), glm::vec4(0.0f));
+                if (resolver && !sp->textureName.empty())
+                    sp->texture = Ref<Texture2D>(static_cast<Texture2D*>(resolver(sp->textureName, AssetType::Of<Texture2D>())));
+                return sp;
+            };
+            if (kind == AssetKind::Sprite) {
+                adopt(readSprite(j, ""));
+                return out;
+            }
+            auto atlas = std::make_unique<SpriteAtlas>();
+            std::string textureName = j.value("texture", std::string());
+            if (resolver && !textureName.empty())
+                atlas->texture = Ref<Texture2D>(static_cast<Texture2D*>(resolver(textureName, AssetType::Of<Texture2D>())));
+            SpriteAtlas* a = atlas.get();
+            adopt(std::move(atlas));
+            for (const auto& s : j.value("sprites", nlohmann::json::array())) {
+                auto sp = readSprite(s, textureName);
+                sp->atlasName = stem;
+                a->sprites.emplace_back(sp.get());
+                adopt(std::move(sp));
+            }
+            return out;
+        }
+        case AssetKind::Audio: {
+            auto clip = std::make_unique<AudioClip>();
+            clip->length = j.value("length", 0.0f);
+            clip->frequency = j.value("frequency", 44100);
+            clip->channels = j.value("channels", 2);
+            adopt(std::move(clip));
+            return out;
+        }
+        case AssetKind::Animation: {
+            auto clip = std::make_unique<AnimationClip>();
+            clip->length = j.value("length", 0.0f);
+            clip->frameRate = j.value("frameRate", 30.0f);
+            clip->wrapMode = j.value("wrapMode", std::string("Default"));
+            clip->legacy = j.value("legacy", true);
+            for (const auto& e : j.value("events", nlohmann::json::array()))
+                clip->events.push_back({e.value("time", 0.0f), e.value("function", std::string()), e.value("parameter", std::string())});
+            adopt(std::move(clip));
+            return out;
+        }
+        case AssetKind::Material: {
+            auto mat = std::make_unique<Material>();
+            mat->shaderName = j.value("shader", std::string());
+            for (auto& [k, v] : j.value("floats", nlohmann::json::object()).items()) mat->floats[k] = v.get<float>();
+            for (auto& [k, v] : j.value("colors", nlohmann::json::object()).items()) mat->colors[k] = ReadVec4(v, glm::vec4(0.0f));
+            for (auto& [k, v] : j.value("textures", nlohmann::json::object()).items()) mat->textures[k] = v.get<std::string>();
+            adopt(std::move(mat));
+            return out;
+        }
+        case AssetKind::Manifest: {
+            auto manifest = std::make_unique<AssetBundleManifest>();
+            if (!manifest->FromJson(j.dump())) return {};
+            adopt(std::move(manifest));
+            return out;
+        }
+        case AssetKind::Text:
+            break;
+        }
+    } catch (const std::exception& ex) {
+        Log::Error("[Assets] unreadable asset " + std::string(fileName) + ": " + ex.what());
+        return {};
+    }
+    return out;
+}
+
+}  // namespace engine

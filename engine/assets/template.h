@@ -1,0 +1,70 @@
+#pragma once
+// Templates (object trees as JSON) and the making of asset objects from their file forms.
+//
+// A template object:
+//   {"name": "Root", "active": true, "layer": 0 or "UI", "tag": "Untagged",
+//    "transform": {"position": [x,y,z], "rotation": [x,y,z] (Euler degrees), "scale": [x,y,z]},
+//    or "rect": {fields read by the registered "RectTransform"},
+//    "components": [{"type": "Registered name", "enabled": true, "fields": {...}}],
+//    "children": [template objects]}
+// Built templates live, inactive, under one holder object kept across scene loads, so their
+// hooks never run and lookups of active objects never see them; Instantiate copies them.
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/asset_types.h"
+#include "engine/object.h"
+
+namespace engine {
+
+class Scene;
+
+// The inactive root that holds the built templates of the current world.
+GameObject* TemplateHolder();
+
+// Builds a template under the holder; nothing (logged) when the description is not an object.
+GameObject* BuildTemplate(const nlohmann::json& desc);
+
+// A scene description: root template objects, instantiated into the scene that loads it.
+class SceneDescription : public Object {
+public:
+    nlohmann::json roots = nlohmann::json::array();
+    // Builds the roots into the active scene with their hooks, in order.
+    void BuildInto() const;
+};
+
+// The objects made from one source (a bundle, the local resources). Templates belong to the
+// world; other assets to the store.
+class AssetStore {
+public:
+    AssetStore() = default;
+    AssetStore(const AssetStore&) = delete;
+    AssetStore& operator=(const AssetStore&) = delete;
+    ~AssetStore();
+    Object* Adopt(std::unique_ptr<Object> object);
+    void AddTemplate(GameObject* go);
+    // Destroys everything made from the source.
+    void DestroyAll();
+    // Lets the objects outlive the source (they stay alive to the end of the process).
+    void Abandon();
+
+private:
+    std::vector<std::unique_ptr<Object>> m_owned;
+    std::vector<Ref<GameObject>> m_templates;
+};
+
+// Looks another asset of the same source up (sprites find their texture).
+using AssetResolver = std::function<Object*(std::string_view name, const AssetType* type)>;
+
+// The objects of one asset file, main object first (an atlas gives itself, then its sprites);
+// empty when the file form is unreadable (logged with the file name).
+std::vector<Object*> MaterializeAsset(std::string_view fileName, std::span<const uint8_t> bytes, AssetStore& store,
+                                      const AssetResolver& resolver = {});
+
+}  // namespace engine
