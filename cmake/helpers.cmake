@@ -3,8 +3,13 @@ include(GoogleTest)
 # client_library(name SOURCES ... LIBS ...): a folder's static library.
 function(client_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} STATIC ${A_SOURCES})
-  target_link_libraries(${name} PUBLIC client_options ${A_LIBS})
+  if(A_SOURCES)
+    add_library(${name} STATIC ${A_SOURCES})
+    target_link_libraries(${name} PUBLIC client_options ${A_LIBS})
+  else()
+    add_library(${name} INTERFACE)  # headers only, so far
+    target_link_libraries(${name} INTERFACE client_options ${A_LIBS})
+  endif()
 endfunction()
 
 # client_test(name SOURCES ... LIBS ...): a GoogleTest binary registered with ctest.
@@ -13,8 +18,8 @@ function(client_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE client_options ${A_LIBS} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "CLIENT_SOURCE_DIR=${CMAKE_SOURCE_DIR};CLIENT_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  target_compile_definitions(${name} PRIVATE CLIENT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CLIENT_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "CLIENT_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # client_bench(name SOURCES ... LIBS ...): a Google Benchmark binary, built, run by scripts/bench.

@@ -330,7 +330,11 @@ void detail::WaitAwaiter::await_suspend(std::coroutine_handle<> h) {
 }
 
 namespace {
-detail::WaitAwaiter MakeWait(WaitKind kind) { return detail::WaitAwaiter{WaitState{kind}}; }
+detail::WaitAwaiter MakeWait(WaitKind kind) {
+    detail::WaitAwaiter w;
+    w.state.kind = kind;
+    return w;
+}
 }  // namespace
 
 detail::WaitAwaiter NextFrame() { return MakeWait(WaitKind::NextFrame); }

@@ -1,0 +1,90 @@
+#include "app/client_app.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include "app/wiring.h"
+#include "core/debug_log.h"
+#include "core/facade.h"
+#include "core/game_manager.h"
+#include "engine/path.h"
+#include "engine/settings.h"
+#include "engine/world.h"
+#include "resources/resource_manager.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+void OnSignal(int) { g_stop = true; }
+
+const char* kManagerOrder[] = {"LoginManager",    "LuaManager",   "SceneScheduler", "BundleManager", "PanelManager",
+                               "TimeManager",     "ResourceManager", "ThreadManager", "GameManager",  "UserInput",
+                               "AudioMgr",        "PushMgr",      "VoskShareManager", "DownloadManager"};
+
+}  // namespace
+
+int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
+    engine::Log::SetMinLevel(options.logLevel);
+    engine::Application::SetProfile(options.profile);
+    engine::Settings::Instance().Open(engine::JoinPath(options.profile.persistentDataPath, "prefs.sqlite"));
+
+    engine::World world;
+    ClientWiring::Install();
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    // Until the launch flow exists the host object is made directly, on the first frame.
+    bool hostMade = false;
+    auto makeHost = [&] {
+        hostMade = true;
+        if (!options.scripts.empty()) {
+            // Loose scripts: nothing to download or unpack, the resources count as loaded.
+            auto* holder = engine::GameObject::Create("_ResourceManager");
+            engine::DontDestroyOnLoad(holder);
+            holder->AddComponent<ClientFramework::ResourceManager>()->m_bIsResourceLoadOk = true;
+        }
+        engine::GameObject::Create("GameManager")->AddComponent<Main>();
+    };
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    int frames = 0;
+    double elapsed = 0;
+    while (!g_stop && !world.quitRequested()) {
+        if (options.frames >= 0 && frames >= options.frames) break;
+        if (options.seconds >= 0 && elapsed >= options.seconds - 1e-9) break;
+        if (!hostMade) makeHost();
+        float dt;
+        if (options.dt > 0) {
+            dt = float(options.dt);
+        } else {
+            int fps = engine::Application::targetFrameRate();
+            auto frame = std::chrono::duration<double>(1.0 / (fps > 0 ? fps : 30));
+            std::this_thread::sleep_until(last + std::chrono::duration_cast<Clock::duration>(frame));
+            auto now = Clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
+        world.Step(dt);
+        ++frames;
+        elapsed += dt;
+    }
+    world.Quit();
+
+    if (summary) {
+        summary->frames = frames;
+        summary->seconds = elapsed;
+        auto& facade = AppFacade::Instance();
+        for (const char* name : kManagerOrder)
+            if (facade.IsRegistered(name)) summary->managers += std::string(summary->managers.empty() ? "" : " ") + name;
+        if (auto* gm = facade.GetManager<ClientFramework::GameManager>(ManagerName::Game)) {
+            summary->unscaledSteps = gm->CurUnscaledFrame;
+            summary->scaledSteps = gm->CurScaledFrame;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The client's command line.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/application.h"
+#include "engine/log.h"
+
+struct ClientOptions {
+    engine::DeviceProfile profile;
+    std::string device;   // the phone's persistent storage
+    std::string package;  // the application package: streaming assets and local resources
+    std::string scripts;  // loose script folder (development)
+    int frames = -1;
+    double seconds = -1;
+    double dt = 0;  // a fixed virtual frame time; 0 = real time at the target frame rate
+    engine::LogLevel logLevel = engine::LogLevel::Info;
+};
+
+// The options, or an error text for a bad option or a missing folder.
+struct ParseResult {
+    std::optional<ClientOptions> options;
+    std::string error;
+    bool help = false;
+};
+ParseResult ParseClientOptions(const std::vector<std::string>& args);
+std::string ClientUsage();

@@ -1,0 +1,111 @@
+#include "app/wiring.h"
+
+#include <memory>
+
+#include "battle/velt_battle_engine.h"
+#include "core/client_hooks.h"
+#include "core/facade.h"
+#include "core/game_manager.h"
+#include "core/input_manager.h"
+#include "core/script_timer.h"
+#include "core/thread_manager.h"
+#include "core/timeline_module.h"
+#include "device/device_managers.h"
+#include "device/device_tool.h"
+#include "device/sdk_manager.h"
+#include "launch/bundle_load_manager.h"
+#include "login/login_manager.h"
+#include "net/message_manager.h"
+#include "resources/download_manager.h"
+#include "resources/pool_module.h"
+#include "resources/resource_manager.h"
+#include "ui/panel_manager.h"
+#include "world/scene_scheduler.h"
+
+#ifdef CLIENT_HAS_LUA
+#include "app/lua_wiring.h"
+#endif
+
+namespace ClientWiring {
+
+namespace {
+
+template <class T>
+std::shared_ptr<ClientFramework::GameModule> Unowned(T* module) {
+    return std::shared_ptr<ClientFramework::GameModule>(module, [](ClientFramework::GameModule*) {});
+}
+
+void RegisterManagers(AppFacade& f) {
+    f.AddManager<LoginManager>(ManagerName::LoginManager);
+#ifdef CLIENT_HAS_LUA
+    LuaWiring::AddLuaManager(f);
+#endif
+    f.AddManager<SceneSchedulerNative>(ManagerName::SceneScheduler);
+    f.AddManager<BundleLoadManager>(ManagerName::BundleManager);
+    f.AddManager<PanelManager>(ManagerName::Panel);
+    f.AddManager<TimerManager>(ManagerName::Timer);
+    f.AddManager<ClientFramework::ResourceManager>(ManagerName::Resource);
+    f.AddManager<ThreadManager>(ManagerName::Thread);
+    f.AddManager<ClientFramework::GameManager>(ManagerName::Game);
+    f.AddManager<InputManager>(ManagerName::UserInput);
+    f.AddManager<AudioManager>(ManagerName::AudioMgr);
+    f.AddManager<SDKPushXG>(ManagerName::PushMgr);
+    f.AddManager<VoskShareManager>(ManagerName::VoskShareManager);
+    f.AddManager<ClientFramework::DownloadManager>(ManagerName::DownloadManager);
+}
+
+ClientFramework::GameManager* Game() {
+    return AppFacade::Instance().GetManager<ClientFramework::GameManager>(ManagerName::Game);
+}
+
+}  // namespace
+
+void Install() {
+    StartUpManagers::Register() = RegisterManagers;
+
+    auto& modules = ClientFramework::GameManager::ModuleMakers();
+    modules.clear();
+    modules.emplace_back("PoolModule", [] { return std::make_shared<GameBase::PoolModule>(); });
+    modules.emplace_back("MessageManager", [] { return Unowned(MessageManager::Instance()); });
+    modules.emplace_back("RoleController", [] { return std::shared_ptr<ClientFramework::GameModule>(RoleController::Instance()); });
+    modules.emplace_back("CameraModule", [] { return std::make_shared<CameraModule>(); });
+    modules.emplace_back("TimelineModule", [] { return std::make_shared<TimelineModule>(); });
+    modules.emplace_back("ScalableScriptTimer", [] { return std::make_shared<ScalableScriptTimer>(); });
+    modules.emplace_back("NormalScriptTimer", [] { return std::make_shared<NormalScriptTimer>(); });
+
+    auto& h = ClientHooks::Get();
+    h.resourcesLoaded = [] {
+        auto* r = ClientFramework::ResourceManager::GetInst();
+        return r && r->m_bIsResourceLoadOk;
+    };
+    h.loadResources = [](std::function<void()> done) {
+        if (auto* r = ClientFramework::ResourceManager::GetInst()) r->LoadResource(std::move(done));
+    };
+    h.resetResourceManager = [] {
+        if (auto* r = ClientFramework::ResourceManager::GetInst()) {
+            r->m_bIsResourceLoadOk = false;
+            r->m_bIsResourceLoading = false;
+        }
+    };
+    h.sdkLogoutSucc = [] { return SDKManager::isLogoutSucc; };
+    h.sdkInitialize = [] { SDKManager::Instance().Initialize(); };
+    h.sdkSwitchAcc = [] { return SDKManager::isSwitchAcc; };
+    h.sdkClearSwitchAcc = [] { SDKManager::isSwitchAcc = false; };
+    h.isInGame = [] { return LoginManager::Instance() && LoginManager::Instance()->IsInGame(); };
+    h.logout = [] {
+        if (auto* login = LoginManager::Instance()) login->Logout();
+    };
+    h.jumpToCheckUpdate = [] {
+        if (auto* login = LoginManager::Instance()) login->JumpToCheckUpdate();
+    };
+    h.keepResolution = [] { DeviceTool::KeepResolution(); };
+    h.resetCameraModule = [] {
+        if (auto* gm = Game())
+            if (auto* camera = gm->GetGameModule<CameraModule>("CameraModule")) camera->ResetModule();
+    };
+#ifdef CLIENT_HAS_LUA
+    LuaWiring::Install(h);
+#endif
+}
+
+}  // namespace ClientWiring

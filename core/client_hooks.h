@@ -1,0 +1,49 @@
+#pragma once
+// What the core calls in the folders above it (resources, UI, launch, login, device, world,
+// widgets) and in the Lua host. Each folder installs its part at start-up; a part that is not
+// installed is skipped, as the launch cycle expects of a missing piece.
+#include <functional>
+#include <string>
+
+struct ClientHooks {
+    static ClientHooks& Get();
+
+    // Lua host.
+    std::function<void()> luaInitStart;                 // create the state and run "Main.lua"
+    std::function<void(const std::string&)> luaDoFile;  // raises on a script error
+    std::function<void(const std::string&, const std::string&)> callMethod;  // table, function
+    std::function<bool()> luaAlive;
+    std::function<void()> luaClose;
+    // Resources.
+    std::function<bool()> resourcesLoaded;
+    std::function<void(std::function<void()>)> loadResources;
+    std::function<bool()> isLoadingAB;
+    std::function<void()> resetBundleModule;
+    std::function<void()> resetResourceManager;
+    std::function<void()> clearTextTables;
+    // UI.
+    std::function<void()> createWaitingOverlay;
+    std::function<void(bool)> setWaitingOverlayForceSilent;
+    std::function<void()> closeFadeIfExists;
+    std::function<void()> clearPanels;
+    std::function<void()> releaseSwitchScreen;
+    std::function<void()> setTweenDefaults;
+    // Launch.
+    std::function<bool()> isIOSSPMode;
+    std::function<void(std::function<void()>)> checkAppState;  // online check, then the action
+    // Login and SDK.
+    std::function<bool()> sdkLogoutSucc;
+    std::function<void()> sdkInitialize;
+    std::function<bool()> sdkSwitchAcc;
+    std::function<void()> sdkClearSwitchAcc;
+    std::function<bool()> isInGame;
+    std::function<void()> logout;
+    std::function<void()> jumpToCheckUpdate;
+    // Device and world.
+    std::function<void()> keepResolution;
+    std::function<void()> resetCameraModule;
+    // Widgets and texts.
+    std::function<bool()> initWordFilter;
+    std::function<void()> releaseWordFilter;
+    std::function<void()> forgetLauncherLanguage;
+};

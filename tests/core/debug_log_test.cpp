@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/debug_log.h"
+#include "tests/support/world_fixture.h"
+
+namespace {
+
+class DebugLogTest : public testing_support::WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        DebugLog::ResetState();
+        FileLogDebug::ResetState();
+    }
+    void TearDown() override {
+        DebugLog::ResetState();
+        FileLogDebug::ResetState();
+        WorldFixture::TearDown();
+    }
+    std::string SysLog() const {
+        std::ifstream in(DevicePath() + "/log/SysLog.log", std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+};
+
+TEST_F(DebugLogTest, SwitchedOffOnlyFileLogWrites) {
+    FileLogDebug::SetIsEditorState(false, true);
+    DebugLog::LogErrorFormat("hidden {0}", 1);
+    DebugLog::FileLog(FLTEnum::SysLog, "direct {0}", {});
+    EXPECT_FALSE(log.Contains("hidden"));
+    EXPECT_EQ(SysLog(), "direct {0}\n");  // a format with no argument: the text unchanged, logged
+}
+
+TEST_F(DebugLogTest, LineFormAndPlatformLevel) {
+    DebugLog::SetEnableState(true, false);
+    FileLogDebug::SetIsEditorState(false, true);
+    clock.Advance(1234);
+    DebugLog::LogFormat("a{0}", 1);
+    DebugLog::LogWarningFormat("w");
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "a1"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "w"));
+    EXPECT_EQ(SysLog(), "[Normal:1234]a1\n[Warning:1234]w\n");
+}
+
+TEST_F(DebugLogTest, OnScreenTextRestartsAfterElevenMessages) {
+    DebugLog::SetEnableState(true, false);
+    for (int i = 0; i < 11; ++i) DebugLog::LogFormat("m{0}", i);
+    EXPECT_NE(DebugLog::OutStr().find("<=========10=========>\nm10\n"), std::string::npos);
+    DebugLog::LogFormat("twelfth");
+    EXPECT_EQ(DebugLog::OutStr(), "<=========0=========>\ntwelfth\n");
+}
+
+TEST_F(DebugLogTest, ColourOverloadRestoresAndBadLevelsAreIgnored) {
+    DebugLog::SetEnableState(true, true);
+    engine::text::FormatArg args[] = {engine::text::FormatArg(5)};
+    DebugLog::LogErrorFormat(ColorEnum::blue, "e{0}", args);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "<color=blue>e5</color>"));
+    EXPECT_EQ(DebugLog::GetLogColor(DebugLog::LogType::Error), ColorEnum::red);
+    DebugLog::SetLogTypeColor(5, ColorEnum::lime);
+    EXPECT_EQ(DebugLog::GetLogColor(DebugLog::LogType::Normal), ColorEnum::silver);
+}
+
+TEST_F(DebugLogTest, ShowTypeBeforeFirstMessageIsUndoneByInit) {
+    DebugLog::SetEnableState(true, false);
+    FileLogDebug::SetIsEditorState(false, true);
+    DebugLog::SetShowType(1, false);
+    DebugLog::LogWarningFormat("first");
+    DebugLog::SetShowType(1, false);
+    DebugLog::LogWarningFormat("second");
+    EXPECT_TRUE(log.Contains("first"));
+    EXPECT_FALSE(log.Contains("second"));
+    EXPECT_EQ(SysLog().find("second"), std::string::npos);
+}
+
+TEST_F(DebugLogTest, FileKindWrittenBeforeAFolderIsChosenStaysLost) {
+    DebugLog::FileLog(FLTEnum::SysLog, "lost");
+    FileLogDebug::SetIsEditorState(false, true);
+    DebugLog::FileLog(FLTEnum::SysLog, "also lost");
+    EXPECT_FALSE(std::filesystem::exists(DevicePath() + "/log/SysLog.log"));
+}
+
+TEST_F(DebugLogTest, NewProcessEmptiesThePhoneFileAndTheEditorKeepsTheOldOne) {
+    FileLogDebug::SetIsEditorState(false, true);
+    DebugLog::FileLog(FLTEnum::SysLog, "run one");
+    FileLogDebug::ResetState();
+    FileLogDebug::SetIsEditorState(false, true);
+    DebugLog::FileLog(FLTEnum::SysLog, "run two");
+    EXPECT_EQ(SysLog(), "run two\n");
+
+    namespace fs = std::filesystem;
+    fs::path editorLog = fs::path(engine::Application::dataPath()) / ".." / "log";
+    FileLogDebug::ResetState();
+    FileLogDebug::SetIsEditorState(true, false);
+    DebugLog::FileLog(FLTEnum::SysLog, "editor one");
+    FileLogDebug::ResetState();
+    FileLogDebug::SetIsEditorState(true, false);
+    DebugLog::FileLog(FLTEnum::SysLog, "editor two");
+    int kept = 0;
+    for (auto& e : fs::directory_iterator(editorLog))
+        if (e.path().filename().string().starts_with("SysLog_")) ++kept;
+    EXPECT_EQ(kept, 1);
+}
+
+TEST(DebugLogBytes, HexForms) {
+    std::string bytes(17, '\x0f');
+    bytes[16] = '\xab';
+    std::string expected = "==>";
+    for (int i = 0; i < 16; ++i) expected += "0F ";
+    expected += "\n==>AB ";
+    EXPECT_EQ(DebugLog::Bytes2Hex(bytes), expected);
+    EXPECT_EQ(DebugLog::Bytes2HexStr("\x01\x02"), "0x01, 0x02, ");
+    EXPECT_EQ(DebugLog::Bytes2DecStr("\x01\xff"), "1, 255, ");
+}
+
+}  // namespace

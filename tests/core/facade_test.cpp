@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "core/base.h"
+#include "core/facade.h"
+#include "tests/support/world_fixture.h"
+
+namespace {
+
+class PanelLike : public Manager {};
+class OtherManager : public Manager {};
+
+struct CountingCommand : ControllerCommand {
+    static inline int runs = 0;
+    void Execute(const IMessage&) override { ++runs; }
+};
+
+struct RecordingView : IView {
+    std::vector<std::string> seen;
+    void OnMessage(const IMessage& m) override { seen.push_back(m.Name()); }
+};
+
+class FacadeTest : public testing_support::WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        host = engine::GameObject::Create("GameManager");
+    }
+    void TearDown() override {
+        AppFacade::Shutdown();
+        StartUpManagers::Register() = nullptr;
+        WorldFixture::TearDown();
+    }
+    engine::GameObject* host = nullptr;
+};
+
+TEST_F(FacadeTest, AddManagerAdoptsExistingComponentUnderTheHost) {
+    auto* elsewhere = engine::GameObject::Create("_PanelManager");
+    auto* existing = elsewhere->AddComponent<PanelLike>();
+    auto* got = AppFacade::Instance().AddManager<PanelLike>("PanelManager");
+    EXPECT_EQ(got, existing);
+    EXPECT_EQ(elsewhere->transform()->parent(), host->transform());
+    EXPECT_EQ(host->GetComponent<PanelLike>(), nullptr);  // no second one made
+    EXPECT_EQ(AppFacade::Instance().GetManager<PanelLike>("PanelManager"), existing);
+}
+
+TEST_F(FacadeTest, RegisteredNameWinsOverOtherComponentsAndTakenNamesStay) {
+    auto& f = AppFacade::Instance();
+    auto* first = f.AddManager<OtherManager>("Other");
+    engine::GameObject::Create("another")->AddComponent<OtherManager>();
+    EXPECT_EQ(f.AddManager<OtherManager>("Other"), first);
+    EXPECT_EQ(host->GetComponent<OtherManager>(), first);
+
+    auto* a = engine::GameObject::Create("a");
+    auto* b = engine::GameObject::Create("b");
+    f.AddManager("Plain", a);
+    f.AddManager("Plain", b);
+    EXPECT_EQ(f.GetManagerObject("Plain"), a);
+    EXPECT_EQ(f.GetManagerObject("NetworkManager"), nullptr);
+}
+
+TEST_F(FacadeTest, DestroyedManagerStaysRegisteredButReadsAbsent) {
+    auto& f = AppFacade::Instance();
+    auto* m = f.AddManager<OtherManager>("Other");
+    engine::DestroyImmediate(m);
+    EXPECT_TRUE(f.IsRegistered("Other"));
+    EXPECT_EQ(f.GetManager<OtherManager>("Other"), nullptr);
+    f.RemoveManager("Other");
+    EXPECT_FALSE(f.IsRegistered("Other"));
+}
+
+TEST_F(FacadeTest, StartUpRunsOnceAndRegistersInOrder) {
+    std::vector<std::string> order;
+    StartUpManagers::Register() = [&](AppFacade& f) {
+        f.AddManager<OtherManager>("Other");
+        order.push_back("Other");
+        f.AddManager<PanelLike>("PanelManager");
+        order.push_back("PanelManager");
+    };
+    AppFacade::Instance().StartUp();
+    AppFacade::Instance().StartUp();
+    EXPECT_EQ(order, (std::vector<std::string>{"Other", "PanelManager"}));
+    EXPECT_EQ(host->GetComponents<PanelLike>().size(), 1u);
+}
+
+TEST_F(FacadeTest, DispatcherRunsCommandsOverViewsAndKeepsViewLists) {
+    auto& c = Controller::Instance();
+    RecordingView view;
+    c.RegisterViewCommand(&view, {"A", "B", "A"});
+    c.RegisterCommand("A", CommandTypeOf<CountingCommand>());
+    CountingCommand::runs = 0;
+    c.ExecuteCommand(Message("A"));
+    c.ExecuteCommand(Message("B"));
+    EXPECT_EQ(CountingCommand::runs, 1);
+    EXPECT_EQ(view.seen, (std::vector<std::string>{"B"}));  // "A" has a command: views never see it
+    c.RemoveViewCommand(&view, {"A", "B"});
+    c.ExecuteCommand(Message("B"));
+    EXPECT_EQ(view.seen.size(), 1u);
+    c.RegisterViewCommand(&view, {"B", "B"});
+    c.ExecuteCommand(Message("B"));
+    EXPECT_EQ(view.seen.size(), 2u);  // one entry per name, however often registered
+    c.RemoveCommand("A");
+    c.RemoveViewCommand(&view, {"B"});
+}
+
+TEST(MessageText, NamesBodyAndType) {
+    EXPECT_EQ(Message("X").ToString(), "Notification Name: X\nBody:null\nType:null");
+    EXPECT_EQ(Message("X", std::string("b"), "t").ToString(), "Notification Name: X\nBody:b\nType:t");
+}
+
+}  // namespace
