@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "app/client_app.h"
+#include "app/options.h"
+#include "core/facade.h"
+#include "tests/support/world_fixture.h"
+
+namespace {
+
+TEST(ClientOptions, BadOptionsAndMissingFoldersAreOneLineErrors) {
+    auto dir = testing_support::MakeTempDir();
+    std::string pkg = dir.string();
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;  // empty: accepted
+    } cases[] = {
+        {{"--device", pkg + "/d", "--package", pkg}, ""},
+        {{"--package", pkg}, "--device DIR is required"},
+        {{"--device", pkg + "/d", "--package", pkg + "/missing"}, "package folder not found"},
+        {{"--device", pkg + "/d", "--package", pkg, "--screen", "12x"}, "bad screen size"},
+        {{"--device", pkg + "/d", "--package", pkg, "--frames", "-3"}, "bad frame count"},
+        {{"--device", pkg + "/d", "--package", pkg, "--dt", "0"}, "bad frame time"},
+        {{"--device", pkg + "/d", "--package", pkg, "--language", "Elvish"}, "unknown language"},
+        {{"--device", pkg + "/d", "--package", pkg, "--bogus", "1"}, "unknown option"},
+        {{"--device"}, "needs a value"},
+    };
+    for (const auto& c : cases) {
+        auto r = ParseClientOptions(c.args);
+        if (*c.error == 0) {
+            ASSERT_TRUE(r.options) << r.error;
+        } else {
+            EXPECT_FALSE(r.options);
+            EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+            EXPECT_EQ(r.error.find('\n'), std::string::npos);
+        }
+    }
+    auto r = ParseClientOptions({"--device", pkg + "/d/", "--package", pkg, "--platform", "iOS", "--memory-mb", "1024",
+                                 "--screen", "2400x1080"});
+    ASSERT_TRUE(r.options);
+    EXPECT_EQ(r.options->profile.platform, engine::RuntimePlatform::IPhonePlayer);
+    EXPECT_EQ(r.options->profile.screenWidth, 2400);
+    EXPECT_EQ(r.options->profile.persistentDataPath.back(), 'd');
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ClientRun, BootsTheCoreRegistersManagersInOrderAndWritesTheLogFile) {
+    auto dir = testing_support::MakeTempDir();
+    auto r = ParseClientOptions({"--device", (dir / "device").string(), "--package", dir.string(), "--frames", "120",
+                                 "--dt", "0.016666668", "--log-level", "error"});
+    ASSERT_TRUE(r.options);
+    ClientRunSummary summary;
+    EXPECT_EQ(RunClient(*r.options, &summary), 0);
+    EXPECT_EQ(summary.frames, 120);
+    // The host object appears on frame 1, the game manager starts ticking on frame 2.
+    EXPECT_EQ(summary.unscaledSteps, 119u);
+    EXPECT_EQ(summary.scaledSteps, 119u);
+    std::string expected = "LoginManager";
+    std::string managers = summary.managers;
+    for (const char* name : {"SceneScheduler", "BundleManager", "PanelManager", "TimeManager", "ResourceManager",
+                             "ThreadManager", "GameManager", "UserInput", "AudioMgr", "PushMgr", "VoskShareManager",
+                             "DownloadManager"}) {
+        auto at = managers.find(name);
+        ASSERT_NE(at, std::string::npos) << name;
+        EXPECT_GT(at, managers.find(expected)) << name << " after " << expected;
+        expected = name;
+    }
+    std::ifstream in(dir / "device" / "log" / "SysLog.log");
+    std::string first;
+    std::getline(in, first);
+    EXPECT_TRUE(std::regex_match(first, std::regex(R"(\[Normal:[0-9.E+-]+\]===========> GameManager Awake)"))) << first;
+    AppFacade::Shutdown();
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
