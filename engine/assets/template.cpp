@@ -117,10 +117,11 @@ GameObject* BuildTemplate(const nlohmann::json& desc) {
 
 void SceneDescription::BuildInto() const {
     for (const auto& root : roots) {
-        GameObject* t = BuildTemplate(root);
-        if (!t) continue;
-        Instantiate(t);
-        DestroyImmediate(t);
+        // built inert under the holder, then moved into the scene and woken as a whole
+        GameObject* go = BuildTemplate(root);
+        if (!go) continue;
+        go->transform()->AttachQuiet(nullptr);
+        go->ActivateClone();
     }
 }
 
@@ -248,9 +249,12 @@ std::vector<Object*> MaterializeAsset(std::string_view fileName, std::span<const
         case AssetKind::Material: {
             auto mat = std::make_unique<Material>();
             mat->shaderName = j.value("shader", std::string());
-            for (auto& [k, v] : j.value("floats", nlohmann::json::object()).items()) mat->floats[k] = v.get<float>();
-            for (auto& [k, v] : j.value("colors", nlohmann::json::object()).items()) mat->colors[k] = ReadVec4(v, glm::vec4(0.0f));
-            for (auto& [k, v] : j.value("textures", nlohmann::json::object()).items()) mat->textures[k] = v.get<std::string>();
+            const nlohmann::json floats = j.value("floats", nlohmann::json::object());
+            const nlohmann::json colors = j.value("colors", nlohmann::json::object());
+            const nlohmann::json textures = j.value("textures", nlohmann::json::object());
+            for (auto& [k, v] : floats.items()) mat->floats[k] = v.get<float>();
+            for (auto& [k, v] : colors.items()) mat->colors[k] = ReadVec4(v, glm::vec4(0.0f));
+            for (auto& [k, v] : textures.items()) mat->textures[k] = v.get<std::string>();
             adopt(std::move(mat));
             return out;
         }

@@ -1,0 +1,224 @@
+#include "engine/net_request.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "engine/log.h"
+#include "engine/world.h"
+
+namespace engine {
+
+struct WebRequest::State {
+    std::atomic<bool> done{false};
+    std::atomic<bool> cancel{false};
+    std::atomic<uint64_t> received{0};
+    std::atomic<uint64_t> total{0};
+    // Written by the worker before `done`, read by the main thread after it.
+    CURLcode code = CURLE_OK;
+    std::string curlError;
+    long status = 0;
+    std::vector<uint8_t> body;
+    FILE* file = nullptr;
+    bool writeFailed = false;
+};
+
+namespace {
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t OnWrite(char* ptr, size_t size, size_t n, void* user) {
+    auto* s = static_cast<WebRequest::State*>(user);
+    size_t bytes = size * n;
+    if (s->file) {
+        if (std::fwrite(ptr, 1, bytes, s->file) != bytes) {
+            s->writeFailed = true;
+            return 0;
+        }
+    } else {
+        s->body.insert(s->body.end(), ptr, ptr + bytes);
+    }
+    s->received += bytes;
+    return bytes;
+}
+
+int OnProgress(void* user, curl_off_t dltotal, curl_off_t, curl_off_t, curl_off_t) {
+    auto* s = static_cast<WebRequest::State*>(user);
+    if (dltotal > 0) s->total = uint64_t(dltotal);
+    return s->cancel ? 1 : 0;
+}
+
+}  // namespace
+
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
+    std::shared_ptr<WebRequest> r(new WebRequest());
+    r->m_url = std::move(url);
+    return r;
+}
+
+std::shared_ptr<WebRequest> WebRequest::GetFile(std::string url, std::string path) {
+    auto r = Get(std::move(url));
+    r->m_path = std::move(path);
+    return r;
+}
+
+std::shared_ptr<WebRequest> WebRequest::Head(std::string url) {
+    auto r = Get(std::move(url));
+    r->m_method = Method::Head;
+    return r;
+}
+
+std::shared_ptr<WebRequest> WebRequest::Post(std::string url, Form form) {
+    auto r = Get(std::move(url));
+    r->m_method = Method::Post;
+    r->m_form = std::move(form);
+    return r;
+}
+
+WebRequest::~WebRequest() {
+    if (m_state) m_state->cancel = true;
+}
+
+std::shared_ptr<WebRequest> WebRequest::Send() {
+    auto self = shared_from_this();
+    if (m_sent) return self;
+    m_sent = true;
+    GlobalInit();
+    m_state = std::make_shared<State>();
+    auto state = m_state;
+    std::string tempPath = m_path.empty() ? std::string() : m_path + ".download";
+    if (!tempPath.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), ec);
+        state->file = std::fopen(tempPath.c_str(), "wb");
+        if (!state->file) state->writeFailed = true;
+    }
+    std::string url = m_url;
+    Method method = m_method;
+    int timeoutSeconds = timeout;
+    std::string postBody;
+    if (method == Method::Post) {
+        CURL* esc = curl_easy_init();
+        for (auto& [k, v] : m_form) {
+            if (!postBody.empty()) postBody += '&';
+            char* ek = curl_easy_escape(esc, k.c_str(), int(k.size()));
+            char* ev = curl_easy_escape(esc, v.c_str(), int(v.size()));
+            postBody += std::string(ek) + "=" + ev;
+            curl_free(ek);
+            curl_free(ev);
+        }
+        curl_easy_cleanup(esc);
+    }
+    std::thread([state, url, method, timeoutSeconds, postBody, tempPath] {
+        if (state->writeFailed) {
+            state->code = CURLE_WRITE_ERROR;
+            state->curlError = "cannot create " + tempPath;
+            state->done = true;
+            return;
+        }
+        CURL* h = curl_easy_init();
+        char errbuf[CURL_ERROR_SIZE] = {0};
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnWrite);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, state.get());
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, state.get());
+        if (timeoutSeconds > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT, long(timeoutSeconds));
+        if (method == Method::Head) curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        if (method == Method::Post) {
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, long(postBody.size()));
+            curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, postBody.c_str());
+        }
+        state->code = curl_easy_perform(h);
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &state->status);
+        state->curlError = errbuf[0] ? errbuf : curl_easy_strerror(state->code);
+        curl_easy_cleanup(h);
+        if (state->file) {
+            bool ok = std::fflush(state->file) == 0;
+            ok = std::fclose(state->file) == 0 && ok;
+            state->file = nullptr;
+            if (!ok && state->code == CURLE_OK) {
+                state->code = CURLE_WRITE_ERROR;
+                state->curlError = "cannot write " + tempPath;
+            }
+        }
+        state->done = true;
+    }).detach();
+    std::weak_ptr<WebRequest> weak = self;
+    World::Current().Track(self, [weak, state] {
+        auto r = weak.lock();
+        if (!r) return true;
+        if (!state->done) {
+            r->SetProgress(r->downloadProgress());
+            return false;
+        }
+        r->Finish();
+        return true;
+    });
+    return self;
+}
+
+void WebRequest::Finish() {
+    State& s = *m_state;
+    m_responseCode = s.status;
+    m_data = std::move(s.body);
+    std::string tempPath = m_path.empty() ? std::string() : m_path + ".download";
+    if (s.cancel) {
+        m_result = Result::ConnectionError;
+        m_error = "Request aborted";
+    } else if (s.code != CURLE_OK) {
+        m_result = Result::ConnectionError;
+        m_error = s.curlError;
+    } else if (s.status >= 400) {
+        m_result = Result::ProtocolError;
+        m_error = "HTTP/1.1 " + std::to_string(s.status);
+    } else {
+        m_result = Result::Success;
+    }
+    std::error_code ec;
+    if (!tempPath.empty()) {
+        if (m_result == Result::Success) {
+            std::filesystem::rename(tempPath, m_path, ec);
+            if (ec) {
+                m_result = Result::ConnectionError;
+                m_error = "cannot rename " + tempPath + ": " + ec.message();
+            }
+        }
+        if (m_result != Result::Success) std::filesystem::remove(tempPath, ec);
+    }
+    SetProgress(1.0f);
+}
+
+void WebRequest::Abort() {
+    if (m_state) m_state->cancel = true;
+}
+
+void WebRequest::Dispose() {
+    Abort();
+    m_data.clear();
+    m_data.shrink_to_fit();
+}
+
+float WebRequest::downloadProgress() const {
+    if (isDone()) return 1.0f;
+    if (!m_state) return 0.0f;
+    uint64_t total = m_state->total, got = m_state->received;
+    return total ? std::min(1.0f, float(double(got) / double(total))) : 0.0f;
+}
+
+uint64_t WebRequest::downloadedBytes() const {
+    if (isDone()) return m_data.empty() && m_state ? m_state->received.load() : m_data.size();
+    return m_state ? m_state->received.load() : 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+// Web requests over libcurl: GET to memory or to a file with progress, HEAD with status, POST
+// of a form, time-outs and cancel. Each request runs on a worker thread of its own; it is
+// completed on the main thread in the frame's task phase (World::Track), where its
+// continuations run. A request dropped or aborted before it ends is cancelled.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/task.h"
+
+namespace engine {
+
+class WebRequest : public AsyncOperation, public std::enable_shared_from_this<WebRequest> {
+public:
+    enum class Method { Get, Head, Post };
+    enum class Result { InProgress, Success, ConnectionError, ProtocolError };
+    using Form = std::vector<std::pair<std::string, std::string>>;
+
+    static std::shared_ptr<WebRequest> Get(std::string url);
+    // Writes the body to a temporary file next to `path` and renames it on success; nothing is
+    // left under `path` after a failure.
+    static std::shared_ptr<WebRequest> GetFile(std::string url, std::string path);
+    static std::shared_ptr<WebRequest> Head(std::string url);
+    static std::shared_ptr<WebRequest> Post(std::string url, Form form);
+    ~WebRequest() override;
+
+    // Whole-request time-out in seconds (0: none); set before sending.
+    int timeout = 0;
+    // Starts the transfer; returns itself (an operation to wait for).
+    std::shared_ptr<WebRequest> Send();
+    // Cancels a running transfer; it completes with the error "Request aborted".
+    void Abort();
+    // Abort and drop the received bytes.
+    void Dispose();
+
+    const std::string& url() const { return m_url; }
+    Method method() const { return m_method; }
+    Result result() const { return m_result; }
+    bool isNetworkError() const { return m_result == Result::ConnectionError; }
+    bool isHttpError() const { return m_result == Result::ProtocolError; }
+    // Empty on success.
+    const std::string& error() const { return m_error; }
+    long responseCode() const { return m_responseCode; }
+    // 0..1 while running (0 while the size is unknown), 1 when done.
+    float downloadProgress() const;
+    uint64_t downloadedBytes() const;
+    const std::vector<uint8_t>& data() const { return m_data; }
+    std::string text() const { return std::string(m_data.begin(), m_data.end()); }
+
+    struct State;
+
+private:
+    WebRequest() = default;
+    void Finish();
+    std::string m_url;
+    std::string m_path;
+    Method m_method = Method::Get;
+    Form m_form;
+    bool m_sent = false;
+    Result m_result = Result::InProgress;
+    std::string m_error;
+    long m_responseCode = 0;
+    std::vector<uint8_t> m_data;
+    std::shared_ptr<State> m_state;
+};
+
+}  // namespace engine

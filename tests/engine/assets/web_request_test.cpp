@@ -1,0 +1,140 @@
+#include <httplib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/net_request.h"
+#include "tests/support/world_fixture.h"
+
+namespace {
+
+using namespace engine;
+
+// A loopback HTTP server on a free port, served from a thread of its own.
+class LoopbackServer {
+public:
+    LoopbackServer() {
+        server.Get("/file.bin", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(100000, 'x'), "application/octet-stream");
+        });
+        server.Get("/drop", [](const httplib::Request&, httplib::Response& res) {
+            // announces 100000 bytes, sends 1000, then drops the connection
+            res.set_content_provider(100000, "application/octet-stream",
+                                     [](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset > 0) return false;
+                                         std::string part(1000, 'y');
+                                         sink.write(part.data(), part.size());
+                                         return true;
+                                     });
+        });
+        server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+            for (int i = 0; i < 300 && !stopping; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            res.set_content("late", "text/plain");
+        });
+        server.Post("/form", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_param_value("userId") + "|" + req.get_param_value("appId"), "text/plain");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~LoopbackServer() {
+        stopping = true;
+        server.stop();
+        thread.join();
+    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+
+    httplib::Server server;
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    int port = 0;
+};
+
+class WebRequestTest : public testing_support::WorldFixture {
+protected:
+    // Real transfers finish on their own threads; frames are stepped until the request is done.
+    void StepUntilDone(const std::shared_ptr<WebRequest>& r) {
+        for (int i = 0; i < 5000 && !r->isDone(); ++i) {
+            Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(r->isDone()) << r->url();
+    }
+    LoopbackServer server;
+};
+
+TEST_F(WebRequestTest, GetToMemoryAndToFileCompleteOnTheMainThread) {
+    auto r = WebRequest::Get(server.Url("/file.bin"))->Send();
+    bool continued = false;
+    std::thread::id mainThread = std::this_thread::get_id();
+    r->OnCompleted([&] { continued = std::this_thread::get_id() == mainThread; });
+    StepUntilDone(r);
+    EXPECT_TRUE(continued);
+    EXPECT_EQ(r->result(), WebRequest::Result::Success);
+    EXPECT_EQ(r->error(), "");
+    EXPECT_EQ(r->responseCode(), 200);
+    EXPECT_EQ(r->data().size(), 100000u);
+    EXPECT_FLOAT_EQ(r->downloadProgress(), 1.0f);
+
+    std::string target = (root / "dl" / "file.bin").string();
+    auto f = WebRequest::GetFile(server.Url("/file.bin"), target)->Send();
+    StepUntilDone(f);
+    EXPECT_EQ(f->result(), WebRequest::Result::Success);
+    EXPECT_EQ(std::filesystem::file_size(target), 100000u);
+    EXPECT_FALSE(std::filesystem::exists(target + ".download"));
+}
+
+TEST_F(WebRequestTest, FailuresAreReportedAndLeaveNoFile) {
+    struct Case {
+        std::string path;
+        WebRequest::Result result;
+        long status;
+    };
+    for (const Case& c : {Case{"/missing", WebRequest::Result::ProtocolError, 404},
+                          Case{"/drop", WebRequest::Result::ConnectionError, 200}}) {
+        std::string target = (root / ("out" + std::to_string(c.status))).string();
+        auto f = WebRequest::GetFile(server.Url(c.path), target)->Send();
+        StepUntilDone(f);
+        EXPECT_EQ(f->result(), c.result) << c.path;
+        EXPECT_EQ(f->responseCode(), c.status) << c.path;
+        EXPECT_FALSE(f->error().empty()) << c.path;
+        EXPECT_FALSE(std::filesystem::exists(target)) << c.path;
+        EXPECT_FALSE(std::filesystem::exists(target + ".download")) << c.path;
+    }
+    auto refused = WebRequest::Get("http://127.0.0.1:1/nothing")->Send();
+    StepUntilDone(refused);
+    EXPECT_TRUE(refused->isNetworkError());
+}
+
+TEST_F(WebRequestTest, HeadGivesTheStatusAndPostSendsTheForm) {
+    auto head = WebRequest::Head(server.Url("/missing"))->Send();
+    auto ok = WebRequest::Head(server.Url("/file.bin"))->Send();
+    auto post = WebRequest::Post(server.Url("/form"), {{"userId", "u 1&2"}, {"appId", "77"}})->Send();
+    StepUntilDone(head);
+    StepUntilDone(ok);
+    StepUntilDone(post);
+    EXPECT_EQ(head->responseCode(), 404);
+    EXPECT_EQ(ok->responseCode(), 200);
+    EXPECT_TRUE(ok->data().empty());
+    EXPECT_EQ(post->text(), "u 1&2|77");
+}
+
+TEST_F(WebRequestTest, TimeOutAndAbortEndTheRequest) {
+    auto timed = WebRequest::Get(server.Url("/slow"));
+    timed->timeout = 1;
+    timed->Send();
+    auto aborted = WebRequest::Get(server.Url("/slow"))->Send();
+    Step();
+    aborted->Abort();
+    StepUntilDone(aborted);
+    EXPECT_EQ(aborted->error(), "Request aborted");
+    StepUntilDone(timed);
+    EXPECT_TRUE(timed->isNetworkError());
+    EXPECT_NE(timed->error().find("timed out"), std::string::npos) << timed->error();
+    server.stopping = true;
+}
+
+}  // namespace
