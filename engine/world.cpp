@@ -217,7 +217,10 @@ void World::DestroyObjectTree(GameObject* root) {
     else if (root->m_scene)
         std::erase(root->m_scene->m_roots, root);
     size_t index = root->m_worldIndex;
-    if (index < m_objects.size() && m_objects[index].get() == root) m_objects[index].reset();
+    if (index < m_objects.size() && m_objects[index].get() == root) {
+        m_objects[index].reset();
+        ++m_deadObjects;
+    }
 }
 
 void World::FlushDestroys() {
@@ -236,10 +239,10 @@ void World::FlushDestroys() {
             if (Object* o = ref.get()) DestroyNow(o);
     }
     // Compact the object table once it is mostly holes, keeping creation order.
-    size_t live = size_t(std::count_if(m_objects.begin(), m_objects.end(), [](auto& p) { return bool(p); }));
-    if (live * 2 < m_objects.size()) {
+    if (m_deadObjects * 2 > m_objects.size()) {
         std::erase_if(m_objects, [](auto& p) { return !p; });
         for (size_t i = 0; i < m_objects.size(); ++i) m_objects[i]->m_worldIndex = i;
+        m_deadObjects = 0;
     }
     CompactBehaviours();
 }

@@ -158,6 +158,7 @@ private:
     TimeState m_time;
     VirtualClock* m_drivenClock = nullptr;
     std::vector<std::unique_ptr<GameObject>> m_objects;
+    size_t m_deadObjects = 0;
     std::vector<Behaviour*> m_behaviours;  // creation order; null where destroyed
     size_t m_deadBehaviours = 0;
     std::vector<Behaviour*> m_pendingStart;
