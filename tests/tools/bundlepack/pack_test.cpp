@@ -1,0 +1,149 @@
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/assets/asset_bundle.h"
+#include "engine/assets/zip_archive.h"
+#include "tests/support/world_fixture.h"
+#include "tools/bundlepack/pack.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void Put(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+class BundlePackTest : public testing_support::WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        content = root / "content";
+        Put(content / "lua" / "Main.lua", "function Main() end");
+        Put(content / "lua" / "Base" / "Game_C.lua", "Game = {}");
+        Put(content / "lua" / "Logic" / "Battle" / "Skill.lua", "Skill = {}");
+        Put(content / "lua" / "readme.md", "not a script");
+        Put(content / "config" / "client" / "client.json", R"({"id": [1], "version": ["1.0.0"]})");
+        Put(content / "config" / "string.en" / "Text.json", R"({"id": [1], "text": ["OK"]})");
+        Put(content / "config" / "string.cn" / "Text.json", R"({"id": [1], "text": ["确定"]})");
+        Put(content / "config" / "Top.json", R"({"id": [1]})");
+        Put(content / "bundles" / "UI_Common" / "common.tex", R"({"width": 8, "height": 8})");
+        Put(content / "bundles" / "ui_login_panel" / "ui_login_panel.prefab", R"({"name": "ui_login_panel"})");
+        Put(content / "bundles" / "ui_login_panel" / ".dependencies", "UI_Common\r\n\n");
+    }
+    bundlepack::Result Run(const fs::path& out, bool zip = false) {
+        bundlepack::Options o;
+        o.contentDir = content.string();
+        o.outDir = out.string();
+        o.zip = zip;
+        return bundlepack::Pack(o);
+    }
+    fs::path content;
+};
+
+TEST_F(BundlePackTest, ScriptsTablesAndBundlesGetTheirNamesVariantsAndDependencies) {
+    auto r = Run(root / "out");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.bundles, (std::vector<std::string>{"lua", "lua_base", "lua_config", "lua_config_client", "lua_config_string.cn",
+                                                   "lua_config_string.en", "lua_logic_battle", "ui_common", "ui_login_panel"}));
+    fs::path platform = root / "out" / "Android";
+    auto base = engine::AssetBundle::LoadFromFile((platform / "lua_base").string());
+    ASSERT_TRUE(base);
+    EXPECT_EQ(base->GetAllAssetNames(), std::vector<std::string>{"game_c.lua.bytes"});
+    EXPECT_EQ(base->LoadAsset<engine::TextAsset>("Game_C.lua.bytes")->text(), "Game = {}");
+    base->Unload(true);
+    auto en = engine::AssetBundle::LoadFromFile((platform / "lua_config_string.en").string());
+    ASSERT_TRUE(en);
+    EXPECT_EQ(en->name(), "lua_config_string.en");
+    EXPECT_TRUE(en->Contains("Text.json.bytes"));
+    en->Unload(true);
+
+    auto manifestBundle = engine::AssetBundle::LoadFromFile((platform / "Android").string());
+    ASSERT_TRUE(manifestBundle);
+    EXPECT_EQ(manifestBundle->name(), "Android");
+    auto* manifest = manifestBundle->LoadAsset<engine::AssetBundleManifest>("AssetBundleManifest");
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ(manifest->GetAllAssetBundles(), r.bundles);
+    EXPECT_EQ(manifest->GetAllAssetBundlesWithVariant(), (std::vector<std::string>{"lua_config_string.cn", "lua_config_string.en"}));
+    EXPECT_EQ(manifest->GetDirectDependencies("ui_login_panel"), std::vector<std::string>{"ui_common"});
+    EXPECT_EQ(manifest->GetAssetBundleHash("ui_common"), bundlepack::Md5Hex([&] {
+                  std::string s = Slurp(platform / "ui_common");
+                  return std::vector<unsigned char>(s.begin(), s.end());
+              }()));
+    manifestBundle->Unload(true);
+
+    // files.txt: one sorted line per bundle file, manifest included; files.md5 its MD5
+    std::string files = Slurp(platform / "files.txt");
+    std::istringstream lines(files);
+    std::vector<std::string> names;
+    for (std::string line; std::getline(lines, line);) {
+        std::string name = line.substr(0, line.find('|'));
+        names.push_back(name);
+        std::string body = Slurp(platform / name);
+        EXPECT_EQ(line, name + "|" + std::to_string(body.size()) + "|" + bundlepack::Md5Hex({body.begin(), body.end()}));
+    }
+    EXPECT_EQ(names.size(), r.bundles.size() + 1);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(Slurp(platform / "files.md5"), bundlepack::Md5Hex({files.begin(), files.end()}));
+    EXPECT_EQ(Slurp(platform / "zipinfo.txt").substr(0, 2), "0\n");
+}
+
+TEST_F(BundlePackTest, SameContentGivesTheSameBytesAndZipModeHoldsTheSameFiles) {
+    ASSERT_TRUE(Run(root / "a").ok);
+    ASSERT_TRUE(Run(root / "b").ok);
+    size_t compared = 0;
+    for (auto& de : fs::directory_iterator(root / "a" / "Android")) {
+        EXPECT_EQ(Slurp(de.path()), Slurp(root / "b" / "Android" / de.path().filename())) << de.path();
+        ++compared;
+    }
+    EXPECT_EQ(compared, 13u);  // 9 bundles, manifest, files.txt, files.md5, zipinfo.txt
+
+    ASSERT_TRUE(Run(root / "z", true).ok);
+    fs::path zdir = root / "z" / "Android";
+    std::string zipSize = std::to_string(fs::file_size(zdir / "assets0.zip"));
+    EXPECT_EQ(Slurp(zdir / "zipinfo.txt"), "1\n" + zipSize + "\nassets0.zip\n");
+    EXPECT_FALSE(fs::exists(zdir / "lua"));
+    auto entries = engine::ReadZipFile((zdir / "assets0.zip").string());
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 12u);
+    for (auto& e : *entries) EXPECT_EQ(std::string(e.data.begin(), e.data.end()), Slurp(root / "a" / "Android" / e.name)) << e.name;
+}
+
+TEST_F(BundlePackTest, BrokenContentIsRefusedWithAReason) {
+    Put(content / "bundles" / "ui_login_panel" / ".dependencies", "ui_missing\n");
+    auto r = Run(root / "out");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "bundle ui_login_panel depends on the unknown bundle ui_missing");
+    fs::remove(content / "bundles" / "ui_login_panel" / ".dependencies");
+    Put(content / "bundles" / "android" / "x.txt", "clash");
+    EXPECT_EQ(Run(root / "out").error, "a bundle is named like the platform folder: Android");
+}
+
+// The shipped sample content packs, and the tables the core reads are where it looks.
+TEST_F(BundlePackTest, SampleContentPacks) {
+    const char* src = std::getenv("CLIENT_SOURCE_DIR");
+    if (!src) src = CLIENT_SOURCE_DIR;
+    bundlepack::Options o;
+    o.contentDir = (fs::path(src) / "content").string();
+    o.outDir = (root / "sample").string();
+    auto r = bundlepack::Pack(o);
+    ASSERT_TRUE(r.ok) << r.error;
+    for (const char* b : {"lua_config_client", "lua_config_normal", "lua_config_proto", "lua_config_ui", "lua_config_string.en",
+                          "shaders", "audiose"})
+        EXPECT_NE(std::find(r.bundles.begin(), r.bundles.end(), b), r.bundles.end()) << b;
+    auto ui = engine::AssetBundle::LoadFromFile((root / "sample" / "Android" / "lua_config_ui").string());
+    ASSERT_TRUE(ui);
+    EXPECT_TRUE(ui->Contains("LanguageType.json.bytes"));
+    ui->Unload(true);
+}
+
+}  // namespace
