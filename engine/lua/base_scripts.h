@@ -1,0 +1,5 @@
+#pragma once
+namespace engine::lua {
+// The base chunk; called with the native support table as its one argument.
+const char* BaseScript();
+}

@@ -1,0 +1,388 @@
+#include "engine/lua/state.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/log.h"
+#include "engine/lua/base_scripts.h"
+#include "engine/lua/class.h"
+#include "engine/path.h"
+#include "engine/world.h"
+
+namespace engine::lua {
+
+namespace {
+
+constexpr const char* kStateKey = "engine.lua.state";
+
+FileReader& DefaultReader() {
+    static FileReader reader;
+    return reader;
+}
+FileReader* g_reader = nullptr;
+
+// The error handler of every protected call: the message with the Lua trace appended.
+int Traceback(lua_State* L) {
+    const char* msg = lua_tostring(L, 1);
+    if (!msg) {
+        if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING) {
+            msg = lua_tostring(L, -1);
+        } else {
+            msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+        }
+    }
+    luaL_traceback(L, L, msg, 1);
+    return 1;
+}
+
+// package.loaders entry: asks the current file reader for a module ("a.b" as "a/b").
+int ReaderSearcher(lua_State* L) {
+    size_t len = 0;
+    const char* name = lua_tolstring(L, 1, &len);
+    if (!name) return 0;
+    int status = 0;  // 0 not found (message pushed), 1 chunk pushed, -1 error pushed
+    {
+        std::string path(name, len);
+        for (char& c : path)
+            if (c == '.') c = '/';
+        try {
+            std::optional<std::string> bytes = FileReader::Instance().ReadFile(path);
+            if (!bytes) {
+                lua_pushfstring(L, "\n\tno file '%s' in the script reader", path.c_str());
+            } else {
+                std::string chunkName = "@" + path + ".lua";
+                status = luaL_loadbuffer(L, bytes->data(), bytes->size(), chunkName.c_str()) == 0 ? 1 : -1;
+            }
+        } catch (const std::exception& e) {
+            lua_pushstring(L, e.what());
+            status = -1;
+        }
+    }
+    if (status < 0) return lua_error(L);
+    return 1;
+}
+
+int NativeLogError(lua_State* L) {
+    size_t len = 0;
+    const char* text = luaL_tolstring_or(L, 1, &len);
+    LogLuaError(std::string_view(text, len));
+    return 0;
+}
+
+int NativeTime(lua_State* L) {
+    World* w = World::TryCurrent();
+    lua_pushnumber(L, w ? w->time().time : 0.0);
+    return 1;
+}
+
+int NativeFrame(lua_State* L) {
+    World* w = World::TryCurrent();
+    lua_pushnumber(L, w ? double(w->time().frameCount) : 0.0);
+    return 1;
+}
+
+int NativeIsDead(lua_State* L) {
+    lua_pushboolean(L, IsDeadNative(L, 1));
+    return 1;
+}
+
+int NativeSetVectorClasses(lua_State* L) {
+    LuaState* state = LuaState::From(L);
+    if (!state) return 0;
+    for (int i = 0; i < 4; ++i) {
+        lua_pushvalue(L, i + 1);
+        lua_setfield(L, LUA_REGISTRYINDEX, VectorClassKey(i));
+    }
+    return 0;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+}  // namespace
+
+const char* luaL_tolstring_or(lua_State* L, int idx, size_t* len) {
+    const char* s = lua_tolstring(L, idx, len);
+    if (s) return s;
+    static const char kNil[] = "(not a text)";
+    *len = sizeof(kNil) - 1;
+    return kNil;
+}
+
+// ---- FileReader ----
+
+FileReader::FileReader() = default;
+
+FileReader::~FileReader() {
+    if (g_reader == this) g_reader = nullptr;
+}
+
+std::optional<std::string> FileReader::ReadFile(std::string_view fileName) { return FindFile(fileName); }
+
+void FileReader::AddSearchPath(std::string folder) {
+    for (const auto& p : m_searchPaths)
+        if (p == folder) return;
+    m_searchPaths.push_back(std::move(folder));
+}
+
+FileReader& FileReader::Instance() { return g_reader ? *g_reader : DefaultReader(); }
+
+void FileReader::SetInstance(FileReader* reader) { g_reader = reader; }
+
+std::optional<std::string> FileReader::FindFile(std::string_view fileName) const {
+    std::string name(StripLuaExtension(fileName));
+    name += ".lua";
+    for (const auto& folder : m_searchPaths) {
+        std::optional<std::string> path = SafeJoin(folder, name);
+        if (!path) return std::nullopt;  // refused name: nowhere to look
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(*path, ec)) return ReadWholeFile(*path);
+    }
+    return std::nullopt;
+}
+
+std::string_view StripLuaExtension(std::string_view name) {
+    if (name.size() >= 4 && name.substr(name.size() - 4) == ".lua") name.remove_suffix(4);
+    return name;
+}
+
+// ---- LuaState ----
+
+LuaState::LuaState() : m_token(std::make_shared<StateToken>()) {
+    lua_State* L = luaL_newstate();
+    m_token->L = L;
+    luaL_openlibs(L);
+
+    lua_pushlightuserdata(L, this);
+    lua_setfield(L, LUA_REGISTRYINDEX, kStateKey);
+
+    lua_pushcfunction(L, Traceback);
+    m_tracebackRef = luaL_ref(L, LUA_REGISTRYINDEX);
+
+    // The reader's searcher goes right after the preload one; the standard ones stay behind it.
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "loaders");
+    int n = int(lua_objlen(L, -1));
+    for (int i = n; i >= 2; --i) {
+        lua_rawgeti(L, -1, i);
+        lua_rawseti(L, -2, i + 1);
+    }
+    lua_pushcfunction(L, ReaderSearcher);
+    lua_rawseti(L, -2, 2);
+    lua_pop(L, 2);
+
+    // Support table of the base scripts.
+    lua_newtable(L);
+    lua_pushcfunction(L, NativeLogError);
+    lua_setfield(L, -2, "logError");
+    lua_pushcfunction(L, NativeTime);
+    lua_setfield(L, -2, "time");
+    lua_pushcfunction(L, NativeFrame);
+    lua_setfield(L, -2, "frame");
+    lua_pushcfunction(L, NativeIsDead);
+    lua_setfield(L, -2, "isDead");
+    lua_pushcfunction(L, NativeSetVectorClasses);
+    lua_setfield(L, -2, "setVectorClasses");
+    lua_setfield(L, LUA_REGISTRYINDEX, kNativeTableKey);
+
+    InitBindingSupport(L);
+    lua_settop(L, 0);
+}
+
+LuaState::~LuaState() { Close(); }
+
+LuaState* LuaState::From(lua_State* L) {
+    if (!L) return nullptr;
+    lua_getfield(L, LUA_REGISTRYINDEX, kStateKey);
+    auto* state = static_cast<LuaState*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return state;
+}
+
+void LuaState::Close() {
+    lua_State* L = m_token->L;
+    if (!L) return;
+    m_token->L = nullptr;  // references go inert before anything of the state is freed
+    m_tracebackRef = LUA_NOREF;
+    lua_close(L);
+}
+
+void LuaState::AddSearchPath(const std::string& folder) {
+    lua_State* L = m_token->L;
+    if (!L) return;
+    FileReader::Instance().AddSearchPath(folder);
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "path");
+    std::string path = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    std::string entry = JoinPath(folder, "?.lua");
+    if (path.find(entry) == std::string::npos) {
+        if (!path.empty() && path.back() != ';') path += ';';
+        path += entry;
+        lua_pushlstring(L, path.data(), path.size());
+        lua_setfield(L, -2, "path");
+    }
+    lua_pop(L, 1);
+}
+
+void LuaState::Start() {
+    lua_State* L = m_token->L;
+    if (!L) return;
+    const char* script = BaseScript();
+    if (luaL_loadbuffer(L, script, std::strlen(script), "@engine/lua/base.lua") != 0) {
+        std::string msg = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        throw LuaError(msg);
+    }
+    lua_getfield(L, LUA_REGISTRYINDEX, kNativeTableKey);
+    if (PCallRaw(1, 0) != 0) {
+        std::string msg = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        throw LuaError(msg);
+    }
+}
+
+void LuaState::DoString(std::string_view chunk, const char* chunkName) {
+    lua_State* L = m_token->L;
+    if (!L) return;
+    if (luaL_loadbuffer(L, chunk.data(), chunk.size(), chunkName) != 0 || PCallRaw(0, 0) != 0) {
+        std::string msg = lua_tostring(L, -1) ? lua_tostring(L, -1) : "error";
+        lua_pop(L, 1);
+        throw LuaError(msg);
+    }
+}
+
+void LuaState::DoFile(std::string_view fileName) {
+    lua_State* L = m_token->L;
+    if (!L) throw LuaError("no Lua state");
+    std::optional<std::string> bytes = FileReader::Instance().ReadFile(fileName);
+    if (!bytes) throw LuaError("cannot open " + std::string(fileName) + ": No such file or directory");
+    std::string chunkName = "@" + std::string(StripLuaExtension(fileName)) + ".lua";
+    if (luaL_loadbuffer(L, bytes->data(), bytes->size(), chunkName.c_str()) != 0 || PCallRaw(0, 0) != 0) {
+        std::string msg = lua_tostring(L, -1) ? lua_tostring(L, -1) : "error";
+        lua_pop(L, 1);
+        throw LuaError(msg);
+    }
+}
+
+void LuaState::Require(std::string_view moduleName) {
+    lua_State* L = m_token->L;
+    if (!L) throw LuaError("no Lua state");
+    lua_getglobal(L, "require");
+    lua_pushlstring(L, moduleName.data(), moduleName.size());
+    if (PCallRaw(1, 0) != 0) {
+        std::string msg = lua_tostring(L, -1) ? lua_tostring(L, -1) : "error";
+        lua_pop(L, 1);
+        throw LuaError(msg);
+    }
+}
+
+void LuaState::LuaGC() {
+    if (lua_State* L = m_token->L) lua_gc(L, LUA_GCCOLLECT, 0);
+}
+
+namespace {
+// Looks one key up; plain tables without metatables are read raw. Leaves the value (or nil).
+int ProtectedGet(lua_State* L) {
+    lua_gettable(L, 1);
+    return 1;
+}
+bool GetKey(lua_State* L, std::string_view key) {
+    // container at -1; replaced by the value
+    if (lua_type(L, -1) != LUA_TTABLE && lua_type(L, -1) != LUA_TUSERDATA) {
+        lua_pop(L, 1);
+        return false;
+    }
+    if (lua_type(L, -1) == LUA_TTABLE) {
+        lua_pushlstring(L, key.data(), key.size());
+        lua_rawget(L, -2);
+        if (!lua_isnil(L, -1) || !lua_getmetatable(L, -2)) {
+            lua_remove(L, -2);
+            return true;
+        }
+        lua_pop(L, 2);  // the metatable and the nil
+    }
+    // A metatable may answer: look it up in protection so no error crosses this frame.
+    lua_pushcfunction(L, ProtectedGet);
+    lua_insert(L, -2);
+    lua_pushlstring(L, key.data(), key.size());
+    if (lua_pcall(L, 2, 1, 0) != 0) {
+        lua_pop(L, 1);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool LuaState::PushFunction(std::string_view dottedName) {
+    lua_State* L = m_token->L;
+    if (!L || dottedName.empty()) return false;
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    size_t start = 0;
+    while (true) {
+        size_t dot = dottedName.find('.', start);
+        std::string_view part = dottedName.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        if (!GetKey(L, part)) return false;
+        if (dot == std::string_view::npos) break;
+        start = dot + 1;
+    }
+    if (lua_type(L, -1) != LUA_TFUNCTION) {
+        lua_pop(L, 1);
+        return false;
+    }
+    return true;
+}
+
+bool LuaState::PushFunction(std::string_view table, std::string_view function) {
+    lua_State* L = m_token->L;
+    if (!L) return false;
+    if (table.find('.') != std::string_view::npos) {
+        std::string dotted;
+        dotted.reserve(table.size() + function.size() + 1);
+        dotted.append(table).append(".").append(function);
+        return PushFunction(dotted);
+    }
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    if (!GetKey(L, table) || !GetKey(L, function)) return false;
+    if (lua_type(L, -1) != LUA_TFUNCTION) {
+        lua_pop(L, 1);
+        return false;
+    }
+    return true;
+}
+
+void LuaState::PushTraceback() const { lua_rawgeti(m_token->L, LUA_REGISTRYINDEX, m_tracebackRef); }
+
+int LuaState::PCallRaw(int nargs, int nresults) {
+    lua_State* L = m_token->L;
+    int base = lua_gettop(L) - nargs;  // the function
+    PushTraceback();
+    lua_insert(L, base);
+    int rc = lua_pcall(L, nargs, nresults, base);
+    lua_remove(L, base);
+    return rc;
+}
+
+bool LuaState::PCall(int nargs, int nresults) {
+    lua_State* L = m_token->L;
+    if (PCallRaw(nargs, nresults) == 0) return true;
+    size_t len = 0;
+    const char* text = luaL_tolstring_or(L, -1, &len);
+    LogLuaError(std::string_view(text, len));
+    lua_pop(L, 1);
+    return false;
+}
+
+void LogLuaError(std::string_view text) {
+    std::string line = "LuaException: ";
+    line.append(text);
+    Log::Error(line);
+}
+
+}  // namespace engine::lua

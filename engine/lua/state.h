@@ -1,0 +1,133 @@
+#pragma once
+// One Lua state and the calls into it. Every call into Lua goes through one protected call with
+// a traceback handler. Script errors raised to a native caller are thrown as LuaError; named
+// calls log their failures and yield nothing. Closing the state makes every reference into it
+// inert (see refs.h).
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <lua.hpp>
+
+namespace engine::lua {
+
+// Shared by the state and every reference into it; L goes null when the state closes.
+struct StateToken {
+    lua_State* L = nullptr;
+};
+
+// A script error raised to the native caller (DoFile, DoString, Require), with its traceback.
+class LuaError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The reader of script files by name. One reader is current at a time: the host replaces the
+// default one (loose files along the search paths) with its own.
+class FileReader {
+public:
+    FileReader();
+    virtual ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    // The bytes of a script ("Main.lua", "Base/Game_C", "a/b" for module "a.b"), or nothing.
+    // May throw LuaError for a name it refuses.
+    virtual std::optional<std::string> ReadFile(std::string_view fileName);
+
+    // Outside bundle mode, scripts are looked up along these folders, in order.
+    void AddSearchPath(std::string folder);
+    const std::vector<std::string>& searchPaths() const { return m_searchPaths; }
+    bool bundleMode() const { return m_bundleMode; }
+    void SetBundleMode(bool on) { m_bundleMode = on; }
+
+    // The current reader (a default one when none was set).
+    static FileReader& Instance();
+    // Null restores the default reader.
+    static void SetInstance(FileReader* reader);
+
+protected:
+    // The file found along the search paths (name checked, ".lua" added when missing).
+    std::optional<std::string> FindFile(std::string_view fileName) const;
+
+private:
+    std::vector<std::string> m_searchPaths;
+    bool m_bundleMode = false;
+};
+
+// The name without a trailing ".lua", dots of a module name left as they are.
+std::string_view StripLuaExtension(std::string_view name);
+
+class LuaState {
+public:
+    // A new state with the standard libraries, the traceback handler and the file-reader searcher.
+    LuaState();
+    ~LuaState();
+    LuaState(const LuaState&) = delete;
+    LuaState& operator=(const LuaState&) = delete;
+
+    lua_State* L() const { return m_token->L; }
+    bool IsOpen() const { return m_token->L != nullptr; }
+    const std::shared_ptr<StateToken>& token() const { return m_token; }
+    // The state that owns L (a coroutine of it included), or null.
+    static LuaState* From(lua_State* L);
+
+    // Disposes the state; every reference into it becomes inert. Safe to call twice.
+    void Close();
+
+    // Appends folder + "/?.lua" to package.path and the folder to the reader's search paths.
+    void AddSearchPath(const std::string& folder);
+    // Runs the binding layer's own base scripts (events, beats, stepwise helpers, vectors).
+    void Start();
+
+    // Throw LuaError on a script error or a file that cannot be read.
+    void DoString(std::string_view chunk, const char* chunkName = "LuaState");
+    void DoFile(std::string_view fileName);
+    void Require(std::string_view moduleName);
+    void LuaGC();
+
+    // Pushes the function named by a dotted name ("Game.OnInitOK", "Main"); false and nothing
+    // pushed when there is no such function.
+    bool PushFunction(std::string_view dottedName);
+    bool PushFunction(std::string_view table, std::string_view function);
+
+    // Calls the function below nargs arguments through the traceback handler. On success leaves
+    // nresults (LUA_MULTRET: all) values and returns true; on failure logs the error text with
+    // its trace, leaves nothing and returns false.
+    bool PCall(int nargs, int nresults);
+    // As PCall, but leaves the error text on the stack and returns the status instead of logging.
+    int PCallRaw(int nargs, int nresults);
+
+    // The traceback handler, kept in the registry so a call allocates nothing.
+    void PushTraceback() const;
+
+private:
+    std::shared_ptr<StateToken> m_token;
+    int m_tracebackRef = LUA_NOREF;
+};
+
+// The text at idx, or a placeholder when it is not a text or number.
+const char* luaL_tolstring_or(lua_State* L, int idx, size_t* len);
+
+// Registry key of the base scripts' support table (holds the beat and tick functions).
+inline constexpr const char* kNativeTableKey = "engine.lua.native";
+
+// Logs one failed call: "LuaException: " + message and trace.
+void LogLuaError(std::string_view text);
+
+// Checks that the stack is where it was; used by the binding tests.
+class StackGuard {
+public:
+    explicit StackGuard(lua_State* L) : m_L(L), m_top(lua_gettop(L)) {}
+    bool Balanced() const { return lua_gettop(m_L) == m_top; }
+    int Delta() const { return lua_gettop(m_L) - m_top; }
+
+private:
+    lua_State* m_L;
+    int m_top;
+};
+
+}  // namespace engine::lua

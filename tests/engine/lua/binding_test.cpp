@@ -1,0 +1,344 @@
+// The binding layer's promises: conversions, classes with inheritance and overloads, identity,
+// destroyed objects, errors at the call boundary, references after Close, stack balance.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+
+#include "engine/lua/binding.h"
+#include "tests/engine/lua/lua_test_support.h"
+
+namespace lua = engine::lua;
+using testing_support::LuaFixture;
+
+namespace {
+
+class Pet : public engine::Behaviour {
+public:
+    int legs = 4;
+    int Legs() const { return legs; }
+    void SetLegs(int n) { legs = n; }
+    std::string Speak(int times) const {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += "..";
+        return out;
+    }
+    static int population;
+};
+int Pet::population = 7;
+
+class Dog : public Pet {
+public:
+    std::string Fetch(std::string_view what) { return "fetched " + std::string(what); }
+};
+
+struct Registry {  // not an engine object
+    int calls = 0;
+    static Registry& Instance() {
+        static Registry r;
+        return r;
+    }
+};
+
+struct Sentinel {
+    static bool destroyed;
+    ~Sentinel() { destroyed = true; }
+};
+bool Sentinel::destroyed = false;
+
+enum class Mood : int32_t { Calm = 0, Happy = 3 };
+
+void RegisterTestClasses(lua_State* L) {
+    lua::Class<engine::Object>(L, "Object").Property<&engine::Object::name>("name");
+    lua::Class<engine::GameObject, engine::Object>(L, "GameObject")
+        .Static("Create", [](std::string name) { return engine::GameObject::Create(std::move(name)); })
+        .Method("AddDog", [](engine::GameObject& go) { return go.AddComponent<Dog>(); })
+        .Method("GetPet", [](engine::GameObject& go) { return engine::Ref<Pet>(go.GetComponent<Pet>()); });
+    lua::Class<engine::Component, engine::Object>(L, "Component")
+        .Property<&engine::Component::gameObject>("gameObject");
+    lua::Class<engine::Behaviour, engine::Component>(L, "Behaviour")
+        .Property<&engine::Behaviour::enabled, &engine::Behaviour::SetEnabled>("enabled");
+    lua::Class<Pet, engine::Behaviour>(L, "Zoo.Pet")
+        .Method<&Pet::Speak>("Speak")
+        .Property<&Pet::Legs, &Pet::SetLegs>("legCount")
+        .Field<&Pet::legs>("legs")
+        .Property("double", [](const Pet& p) { return p.legs * 2; })
+        .StaticVar<&Pet::population>("population")
+        .Value("Kingdom", std::string("Animalia"))
+        .Overload(
+            "Feed", [](Pet& p) { return std::string("nothing"); },
+            [](Pet& p, int grams) { return "grams " + std::to_string(grams); },
+            [](Pet& p, std::string food) { return "food " + food; });
+    lua::Class<Dog, Pet>(L, "Zoo.Dog").Method<&Dog::Fetch>("Fetch");
+    lua::Class<Registry>(L, "Registry")
+        .Static("Instance", [] { return &Registry::Instance(); })
+        .Method("Touch", [](Registry& r) { return ++r.calls; });
+    lua::Enum<Mood>(L, "Zoo.Mood", {{"Calm", Mood::Calm}, {"Happy", Mood::Happy}});
+    lua::Function(L, "Native.Trunc", [](int v) { return v; });
+    lua::Function(L, "Native.Big", [] { return uint64_t(1) << 53; });
+    lua::Function(L, "Native.Bytes", [](std::string b) { return b + std::string("\0z", 2); });
+    lua::Function(L, "Native.Move", [](glm::vec3 v) { return v + glm::vec3(1, 2, 3); });
+    lua::Function(L, "Native.Spin", [](glm::quat q) { return q; });
+    lua::Function(L, "Native.Sum", [](std::vector<int> v) {
+        int s = 0;
+        for (int x : v) s += x;
+        return s;
+    });
+    lua::Function(L, "Native.Keys", [](std::map<std::string, int> m) {
+        std::vector<std::string> keys;
+        for (auto& [k, v] : m) keys.push_back(k + "=" + std::to_string(v));
+        return keys;
+    });
+    lua::Function(L, "Native.Mood", [](Mood m) { return m == Mood::Happy; });
+    lua::Function(L, "Native.Throw", [](std::string text) {
+        Sentinel s;
+        throw std::runtime_error("boom " + text);
+        return 0;
+    });
+    lua::Function(L, "Native.Later", [](std::function<int(int)> fn) { return fn ? fn(20) : -1; });
+}
+
+class BindingTest : public LuaFixture {
+protected:
+    void SetUp() override {
+        LuaFixture::SetUp();
+        RegisterTestClasses(L);
+        state->Start();
+    }
+};
+
+}  // namespace
+
+TEST_F(BindingTest, ConversionsBothWays) {
+    struct Case {
+        const char* expr;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Native.Trunc(3.9)", "3"},
+        {"Native.Trunc(-3.9)", "-3"},
+        {"Native.Trunc(1e12)", "2147483647"},
+        {"Native.Big()", "9.007199254741e+15"},
+        {"#Native.Bytes('a\\0b')", "5"},
+        {"tostring(Native.Move(Vector3.New(1, 1, 1)))", "(2.00, 3.00, 4.00)"},
+        {"Native.Move({x = 0, y = 0, z = 0}).z", "3"},
+        {"Native.Spin(Quaternion.New(0, 0.6, 0, 0.8)).y", "0.60000002384186"},
+        {"Native.Sum({1, 2, 3.7})", "6"},
+        {"table.concat(Native.Keys({a = 1, b = 2}), ',')", "a=1,b=2"},
+        {"tostring(Native.Mood(Zoo.Mood.Happy))", "true"},
+        {"Native.Later(function(x) return x + 1 end)", "21"},
+        {"Native.Later(nil)", "-1"},
+    };
+    for (const auto& c : cases) {
+        Run(std::string("result = tostring(") + c.expr + ")");
+        EXPECT_EQ(Text("result"), c.expected) << c.expr;
+    }
+    EXPECT_NE(RunError("Native.Trunc('x')").find("Native.Trunc: bad argument #1 (number expected, got string)"),
+              std::string::npos);
+}
+
+TEST_F(BindingTest, ClassesInheritanceOverloadsAndValues) {
+    Run(R"(
+        local go = GameObject.Create("kennel")
+        local dog = go:AddDog()
+        fetched = dog:Fetch("stick")          -- own method
+        speak = dog:Speak(2)                  -- inherited from Pet
+        goName = dog.gameObject.name          -- inherited property chain
+        dog.legCount = 3
+        legs = dog.legs
+        dog.legs = 5
+        doubled = dog.double
+        feeds = dog:Feed() .. "|" .. dog:Feed(12.9) .. "|" .. dog:Feed("bone")
+        pop = Zoo.Pet.population
+        Zoo.Pet.population = 9
+        kingdom = Zoo.Dog.Kingdom or Zoo.Pet.Kingdom
+        same = rawequal(go:GetPet(), dog)
+        text = tostring(dog)
+        enabledBefore = dog.enabled
+        dog.enabled = false
+        viaClass = Zoo.Pet.Speak(dog, 1)
+        touched = Registry.Instance():Touch() + Registry.Instance():Touch()
+        sameRegistry = rawequal(Registry.Instance(), Registry.Instance())
+    )");
+    EXPECT_EQ(Text("fetched"), "fetched stick");
+    EXPECT_EQ(Text("speak"), "....");
+    EXPECT_EQ(Text("goName"), "kennel");
+    EXPECT_EQ(Number("legs"), 3);
+    EXPECT_EQ(Number("doubled"), 10);
+    EXPECT_EQ(Text("feeds"), "nothing|grams 12|food bone");
+    EXPECT_EQ(Number("pop"), 7);
+    EXPECT_EQ(Pet::population, 9);
+    EXPECT_EQ(Text("kingdom"), "Animalia");
+    EXPECT_TRUE(Bool("same"));
+    EXPECT_EQ(Text("text"), "kennel (Dog)");
+    EXPECT_TRUE(Bool("enabledBefore"));
+    EXPECT_EQ(Text("viaClass"), "..");
+    EXPECT_EQ(Number("touched"), 3);
+    EXPECT_TRUE(Bool("sameRegistry"));
+    auto* go = engine::GameObject::Find("kennel");
+    ASSERT_NE(go, nullptr);
+    EXPECT_FALSE(go->GetComponent<Dog>()->enabled());
+
+    struct Bad {
+        const char* chunk;
+        const char* message;
+    };
+    const Bad bad[] = {
+        {"local d = GameObject.Create('x'):AddDog(); local _ = d.nothing", "'nothing' is not a member of Dog"},
+        {"local d = GameObject.Create('x'):AddDog(); d.double = 1", "Dog.double is read-only"},
+        {"local d = GameObject.Create('x'):AddDog(); d:Feed(true)", "Pet.Feed: no form takes (userdata, boolean)"},
+        {"Zoo.Pet.Speak(Registry.Instance(), 1)", "bad argument #1 (Pet expected, got Registry)"},
+        {"Zoo.Pet.Speak(nil, 1)", "bad argument #1 (Pet expected, got nil)"},
+    };
+    for (const auto& b : bad) EXPECT_NE(RunError(b.chunk).find(b.message), std::string::npos) << b.chunk;
+}
+
+TEST_F(BindingTest, DestroyedObjectsReadAsAbsent) {
+    Run(R"(
+        go = GameObject.Create("doomed")
+        dog = go:AddDog()
+    )");
+    engine::GameObject* go = engine::GameObject::Find("doomed");
+    ASSERT_NE(go, nullptr);
+    engine::DestroyImmediate(go);
+    Run(R"(
+        deadNil = IsNil(dog)
+        aliveNil = IsNil(Registry.Instance())
+        deadText = tostring(dog)
+        deadEqual = (dog == go)
+        ok, err = pcall(function() return dog:Speak(1) end)
+        ok2, err2 = pcall(function() return dog.legs end)
+        ok3, err3 = pcall(function() return go.name end)
+    )");
+    EXPECT_TRUE(Bool("deadNil"));
+    EXPECT_FALSE(Bool("aliveNil"));
+    EXPECT_EQ(Text("deadText"), "null");
+    EXPECT_TRUE(Bool("deadEqual"));
+    EXPECT_FALSE(Bool("ok"));
+    EXPECT_NE(Text("err").find("Pet.Speak: argument #1 is a destroyed Dog"), std::string::npos) << Text("err");
+    EXPECT_FALSE(Bool("ok2"));
+    EXPECT_NE(Text("err2").find("destroyed Dog"), std::string::npos) << Text("err2");
+    EXPECT_FALSE(Bool("ok3"));
+
+    // A native call handing back a destroyed object gives nil.
+    auto* host = engine::GameObject::Create("host");
+    Dog* dog = host->AddComponent<Dog>();
+    Run("host = GameObject.Create('h2')");
+    lua::PushObject(L, host);
+    lua_setglobal(L, "hostObj");
+    engine::DestroyImmediate(dog);
+    Run("petAfter = hostObj:GetPet() == nil");
+    EXPECT_TRUE(Bool("petAfter"));
+    // A new object at a reused address never gets the dead userdata.
+    Run("fresh = GameObject.Create('fresh'); freshName = fresh.name");
+    EXPECT_EQ(Text("freshName"), "fresh");
+}
+
+TEST_F(BindingTest, ErrorsAreCaughtAfterNativeCleanup) {
+    Sentinel::destroyed = false;
+    Run("ok, err = pcall(Native.Throw, 'now')");
+    EXPECT_TRUE(Sentinel::destroyed);
+    EXPECT_FALSE(Bool("ok"));
+    EXPECT_NE(Text("err").find("Native.Throw: boom now"), std::string::npos);
+
+    // A failing call from native code is logged once, with its trace, and yields nothing.
+    Run("function Fails() local t = nil; return t.x end");
+    lua::LuaFunction f;
+    lua_getglobal(L, "Fails");
+    f = lua::LuaFunction::FromStack(L, -1);
+    lua_pop(L, 1);
+    log.Clear();
+    EXPECT_FALSE(f.Call());
+    EXPECT_FALSE(f.Invoke<int>().has_value());
+    ASSERT_EQ(log.Count("LuaException: "), 2u);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "attempt to index local 't'"));
+    EXPECT_TRUE(log.Contains("stack traceback:"));
+
+    // Script errors of chunks reach the native caller.
+    EXPECT_THROW(state->DoString("error('stop here')"), lua::LuaError);
+    EXPECT_THROW(state->DoFile("nowhere/Missing"), lua::LuaError);
+    try {
+        state->DoFile("nowhere/Missing");
+    } catch (const lua::LuaError& e) {
+        EXPECT_STREQ(e.what(), "cannot open nowhere/Missing: No such file or directory");
+    }
+}
+
+TEST_F(BindingTest, ReferencesAreReleasedAndInertAfterClose) {
+    Run("function Add(a, b) return a + b end; tbl = { n = 4 }");
+    lua_getglobal(L, "Add");
+    lua::LuaFunction add = lua::LuaFunction::FromStack(L, -1);
+    lua_getglobal(L, "tbl");
+    lua::LuaTable tbl = lua::LuaTable::FromStack(L, -1);
+    lua_pop(L, 2);
+    EXPECT_EQ(add.Invoke<int>(2, 3).value_or(0), 5);
+    auto values = add.CallValues(1.5, 2);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].AsNumber(), 3.5);
+    EXPECT_EQ(tbl.Get<int>("n").value_or(0), 4);
+    tbl.Set("n", 9);
+    EXPECT_EQ(tbl.Get<int>("n").value_or(0), 9);
+
+    // The last copy going frees the value for the collector.
+    Run("weak = setmetatable({}, { __mode = 'k' }); held = {}; weak[held] = true");
+    lua_getglobal(L, "held");
+    lua::LuaRef probe = lua::LuaRef::FromStack(L, -1);
+    lua_pop(L, 1);
+    lua::LuaRef copy = probe;
+    Run("held = nil; collectgarbage(); collectgarbage(); n = 0; for _ in pairs(weak) do n = n + 1 end");
+    EXPECT_EQ(Number("n"), 1);
+    probe.reset();
+    Run("collectgarbage(); collectgarbage(); n = 0; for _ in pairs(weak) do n = n + 1 end");
+    EXPECT_EQ(Number("n"), 1);  // the copy still holds it
+    copy = lua::LuaRef();
+    Run("collectgarbage(); collectgarbage(); n = 0; for _ in pairs(weak) do n = n + 1 end");
+    EXPECT_EQ(Number("n"), 0);
+
+    log.Clear();
+    state->Close();
+    EXPECT_FALSE(add.valid());
+    EXPECT_FALSE(add.Call(1, 2));
+    EXPECT_FALSE(add.Invoke<int>(1, 2).has_value());
+    EXPECT_TRUE(add.CallValues().empty());
+    EXPECT_FALSE(tbl.Get<int>("n").has_value());
+    tbl.Set("n", 1);
+    std::function<void()> callback = [f = add] { f.Call(); };
+    callback();
+    EXPECT_TRUE(log.Lines().empty());
+    add.reset();  // releasing after close touches nothing
+    state->Close();  // twice is harmless
+}
+
+TEST_F(BindingTest, StackStaysBalancedOverManyCalls) {
+    Run(R"(
+        function Echo(a, b) return a, b end
+        function Bad() error("bad") end
+        dogs = GameObject.Create("bench"):AddDog()
+    )");
+    lua_getglobal(L, "Echo");
+    lua::LuaFunction echo = lua::LuaFunction::FromStack(L, -1);
+    lua_getglobal(L, "Bad");
+    lua::LuaFunction bad = lua::LuaFunction::FromStack(L, -1);
+    lua_pop(L, 2);
+    engine::Log::SetMinLevel(engine::LogLevel::Warning);
+    lua::StackGuard guard(L);
+    for (int i = 0; i < 10000; ++i) {
+        echo.Call(i, "x");
+        (void)echo.Invoke<int>(i);
+        (void)echo.CallValues(i, glm::vec3(1.0f));
+        if (i % 100 == 0) bad.Call();
+        if (state->PushFunction("Echo")) state->PCall(0, 0);
+        (void)state->PushFunction("Missing.Function");
+        if (i % 1000 == 0) state->DoString("for i = 1, 100 do local s = dogs:Speak(1); local l = dogs.legs end");
+    }
+    EXPECT_TRUE(guard.Balanced()) << guard.Delta();
+    engine::Log::SetMinLevel(engine::LogLevel::Info);
+}
+
+TEST_F(BindingTest, MemberListingNamesInheritedMembers) {
+    auto members = lua::ListMembers(L, "Zoo.Dog");
+    auto has = [&](const char* n) { return std::find(members.begin(), members.end(), n) != members.end(); };
+    for (const char* n : {"Fetch", "Speak", "legCount", "population", "enabled", "gameObject", "name"})
+        EXPECT_TRUE(has(n)) << n;
+    EXPECT_FALSE(has("Touch"));
+}
