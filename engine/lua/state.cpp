@@ -320,8 +320,13 @@ bool GetKey(lua_State* L, std::string_view key) {
 }
 }  // namespace
 
-bool LuaState::PushFunction(std::string_view dottedName) {
-    lua_State* L = m_token->L;
+bool LuaState::PushFunction(std::string_view dottedName) { return PushFunctionIn(m_token->L, dottedName); }
+
+bool LuaState::PushFunction(std::string_view table, std::string_view function) {
+    return PushFunctionIn(m_token->L, table, function);
+}
+
+bool LuaState::PushFunctionIn(lua_State* L, std::string_view dottedName) {
     if (!L || dottedName.empty()) return false;
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     size_t start = 0;
@@ -339,14 +344,13 @@ bool LuaState::PushFunction(std::string_view dottedName) {
     return true;
 }
 
-bool LuaState::PushFunction(std::string_view table, std::string_view function) {
-    lua_State* L = m_token->L;
+bool LuaState::PushFunctionIn(lua_State* L, std::string_view table, std::string_view function) {
     if (!L) return false;
     if (table.find('.') != std::string_view::npos) {
         std::string dotted;
         dotted.reserve(table.size() + function.size() + 1);
         dotted.append(table).append(".").append(function);
-        return PushFunction(dotted);
+        return PushFunctionIn(L, dotted);
     }
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     if (!GetKey(L, table) || !GetKey(L, function)) return false;
@@ -357,21 +361,23 @@ bool LuaState::PushFunction(std::string_view table, std::string_view function) {
     return true;
 }
 
-void LuaState::PushTraceback() const { lua_rawgeti(m_token->L, LUA_REGISTRYINDEX, m_tracebackRef); }
+void LuaState::PushTraceback(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, m_tracebackRef); }
 
-int LuaState::PCallRaw(int nargs, int nresults) {
-    lua_State* L = m_token->L;
+int LuaState::PCallRaw(int nargs, int nresults) { return PCallRawIn(m_token->L, nargs, nresults); }
+
+bool LuaState::PCall(int nargs, int nresults) { return PCallIn(m_token->L, nargs, nresults); }
+
+int LuaState::PCallRawIn(lua_State* L, int nargs, int nresults) {
     int base = lua_gettop(L) - nargs;  // the function
-    PushTraceback();
+    PushTraceback(L);
     lua_insert(L, base);
     int rc = lua_pcall(L, nargs, nresults, base);
     lua_remove(L, base);
     return rc;
 }
 
-bool LuaState::PCall(int nargs, int nresults) {
-    lua_State* L = m_token->L;
-    if (PCallRaw(nargs, nresults) == 0) return true;
+bool LuaState::PCallIn(lua_State* L, int nargs, int nresults) {
+    if (PCallRawIn(L, nargs, nresults) == 0) return true;
     size_t len = 0;
     const char* text = luaL_tolstring_or(L, -1, &len);
     LogLuaError(std::string_view(text, len));

@@ -101,8 +101,14 @@ public:
     // As PCall, but leaves the error text on the stack and returns the status instead of logging.
     int PCallRaw(int nargs, int nresults);
 
+    // The same on a given thread of this state (a bound function called from a coroutine).
+    static bool PushFunctionIn(lua_State* L, std::string_view dottedName);
+    static bool PushFunctionIn(lua_State* L, std::string_view table, std::string_view function);
+    bool PCallIn(lua_State* L, int nargs, int nresults);
+    int PCallRawIn(lua_State* L, int nargs, int nresults);
+
     // The traceback handler, kept in the registry so a call allocates nothing.
-    void PushTraceback() const;
+    void PushTraceback(lua_State* L) const;
 
 private:
     std::shared_ptr<StateToken> m_token;
