@@ -1,0 +1,128 @@
+#include <httplib.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "tests/resources/bundle_fixture.h"
+
+namespace {
+
+class DownloadTest : public testing_support::BundleFixture {
+protected:
+    void SetUp() override {
+        BundleFixture::SetUp();
+        Pack({{"patch", {}, {{"a.txt", "a"}}}});
+        server.Get("/Android/patch", [](const httplib::Request&, httplib::Response& res) { res.set_content("PATCHBYTES", "application/octet-stream"); });
+        server.Get("/Android/drop", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(5000, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink& sink) {
+                if (offset > 0) return false;
+                sink.write("partial", 7);
+                return true;
+            });
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m = &Start();
+        AssetBundleModule::SetSourceAssetBundleURL("http://127.0.0.1:" + std::to_string(port) + "/");
+    }
+    void TearDown() override {
+        server.stop();
+        thread.join();
+        BundleFixture::TearDown();
+    }
+    // Real transfers: frames are stepped until the condition holds.
+    bool StepUntil(const std::function<bool()>& cond) {
+        for (int i = 0; i < 5000; ++i) {
+            if (cond()) return true;
+            Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return cond();
+    }
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    AssetBundleModule* m = nullptr;
+};
+
+TEST_F(DownloadTest, FinishedPatchIsStoredAndCallsNoCallback) {
+    bool called = false;
+    m->DownLoadAssetBundle("patch", [&](LoadedAB*) { called = true; });
+    m->DownLoadAssetBundle("patch", [&](LoadedAB*) { called = true; });  // joins
+    EXPECT_FALSE(m->IsInDownLoadList("patch"));
+    ASSERT_TRUE(StepUntil([&] { return m->IsInDownLoadList("patch"); }));
+    EXPECT_FALSE(called);
+    std::ifstream in(ResourceUpdateModule::DataPath() + "assets/Android/patch");
+    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(body, "PATCHBYTES");
+    EXPECT_EQ(update->GetDataReadPath("patch"), ResourceUpdateModule::DataPath() + "assets/");
+}
+
+TEST_F(DownloadTest, SixTriesThenTheErrorBoxUntilConfirmedThenAFreshBudget) {
+    for (const char* name : {"missing", "drop"}) {
+        log.Clear();
+        boxes.clear();
+        m->DownLoadAssetBundle(name, nullptr);
+        ASSERT_TRUE(StepUntil([&] { return !boxes.empty(); })) << name;
+        for (int i = 0; i <= 5; ++i) EXPECT_EQ(log.Count(",retry:" + std::to_string(i)), 1u) << name << " try " << i;
+        EXPECT_EQ(log.Count(",retry:6"), 0u);
+        EXPECT_EQ(boxes.front(), "Can't update, try again please?");
+        Step(3);
+        EXPECT_EQ(boxes.size(), 4u);  // asked again every frame; the box manager refuses duplicates
+        EXPECT_FALSE(m->IsInDownLoadList(name));
+        log.Clear();
+        boxOk();
+        ASSERT_TRUE(StepUntil([&] { return log.Contains(",retry:1"); })) << name;
+        EXPECT_EQ(log.Count(",retry:0"), 1u);  // counted again from 0
+        ASSERT_TRUE(StepUntil([&] { return boxes.size() > 4; }));
+        boxOk();  // the error state outlives a reset
+        AssetBundleModule::GetInst()->AssetBundleModuleReset();
+    }
+}
+
+TEST_F(DownloadTest, ErrorBoxHoldsBackEvenFinishedDownloads) {
+    m->DownLoadAssetBundle("missing", nullptr);
+    ASSERT_TRUE(StepUntil([&] { return !boxes.empty(); }));
+    m->DownLoadAssetBundle("patch", nullptr);
+    for (int i = 0; i < 200; ++i) {
+        Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(m->IsInDownLoadList("patch"));  // finished, not collected
+    boxOk();
+    EXPECT_TRUE(StepUntil([&] { return m->IsInDownLoadList("patch"); }));
+}
+
+TEST_F(DownloadTest, StoringFailureFailsTheDownloadAndKeepsTheOldFile) {
+    std::string folder = ResourceUpdateModule::DataPath() + "assets/Android/";
+    std::filesystem::create_directories(folder + "patch.tmp");  // the temporary name cannot be written
+    std::ofstream(folder + "patch") << "OLD";
+    EXPECT_FALSE(update->SaveBytesToFile("patch", {'N', 'E', 'W'}));
+    EXPECT_TRUE(log.Contains("[SaveBytesToFile]patch: cannot open"));
+    m->DownLoadAssetBundle("patch", nullptr);
+    ASSERT_TRUE(StepUntil([&] { return !boxes.empty(); }));
+    std::ifstream in(folder + "patch");
+    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(body, "OLD");
+    EXPECT_FALSE(update->SaveBytesToFile("../outside", {'x'}));
+    EXPECT_TRUE(log.Contains("[SaveBytesToFile]refused bundle name:../outside"));
+}
+
+TEST_F(DownloadTest, DiskFullLeavesNoFileUnderTheFinalName) {
+    std::string folder = ResourceUpdateModule::DataPath() + "assets/Android";
+    std::filesystem::create_directories(folder);
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs " + folder + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    std::vector<uint8_t> big(512 * 1024, 'b');
+    bool ok = update->SaveBytesToFile("big", big);
+    bool finalExists = std::filesystem::exists(folder + "/big");
+    bool tempExists = std::filesystem::exists(folder + "/big.tmp");
+    std::system(("umount " + folder).c_str());
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(finalExists);
+    EXPECT_FALSE(tempExists);
+}
+
+}  // namespace
