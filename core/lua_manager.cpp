@@ -28,7 +28,20 @@ LuaManager::Setup& LuaManager::StartSetup() {
 }
 
 LuaManager* LuaManager::Registered() {
-    return AppFacade::Instance().GetManager<LuaManager>(ManagerName::Lua);
+    // The registry lookup stays on every call; only the type check is remembered for the
+    // object last seen (same address and instance id).
+    static const std::string key = ManagerName::Lua;
+    static engine::Object* lastObject = nullptr;
+    static int lastId = 0;
+    static LuaManager* lastManager = nullptr;
+    engine::Object* object = AppFacade::Instance().GetManagerObject(key);
+    if (!object) return nullptr;
+    if (object != lastObject || object->GetInstanceID() != lastId) {
+        lastObject = object;
+        lastId = object->GetInstanceID();
+        lastManager = dynamic_cast<LuaManager*>(object);
+    }
+    return lastManager;
 }
 
 std::string LuaManager::ConstantsChunk(bool gmViewFlag, bool internalPay) {

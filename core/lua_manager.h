@@ -107,9 +107,8 @@ engine::lua::LuaValues LuaManager::CallTableFunction(std::string_view table, std
     if (!m_lua || !m_lua->IsOpen()) return out;
     lua_State* L = m_lua->L();
     int base = lua_gettop(L);
-    if (!m_lua->PushFunction(table, func)) return out;
     engine::lua::PushAll(L, args...);
-    if (!m_lua->PCall(int(sizeof...(A)), LUA_MULTRET)) return out;
+    if (!m_lua->CallTableFunction(table, func, int(sizeof...(A)))) return out;
     int top = lua_gettop(L);
     if (top > base) {
         out.reserve(size_t(top - base));

@@ -45,11 +45,13 @@ end
 )LUA";
 
 const char* kClassIndexFactory = R"LUA(
-local staticGetters, methods = ...
+local staticGetters, methods, baseClass = ...
 return function(t, k)
     local g = staticGetters[k]
     if g ~= nil then return g() end
-    return methods[k]
+    local m = methods[k]
+    if m ~= nil then return m end
+    if baseClass ~= nil then return baseClass[k] end
 end
 )LUA";
 
@@ -384,8 +386,14 @@ void DefineClass(lua_State* L, ClassInfo* info, const ClassInfo* base) {
     lua_newtable(L);
     lua_getfield(L, mt, "sg");
     lua_getfield(L, mt, "m");
-    MakeClosure(L, kClassIndexFactoryKey, 2);
+    if (baseMt) lua_getfield(L, baseMt, "c");
+    else lua_pushnil(L);
+    MakeClosure(L, kClassIndexFactoryKey, 3);
     lua_setfield(L, -2, "__index");
+    if (baseMt) {
+        lua_getfield(L, baseMt, "c");
+        lua_setfield(L, -2, "__base");
+    }
     lua_getfield(L, mt, "ss");
     lua_getfield(L, mt, "sg");
     lua_pushstring(L, info->shortName.c_str());
@@ -448,12 +456,21 @@ std::vector<std::string> ListMembers(lua_State* L, std::string_view className) {
         start = dot + 1;
     }
     int ct = lua_gettop(L);
-    // Raw entries of the class table: static functions and constants.
-    lua_pushnil(L);
-    while (lua_next(L, ct)) {
-        if (lua_type(L, -2) == LUA_TSTRING) out.emplace_back(lua_tostring(L, -2));
-        lua_pop(L, 1);
+    // Raw entries of the class table and of its bases: static functions and constants.
+    lua_pushvalue(L, ct);
+    while (lua_istable(L, -1)) {
+        int t = lua_gettop(L);
+        lua_pushnil(L);
+        while (lua_next(L, t)) {
+            if (lua_type(L, -2) == LUA_TSTRING) out.emplace_back(lua_tostring(L, -2));
+            lua_pop(L, 1);
+        }
+        if (!lua_getmetatable(L, t)) break;
+        lua_getfield(L, -1, "__base");
+        lua_remove(L, -2);
+        lua_remove(L, -2);
     }
+    lua_settop(L, ct);
     // Find the metatable whose class table this is.
     lua_pushnil(L);
     int mt = 0;

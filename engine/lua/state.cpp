@@ -1,5 +1,6 @@
 #include "engine/lua/state.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,34 @@ const char* luaL_tolstring_or(lua_State* L, int idx, size_t* len) {
     return kNil;
 }
 
+std::string ValueText(lua_State* L, int idx) {
+    idx = (idx > 0 || idx <= LUA_REGISTRYINDEX) ? idx : lua_gettop(L) + idx + 1;
+    size_t len = 0;
+    if (lua_type(L, idx) == LUA_TSTRING || lua_type(L, idx) == LUA_TNUMBER) {
+        lua_pushvalue(L, idx);  // converting a copy keeps a number a number
+        const char* s = lua_tolstring(L, -1, &len);
+        std::string out(s, len);
+        lua_pop(L, 1);
+        return out;
+    }
+    if (luaL_callmeta(L, idx, "__tostring")) {
+        const char* s = lua_tolstring(L, -1, &len);
+        std::string out = s ? std::string(s, len) : std::string();
+        lua_pop(L, 1);
+        return out;
+    }
+    switch (lua_type(L, idx)) {
+        case LUA_TNONE:
+        case LUA_TNIL: return "nil";
+        case LUA_TBOOLEAN: return lua_toboolean(L, idx) ? "true" : "false";
+        default: {
+            char buf[64];
+            std::snprintf(buf, sizeof(buf), "%s: %p", luaL_typename(L, idx), lua_topointer(L, idx));
+            return buf;
+        }
+    }
+}
+
 // ---- FileReader ----
 
 FileReader::FileReader() = default;
@@ -191,8 +220,83 @@ LuaState::LuaState() : m_token(std::make_shared<StateToken>()) {
     lua_setfield(L, -2, "setVectorClasses");
     lua_setfield(L, LUA_REGISTRYINDEX, kNativeTableKey);
 
+    // Resolves and calls table.func in one protected call; the first result says whether the
+    // function was found.
+    static const char kResolver[] = R"LUA(
+local G, rawget, type = _G, rawget, type
+return function(module, func, ...)
+    local t = rawget(G, module)
+    local kind = type(t)
+    if kind ~= "table" and kind ~= "userdata" then return false end
+    local f = t[func]
+    if type(f) ~= "function" then return false end
+    return true, f(...)
+end
+)LUA";
+    if (luaL_loadbuffer(L, kResolver, sizeof(kResolver) - 1, "=resolver") == 0 && lua_pcall(L, 0, 1, 0) == 0)
+        m_resolverRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    else
+        lua_pop(L, 1);
+
     InitBindingSupport(L);
     lua_settop(L, 0);
+}
+
+void LuaState::PushCachedString(std::string_view text) {
+    lua_State* L = m_token->L;
+    constexpr size_t kSlots = sizeof(m_strings) / sizeof(m_strings[0]);
+    size_t start = (reinterpret_cast<uintptr_t>(text.data()) * 0x9E3779B97F4A7C15ull) >> 59;  // 0..31
+    for (size_t i = 0; i < 4; ++i) {
+        CachedString& c = m_strings[(start + i) % kSlots];
+        if (c.data == text.data() && c.size == text.size() && std::memcmp(c.copy.data(), text.data(), text.size()) == 0) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, c.ref);
+            return;
+        }
+    }
+    CachedString* victim = &m_strings[start % kSlots];
+    for (size_t i = 0; i < 4; ++i) {
+        CachedString& c = m_strings[(start + i) % kSlots];
+        if (c.ref == LUA_NOREF) {
+            victim = &c;
+            break;
+        }
+    }
+    lua_pushlstring(L, text.data(), text.size());
+    if (victim->ref != LUA_NOREF) luaL_unref(L, LUA_REGISTRYINDEX, victim->ref);
+    lua_pushvalue(L, -1);
+    victim->ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    victim->data = text.data();
+    victim->size = text.size();
+    victim->copy.assign(text.data(), text.size());
+}
+
+bool LuaState::CallTableFunction(std::string_view table, std::string_view function, int nargs) {
+    lua_State* L = m_token->L;
+    if (!L) return false;
+    int base = lua_gettop(L) - nargs;
+    if (m_resolverRef == LUA_NOREF || table.find('.') != std::string_view::npos) {
+        if (!PushFunction(table, function)) {
+            lua_settop(L, base);
+            return false;
+        }
+        lua_insert(L, base + 1);
+        return PCall(nargs, LUA_MULTRET);
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_resolverRef);
+    PushCachedString(table);
+    PushCachedString(function);
+    if (nargs > 0) {
+        lua_insert(L, base + 1);
+        lua_insert(L, base + 1);
+        lua_insert(L, base + 1);
+    }
+    if (!PCall(nargs + 2, LUA_MULTRET)) return false;
+    if (!lua_toboolean(L, base + 1)) {
+        lua_settop(L, base);
+        return false;
+    }
+    lua_remove(L, base + 1);
+    return true;
 }
 
 LuaState::~LuaState() { Close(); }
@@ -210,6 +314,8 @@ void LuaState::Close() {
     if (!L) return;
     m_token->L = nullptr;  // references go inert before anything of the state is freed
     m_tracebackRef = LUA_NOREF;
+    m_resolverRef = LUA_NOREF;
+    for (auto& c : m_strings) c = CachedString();
     lua_close(L);
 }
 

@@ -101,6 +101,12 @@ public:
     // As PCall, but leaves the error text on the stack and returns the status instead of logging.
     int PCallRaw(int nargs, int nresults);
 
+    // Calls table.func (a plain global table's function) with nargs arguments already pushed.
+    // Returns false with nothing left when there is no such function (not logged) or the call
+    // failed (logged); else true with the results pushed. Names are cached per call site, so a
+    // call with literal names costs no string hashing.
+    bool CallTableFunction(std::string_view table, std::string_view function, int nargs);
+
     // The same on a given thread of this state (a bound function called from a coroutine).
     static bool PushFunctionIn(lua_State* L, std::string_view dottedName);
     static bool PushFunctionIn(lua_State* L, std::string_view table, std::string_view function);
@@ -111,12 +117,25 @@ public:
     void PushTraceback(lua_State* L) const;
 
 private:
+    void PushCachedString(std::string_view text);
+
     std::shared_ptr<StateToken> m_token;
     int m_tracebackRef = LUA_NOREF;
+    int m_resolverRef = LUA_NOREF;
+    struct CachedString {
+        const char* data = nullptr;
+        size_t size = 0;
+        std::string copy;
+        int ref = LUA_NOREF;
+    };
+    CachedString m_strings[32];
 };
 
 // The text at idx, or a placeholder when it is not a text or number.
 const char* luaL_tolstring_or(lua_State* L, int idx, size_t* len);
+
+// The text form of any value, as tostring gives it.
+std::string ValueText(lua_State* L, int idx);
 
 // Registry key of the base scripts' support table (holds the beat and tick functions).
 inline constexpr const char* kNativeTableKey = "engine.lua.native";

@@ -151,7 +151,7 @@ TEST_F(BindingTest, ClassesInheritanceOverloadsAndValues) {
         feeds = dog:Feed() .. "|" .. dog:Feed(12.9) .. "|" .. dog:Feed("bone")
         pop = Zoo.Pet.population
         Zoo.Pet.population = 9
-        kingdom = Zoo.Dog.Kingdom or Zoo.Pet.Kingdom
+        kingdom = Zoo.Dog.Kingdom             -- class-level values reach derived classes
         same = rawequal(go:GetPet(), dog)
         text = tostring(dog)
         enabledBefore = dog.enabled
@@ -338,7 +338,7 @@ TEST_F(BindingTest, StackStaysBalancedOverManyCalls) {
 TEST_F(BindingTest, MemberListingNamesInheritedMembers) {
     auto members = lua::ListMembers(L, "Zoo.Dog");
     auto has = [&](const char* n) { return std::find(members.begin(), members.end(), n) != members.end(); };
-    for (const char* n : {"Fetch", "Speak", "legCount", "population", "enabled", "gameObject", "name"})
+    for (const char* n : {"Fetch", "Speak", "legCount", "population", "Kingdom", "enabled", "gameObject", "name"})
         EXPECT_TRUE(has(n)) << n;
     EXPECT_FALSE(has("Touch"));
 }

@@ -1,0 +1,10 @@
+#include "bindings/bindings.h"
+
+namespace Bindings {
+
+void RegisterAll(lua_State* L) {
+    RegisterEngine(L);
+    RegisterCore(L);
+}
+
+}  // namespace Bindings

@@ -1,0 +1,13 @@
+#pragma once
+// Registration of every script-facing class, one file per source folder.
+#include <lua.hpp>
+
+namespace Bindings {
+
+// Everything below, in layer order; the Lua host calls it through its start-up setup.
+void RegisterAll(lua_State* L);
+
+void RegisterEngine(lua_State* L);
+void RegisterCore(lua_State* L);
+
+}  // namespace Bindings

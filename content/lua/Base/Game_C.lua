@@ -1,0 +1,13 @@
+-- The game table the host calls by name: OnInitOK after the start, Clear before a reset.
+Game = {}
+
+function Game.OnInitOK()
+    DebugLog.LogFormat("Game.OnInitOK: {0}", json.encode({ frames = FrameCounter.frames }))
+    -- The update screen waits for the privacy consent before the login.
+    ClientFramework.GameManager.IsPrivacyOk = true
+end
+
+function Game.Clear()
+    UpdateBeat:Remove(FrameCounter.OnUpdate, FrameCounter)
+    DebugLog.LogFormat("Game.Clear: after {0} frames", FrameCounter.frames)
+end

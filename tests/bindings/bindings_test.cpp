@@ -1,0 +1,139 @@
+// Every script-facing member is bound (a table of expected members per class), and the sample
+// scripts talk to the host both ways.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "bindings/bindings.h"
+#include "core/debug_log.h"
+#include "core/facade.h"
+#include "core/game_manager.h"
+#include "core/lua_loader.h"
+#include "core/lua_manager.h"
+#include "core/util_call.h"
+#include "engine/lua/binding.h"
+#include "tests/support/world_fixture.h"
+
+using ClientFramework::GameManager;
+using ClientFramework::LuaLoader;
+using ClientFramework::LuaManager;
+
+namespace {
+
+class BindingsTest : public testing_support::WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        const char* src = std::getenv("CLIENT_SOURCE_DIR");
+        ASSERT_NE(src, nullptr);
+        LuaLoader::SetLooseScriptsFolder((std::filesystem::path(src) / "content" / "lua").string());
+        LuaManager::StartSetup() = {};
+        LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;
+        LuaManager::StartSetup().dataPath = [this] { return root.string() + "/"; };
+        DebugLog::ResetState();
+        DebugLog::SetEnableState(true, false);
+        host = engine::GameObject::Create("GameManager");
+        game = host->AddComponent<GameManager>();
+        manager = host->AddComponent<LuaManager>();
+        AppFacade::Instance().AddManager(ManagerName::Game, game);
+        AppFacade::Instance().AddManager(ManagerName::Lua, manager);
+    }
+    void TearDown() override {
+        manager->Close();
+        AppFacade::Shutdown();
+        LuaLoader::SetLooseScriptsFolder("");
+        LuaManager::StartSetup() = {};
+        DebugLog::ResetState();
+        GameManager::IsPrivacyOk = false;
+        WorldFixture::TearDown();
+    }
+    std::string Eval(const std::string& expr) {
+        auto values = manager->CallFunction("load", "return tostring(" + expr + ")");
+        if (values.empty() || !values[0].AsRef()) return "<no chunk>";
+        auto out = engine::lua::LuaFunction(*values[0].AsRef()).CallValues();
+        return out.empty() ? "<nothing>" : out[0].AsString();
+    }
+    engine::GameObject* host = nullptr;
+    GameManager* game = nullptr;
+    LuaManager* manager = nullptr;
+};
+
+}  // namespace
+
+TEST_F(BindingsTest, EveryScriptFacingMemberIsBound) {
+    manager->InitStart();
+    struct Expected {
+        const char* cls;
+        std::vector<const char*> members;
+    };
+    const Expected expected[] = {
+        {"ClientFramework.GameManager",
+         {"Init", "GetGameModule", "GetLogicFrame", "GetBattleLogicFrame", "SetTimeScale", "GetTimeScale",
+          "CheckIAPConn", "LoicFrameTime", "ExecuteFrameTime", "IsPrivacyOk", "enabled", "gameObject", "name"}},
+        {"ClientFramework.LuaManager",
+         {"InitStart", "DoFile", "Require", "CallFunction", "DoString", "LuaGC", "Close", "AttachProfiler",
+          "DetachProfiler"}},
+        {"ClientFramework.Util", {"CallMethod", "DataPath"}},
+        {"DebugLog",
+         {"SetEnableState", "SetLogTypeColor", "SetShowType", "Init", "Log", "LogW", "LogE", "LogFormat",
+          "LogWarningFormat", "LogErrorFormat", "FileLog", "GetNowTimeFromStart", "OutStr", "MaxLineCount",
+          "SetMaxLineCount", "SetShowMsgOnScreen", "Assert", "Bytes2Hex", "Bytes2HexStr", "Bytes2DecStr",
+          "String2HexStr", "LogType"}},
+        {"AppFacade", {"Instance", "GetManager", "AppGameManager"}},
+        {"Base", {"enabled", "gameObject"}},
+        {"View", {"enabled"}},
+        {"GameObject",
+         {"Find", "New", "transform", "activeSelf", "activeInHierarchy", "SetActive", "layer", "tag", "CompareTag",
+          "GetComponent", "AddComponent", "name", "GetInstanceID", "Destroy", "Instantiate"}},
+        {"Transform",
+         {"position", "localPosition", "rotation", "localRotation", "localScale", "eulerAngles", "parent",
+          "SetParent", "childCount", "GetChild", "Find", "Translate", "LookAt", "forward"}},
+        {"Component", {"gameObject", "transform", "CompareTag"}},
+        {"Time", {"deltaTime", "unscaledDeltaTime", "time", "timeScale", "fixedDeltaTime", "frameCount", "realtimeSinceStartup"}},
+        {"Application", {"platform", "persistentDataPath", "dataPath", "streamingAssetsPath", "targetFrameRate", "version"}},
+        {"Screen", {"width", "height", "dpi"}},
+    };
+    for (const auto& e : expected) {
+        auto members = engine::lua::ListMembers(manager->lua()->L(), e.cls);
+        ASSERT_FALSE(members.empty()) << e.cls << " is not bound";
+        for (const char* m : e.members)
+            EXPECT_NE(std::find(members.begin(), members.end(), m), members.end()) << e.cls << "." << m << " is not bound";
+    }
+    // Short names for namespaced classes, and the enumerations' values.
+    EXPECT_EQ(Eval("rawequal(GameManager, ClientFramework.GameManager)"), "true");
+    EXPECT_EQ(Eval("DebugLog.LogType.Error .. ColorEnum.yellow .. FLTEnum.SysLog"), "2211");
+    EXPECT_EQ(Eval("Util.CallMethod ~= nil and LuaManager ~= nil"), "true");
+}
+
+TEST_F(BindingsTest, SampleScriptsAndHostTalkBothWays) {
+    manager->InitStart();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Main: scripts started (MODULE_GAMECLIENT = true)"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Main: GameManager (GameManager) answers, time scale 1"));
+    manager->DoFile("PreLoad");
+    manager->DoFile("Base/Game_C");
+    ClientFramework::CallMethod("Game", "OnInitOK");
+    manager->DoFile("Base/EventManager");
+    EXPECT_TRUE(GameManager::IsPrivacyOk);  // set by the scripts
+    EXPECT_TRUE(log.Contains("Game.OnInitOK: {\"frames\":0}"));
+    Step(120);
+    EXPECT_EQ(Eval("FrameCounter.frames"), "120");
+    EXPECT_EQ(log.Count("frames counted by the scripts"), 2u);
+
+    // Scripts reach native objects and class-level values; natives read them back.
+    EXPECT_EQ(Eval("GameObject.Find('GameManager').transform.childCount"), "0");
+    EXPECT_EQ(Eval("(function() GameManager.ExecuteFrameTime = 0.02 return GameManager.ExecuteFrameTime end)()"),
+              "0.019999999552965");
+    EXPECT_FLOAT_EQ(GameManager::ExecuteFrameTime, 0.02f);
+    GameManager::ExecuteFrameTime = 1.0f / 60.0f;
+    EXPECT_EQ(Eval("AppFacade.Instance:GetManager('LuaManager') == LuaManager and 'x' or tostring(AppFacade.Instance:GetManager('LuaManager'))"),
+              "GameManager (LuaManager)");
+    EXPECT_EQ(Eval("select('#', Util.CallMethod('Game', 'Missing'))"), "0");
+    EXPECT_EQ(Eval("AppFacade.Instance:GetManager('LuaManager'):CallFunction('string.format', '%d-%s', 4, 'x')"), "4-x");
+
+    ClientFramework::CallMethod("Game", "Clear");
+    EXPECT_TRUE(log.Contains("Game.Clear: after 120 frames"));
+    Step(1);
+    EXPECT_EQ(Eval("FrameCounter.frames"), "120");
+}
