@@ -10,6 +10,7 @@
 #include "core/debug_log.h"
 #include "core/facade.h"
 #include "core/game_manager.h"
+#include "core/lua_loader.h"
 #include "engine/path.h"
 #include "engine/settings.h"
 #include "engine/world.h"
@@ -33,21 +34,27 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
 
     engine::World world;
     ClientWiring::Install();
+    ClientFramework::LuaLoader::SetLooseScriptsFolder(options.scripts);
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
-    // Until the launch flow exists the host object is made directly, on the first frame.
+    // Until the launch flow exists the client does what its update screen would: load the
+    // resources through the bundle start-up, then create the host object "GameManager".
     bool hostMade = false;
     auto makeHost = [&] {
         hostMade = true;
+        auto* holder = engine::GameObject::Create("_ResourceManager");
+        engine::DontDestroyOnLoad(holder);
+        auto* resources = holder->AddComponent<ClientFramework::ResourceManager>();
+        auto createHost = [] { engine::GameObject::Create("GameManager")->AddComponent<Main>(); };
         if (!options.scripts.empty()) {
             // Loose scripts: nothing to download or unpack, the resources count as loaded.
-            auto* holder = engine::GameObject::Create("_ResourceManager");
-            engine::DontDestroyOnLoad(holder);
-            holder->AddComponent<ClientFramework::ResourceManager>()->m_bIsResourceLoadOk = true;
+            resources->m_bIsResourceLoadOk = true;
+            createHost();
+        } else {
+            resources->LoadResource(createHost);
         }
-        engine::GameObject::Create("GameManager")->AddComponent<Main>();
     };
 
     using Clock = std::chrono::steady_clock;

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "battle/velt_battle_engine.h"
+#include "bindings/bindings.h"
+#include "core/lua_manager.h"
 #include "core/client_hooks.h"
 #include "core/facade.h"
 #include "core/game_manager.h"
@@ -14,7 +16,10 @@
 #include "device/device_tool.h"
 #include "device/sdk_manager.h"
 #include "launch/bundle_load_manager.h"
+#include "core/string_const.h"
+#include "launch/resource_update_module.h"
 #include "login/login_manager.h"
+#include "resources/asset_bundle_module.h"
 #include "net/message_manager.h"
 #include "resources/download_manager.h"
 #include "resources/pool_module.h"
@@ -22,9 +27,6 @@
 #include "ui/panel_manager.h"
 #include "world/scene_scheduler.h"
 
-#ifdef CLIENT_HAS_LUA
-#include "app/lua_wiring.h"
-#endif
 
 namespace ClientWiring {
 
@@ -37,9 +39,7 @@ std::shared_ptr<ClientFramework::GameModule> Unowned(T* module) {
 
 void RegisterManagers(AppFacade& f) {
     f.AddManager<LoginManager>(ManagerName::LoginManager);
-#ifdef CLIENT_HAS_LUA
-    LuaWiring::AddLuaManager(f);
-#endif
+    f.AddManager<ClientFramework::LuaManager>(ManagerName::Lua);
     f.AddManager<SceneSchedulerNative>(ManagerName::SceneScheduler);
     f.AddManager<BundleLoadManager>(ManagerName::BundleManager);
     f.AddManager<PanelManager>(ManagerName::Panel);
@@ -103,9 +103,30 @@ void Install() {
         if (auto* gm = Game())
             if (auto* camera = gm->GetGameModule<CameraModule>("CameraModule")) camera->ResetModule();
     };
-#ifdef CLIENT_HAS_LUA
-    LuaWiring::Install(h);
-#endif
+    h.isLoadingAB = [] {
+        auto* bundles = AssetBundleModule::GetInst();
+        return bundles && bundles->IsLoadingAB();
+    };
+    h.resetBundleModule = [] {
+        if (auto* bundles = AssetBundleModule::GetInst()) bundles->AssetBundleModuleReset();
+    };
+    h.forgetLauncherLanguage = [] { StringConst::Reset(); };
+
+    ClientFramework::ResourceManager::BundleStartUp() = [](std::function<void()> done) {
+        BundleLoadManager::GetInst()->ABLoadMgrInit(std::move(done));
+    };
+
+    auto& b = AssetBundleModule::Hooks();
+    b.isHighMemoryDevice = [] { return DeviceTool::MemoryLevel() == DeviceLevel::High; };
+    b.isGCInThisLoading = [] { return SceneSchedulerNative::IsGCInThisLoading(); };
+    b.actorRoot = [] { return VeltBattleEngine::GetActorRoot(); };
+    b.skillRoot = [] { return VeltBattleEngine::GetSkillRoot(); };
+    b.launcherText = [](int32_t id) { return StringConst::GetText(id).value_or(""); };
+    b.nowLanguage = [] { return StringConst::GetNowLanguage(); };
+    b.updateModule = []() -> IResourceUpdateModule* { return ResourceUpdateModule::GetInst(); };
+
+    ClientFramework::LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;
+    ClientFramework::LuaManager::InstallHooks();
 }
 
 }  // namespace ClientWiring

@@ -1,6 +1,9 @@
 #include "launch/bundle_load_manager.h"
 
+#include "engine/application.h"
 #include "engine/world.h"
+#include "launch/resource_update_module.h"
+#include "resources/asset_bundle_module.h"
 
 namespace {
 engine::Ref<BundleLoadManager> g_instance;
@@ -21,15 +24,25 @@ void BundleLoadManager::OnDestroy() {
     if (g_instance.get() == this) g_instance.reset();
 }
 
-std::function<engine::Task()>& BundleLoadManager::StartUpSteps() {
-    static std::function<engine::Task()> steps;
-    return steps;
+engine::Task BundleLoadManager::StartUpSteps() {
+    if (auto* update = ResourceUpdateModule::GetInst(); update && !update->patchBaseUrl.empty())
+        AssetBundleModule::SetSourceAssetBundleURL(update->patchBaseUrl);
+    else
+        AssetBundleModule::SetSourceAssetBundleURL(engine::Application::streamingAssetsPath() + "/");
+    AssetBundleModule::Initialize();
+    co_await engine::WaitUntil([] {
+        auto* bundles = AssetBundleModule::GetInst();
+        return bundles && bundles->AssetBundleManifestObject();
+    });
+    bool preloaded = false;
+    co_await AssetBundleModule::GetInst()->PreloadOnStart([&preloaded] { preloaded = true; });
+    co_await engine::WaitUntil([&preloaded] { return preloaded; });
 }
 
 void BundleLoadManager::ABLoadMgrInit(std::function<void()> callback) { StartCoroutine(RunStartUp(std::move(callback))); }
 
 engine::Task BundleLoadManager::RunStartUp(std::function<void()> callback) {
-    if (auto& steps = StartUpSteps()) co_await steps();
+    co_await StartUpSteps();
     if (callback) callback();
 }
 

@@ -13,9 +13,9 @@ public:
     static BundleLoadManager* GetInst(engine::GameObject* root = nullptr);
     // Runs the bundle start-up as a task, then calls the callback once.
     void ABLoadMgrInit(std::function<void()> callback);
-    // The steps of the start-up (file list, manifest, patches, preloads) come with the hot
-    // update; until they are installed the start-up has nothing to do.
-    static std::function<engine::Task()>& StartUpSteps();
+    // The steps of the start-up: download base, bundle manager and its manifest, then the
+    // start-up preloads. The file-list check and the patch queue join when the hot update does.
+    engine::Task StartUpSteps();
 
     // The text after the last "/" with every ".velt3d" removed.
     static std::string FullABNameToShortABName(std::string_view name);

@@ -25,6 +25,9 @@ public:
     bool zipMode = false;
     // A downloaded or cached manifest is newer than the packaged one.
     bool cacheManifestNewest = false;
+    // Where patch bundles are downloaded from (the server list's patch address); empty until the
+    // launch downloads have read it.
+    std::string patchBaseUrl;
     // The MD5 that files.txt gives the manifest; checked when a downloaded manifest is stored.
     std::string expectedManifestMd5;
     // A good copy of the bundle is in the data folder (downloaded or verified).

@@ -50,7 +50,8 @@ TEST(ClientOptions, BadOptionsAndMissingFoldersAreOneLineErrors) {
 TEST(ClientRun, BootsTheCoreRegistersManagersInOrderAndWritesTheLogFile) {
     auto dir = testing_support::MakeTempDir();
     auto r = ParseClientOptions({"--device", (dir / "device").string(), "--package", dir.string(), "--frames", "120",
-                                 "--dt", "0.016666668", "--log-level", "error"});
+                                 "--dt", "0.016666668", "--log-level", "error", "--scripts",
+                                 std::string(CLIENT_SOURCE_DIR) + "/content/lua"});
     ASSERT_TRUE(r.options);
     ClientRunSummary summary;
     EXPECT_EQ(RunClient(*r.options, &summary), 0);
@@ -60,7 +61,7 @@ TEST(ClientRun, BootsTheCoreRegistersManagersInOrderAndWritesTheLogFile) {
     EXPECT_EQ(summary.scaledSteps, 119u);
     std::string expected = "LoginManager";
     std::string managers = summary.managers;
-    for (const char* name : {"SceneScheduler", "BundleManager", "PanelManager", "TimeManager", "ResourceManager",
+    for (const char* name : {"LuaManager", "SceneScheduler", "BundleManager", "PanelManager", "TimeManager", "ResourceManager",
                              "ThreadManager", "GameManager", "UserInput", "AudioMgr", "PushMgr", "VoskShareManager",
                              "DownloadManager"}) {
         auto at = managers.find(name);
