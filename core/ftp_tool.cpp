@@ -134,6 +134,12 @@ FTPTool::Account FTPTool::Credentials() {
     return *s.credentials;
 }
 
+void FTPTool::ReloadAccount() {
+    State& s = Shared();
+    std::lock_guard lock(s.mutex);
+    s.credentials.reset();
+}
+
 void FTPTool::SetUsrPwd(std::string_view user, std::string_view password) {
     Account current = Credentials();
     if (current.user == user && current.password == password) return;

@@ -24,6 +24,8 @@ public:
 
     static void SetUsrPwd(std::string_view user, std::string_view password);
     static Account Credentials();
+    // Reads the account from the settings again (after a deployment changed them).
+    static void ReloadAccount();
     // Starts the upload and returns; failures end in the log. An address that is not an
     // "ftp://" address raises std::invalid_argument.
     static void UploadStr(std::string_view address, std::string_view content);
