@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bindings/bindings.h"
+#include "bindings/core_services.h"
 #include "core/base.h"
 #include "core/debug_log.h"
 #include "core/facade.h"
@@ -177,10 +178,12 @@ void RegisterCore(lua_State* L) {
         .Method<&LuaManager::AttachProfiler>("AttachProfiler")
         .Method<&LuaManager::DetachProfiler>("DetachProfiler");
 
-    lua::Class<ClientFramework::Util>(L, "ClientFramework.Util")
-        .RawStatic("CallMethod", &ClientFramework::CallMethodFromLua)
+    lua::Class<ClientFramework::Util> util(L, "ClientFramework.Util");
+    util.RawStatic("CallMethod", &ClientFramework::CallMethodFromLua)
         .Static<&ClientFramework::Util::DataPath>("DataPath")
         .Static<&ClientFramework::Util::GetTime>("GetTime");
+    RegisterUtilMembers(util);
+    RegisterCoreServices(L);
 }
 
 }  // namespace Bindings

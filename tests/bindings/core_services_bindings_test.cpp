@@ -1,0 +1,105 @@
+// The core services as the scripts see them: conversions and their errors, settings values as
+// Lua tables, the file cache and the worker's notifications delivered to a Lua function.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "bindings/bindings.h"
+#include "core/facade.h"
+#include "core/lua_loader.h"
+#include "core/lua_manager.h"
+#include "core/player_prefs.h"
+#include "core/thread_manager.h"
+#include "engine/settings.h"
+#include "tests/support/world_fixture.h"
+
+using ClientFramework::LuaLoader;
+using ClientFramework::LuaManager;
+
+namespace {
+
+class CoreServicesBindings : public testing_support::WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        const char* src = std::getenv("CLIENT_SOURCE_DIR");
+        ASSERT_NE(src, nullptr);
+        LuaLoader::SetLooseScriptsFolder((std::filesystem::path(src) / "content" / "lua").string());
+        LuaManager::StartSetup() = {};
+        LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;
+        LuaManager::StartSetup().dataPath = [this] { return root.string() + "/"; };
+        host = engine::GameObject::Create("GameManager");
+        manager = host->AddComponent<LuaManager>();
+        threads = host->AddComponent<ThreadManager>();
+        AppFacade::Instance().AddManager(ManagerName::Lua, manager);
+        AppFacade::Instance().AddManager(ManagerName::Thread, threads);
+        manager->InitStart();
+    }
+    void TearDown() override {
+        manager->Close();
+        AppFacade::Shutdown();
+        LuaLoader::SetLooseScriptsFolder("");
+        LuaManager::StartSetup() = {};
+        WorldFixture::TearDown();
+    }
+    std::string Eval(const std::string& expr) {
+        auto values = manager->CallFunction("load", "return tostring(" + expr + ")");
+        if (values.empty() || !values[0].AsRef()) return "<no chunk>";
+        auto out = engine::lua::LuaFunction(*values[0].AsRef()).CallValues();
+        return out.empty() ? "<nothing>" : out[0].AsString();
+    }
+    engine::GameObject* host = nullptr;
+    LuaManager* manager = nullptr;
+    ThreadManager* threads = nullptr;
+};
+
+TEST_F(CoreServicesBindings, ConversionsAndTheirErrors) {
+    EXPECT_EQ(Eval("Util.Int('42') + Util.Int(2.5) + Util.Int(3.5)"), "48");
+    EXPECT_EQ(Eval("Util.Float(0.125)"), "0.11999999731779");
+    EXPECT_EQ(Eval("Util.VersionCompare('1.2.3', '1.2.10', 3)"), "-1");
+    EXPECT_EQ(Eval("select(2, pcall(Util.Int, '1.5')):find('Input string was not in a correct format.', 1, true) ~= nil"), "true");
+    EXPECT_EQ(Eval("Util.md5('')"), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(Eval("Util.IsWifi and Util.NetAvailable"), "true");
+    EXPECT_EQ(Eval("AppConst.AppName .. AppConst.FilesMD5Name .. AppConst.Offline"), "REDedfiles.md52");
+    EXPECT_EQ(Eval("StringConst.GetText(999) == nil"), "true");
+}
+
+TEST_F(CoreServicesBindings, SettingsValuesAndFiles) {
+    manager->DoString("PlayerPrefsX.Set('LoginRecord', { {zone = 3, level = 40}, {zone = 7, level = 1} })");
+    // Table members come in no fixed order; the records keep theirs.
+    auto stored = PlayerPrefsX::Json::parse(engine::Settings::Instance().GetString("LoginRecord"));
+    ASSERT_TRUE(stored.is_array() && stored.size() == 2);
+    EXPECT_EQ(stored[0]["zone"], 3);
+    EXPECT_EQ(stored[1]["level"], 1);
+    EXPECT_EQ(Eval("PlayerPrefsX.Get('LoginRecord')[2].zone"), "7");
+    manager->DoString("PlayerPrefsX.Set('GameSetting', '{\"LanguageType\":\"Korean\"}')");
+    EXPECT_EQ(engine::Settings::Instance().GetString("GameSetting"), R"("{\"LanguageType\":\"Korean\"}")");
+    EXPECT_EQ(Eval("PlayerPrefsX.Get('GameSetting')"), R"({"LanguageType":"Korean"})");
+    EXPECT_EQ(Eval("PlayerPrefsX.ChecIsNewDayByKey('never')"), "true");
+    EXPECT_EQ(Eval("(function() DailyFlag.SetFlag('d') return DailyFlag.HasFlag('d') end)()"), "true");
+
+    EXPECT_EQ(Eval("(function() local f = FileCacheManager.Instance; local p = f:GetFilePath('chat', '1');"
+                   " f:WriteContent(p, 'a\\nb'); return f:GetContent(p) end)()"),
+              "ab");
+    EXPECT_EQ(Eval("FileCacheManager.Instance:GetFilePath('../x', '1')"), "");
+    EXPECT_EQ(Eval("FileCacheManager.Instance:GetChildFolders('none') == nil"), "true");
+}
+
+TEST_F(CoreServicesBindings, WorkerNotificationsReachTheScriptFunction) {
+    Step();
+    manager->DoString(
+        "got = {} "
+        "AppFacade.Instance:GetManager('ThreadManager'):AddEvent({ Key = 'UpdateExtract', evParams = { 1, 2 } },"
+        " function(data) got[#got + 1] = data.evName .. ':' .. tostring(data.evParam) end)");
+    for (int i = 0; i < 2000 && Eval("got[1]") == "nil"; ++i) {
+        Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(Eval("got[1]"), "UpdateDownload:nil");
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Thread evParams: >>2"));
+}
+
+}  // namespace
