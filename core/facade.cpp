@@ -127,7 +127,9 @@ engine::GameObject* Facade::AppGameManager() {
 }
 
 void Facade::AddManager(const std::string& typeName, engine::Object* obj) {
-    if (!m_Managers.count(typeName)) m_Managers[typeName] = obj;
+    if (m_Managers.count(typeName)) return;
+    m_Managers[typeName] = obj;
+    ++s_registryVersion;
 }
 
 engine::Object* Facade::GetManagerObject(const std::string& typeName) const {
@@ -140,6 +142,7 @@ void Facade::RemoveManager(const std::string& typeName) {
     if (it == m_Managers.end()) return;
     if (auto* behaviour = dynamic_cast<engine::Behaviour*>(it->second.get())) engine::Destroy(behaviour);
     m_Managers.erase(it);
+    ++s_registryVersion;
 }
 
 // ---- AppFacade ----
@@ -167,6 +170,7 @@ void AppFacade::StartUp() {
 void AppFacade::Shutdown() {
     _instance.reset();
     m_Managers.clear();
+    ++s_registryVersion;
     m_GameManager.reset();
     Controller::Instance().Clear();
 }

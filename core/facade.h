@@ -141,8 +141,11 @@ public:
     engine::Object* GetManagerObject(const std::string& typeName) const;
     bool IsRegistered(const std::string& typeName) const { return m_Managers.count(typeName) > 0; }
     void RemoveManager(const std::string& typeName);
+    // Changes whenever a name is registered or removed, so callers can cache a lookup.
+    static uint64_t RegistryVersion() { return s_registryVersion; }
 
 protected:
+    static inline uint64_t s_registryVersion = 0;
     Facade() = default;
     IController* m_controller = nullptr;
     static std::map<std::string, engine::Ref<engine::Object>> m_Managers;
@@ -177,11 +180,13 @@ T* Facade::AddManager(const std::string& typeName) {
     if (T* existing = engine::FindObjectOfType<T>()) {
         if (host) existing->transform()->SetParent(host->transform());
         m_Managers[typeName] = existing;
+        ++s_registryVersion;
         return existing;
     }
     if (!host) return nullptr;
     T* created = host->AddComponent<T>();
     m_Managers[typeName] = created;
+    ++s_registryVersion;
     return created;
 }
 

@@ -28,20 +28,14 @@ LuaManager::Setup& LuaManager::StartSetup() {
 }
 
 LuaManager* LuaManager::Registered() {
-    // The registry lookup stays on every call; only the type check is remembered for the
-    // object last seen (same address and instance id).
-    static const std::string key = ManagerName::Lua;
-    static engine::Object* lastObject = nullptr;
-    static int lastId = 0;
-    static LuaManager* lastManager = nullptr;
-    engine::Object* object = AppFacade::Instance().GetManagerObject(key);
-    if (!object) return nullptr;
-    if (object != lastObject || object->GetInstanceID() != lastId) {
-        lastObject = object;
-        lastId = object->GetInstanceID();
-        lastManager = dynamic_cast<LuaManager*>(object);
+    // Looked up again only when the registry changed; a destroyed manager reads as absent.
+    static uint64_t seenVersion = ~uint64_t(0);
+    static engine::Ref<LuaManager> cached;
+    if (seenVersion != Facade::RegistryVersion()) {
+        seenVersion = Facade::RegistryVersion();
+        cached = dynamic_cast<LuaManager*>(AppFacade::Instance().GetManagerObject(ManagerName::Lua));
     }
-    return lastManager;
+    return cached.get();
 }
 
 std::string LuaManager::ConstantsChunk(bool gmViewFlag, bool internalPay) {

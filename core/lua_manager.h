@@ -107,14 +107,21 @@ engine::lua::LuaValues LuaManager::CallTableFunction(std::string_view table, std
     if (!m_lua || !m_lua->IsOpen()) return out;
     lua_State* L = m_lua->L();
     int base = lua_gettop(L);
+    if (!m_lua->PushHandlerAndFunction(table, func)) return out;  // handler at base + 1
     engine::lua::PushAll(L, args...);
-    if (!m_lua->CallTableFunction(table, func, int(sizeof...(A)))) return out;
-    int top = lua_gettop(L);
-    if (top > base) {
-        out.reserve(size_t(top - base));
-        for (int i = base + 1; i <= top; ++i) out.push_back(engine::lua::LuaValue::FromStack(L, i));
+    if (lua_pcall(L, int(sizeof...(A)), LUA_MULTRET, base + 1) != 0) {
+        size_t len = 0;
+        const char* text = engine::lua::luaL_tolstring_or(L, -1, &len);
+        engine::lua::LogLuaError(std::string_view(text, len));
         lua_settop(L, base);
+        return out;
     }
+    int top = lua_gettop(L);
+    if (top > base + 1) {
+        out.reserve(size_t(top - base - 1));
+        for (int i = base + 2; i <= top; ++i) out.push_back(engine::lua::LuaValue::FromStack(L, i));
+    }
+    lua_settop(L, base);
     return out;
 }
 

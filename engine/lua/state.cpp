@@ -253,21 +253,44 @@ void LuaState::PushCachedString(std::string_view text) {
             return;
         }
     }
-    CachedString* victim = &m_strings[start % kSlots];
+    // Only a free slot takes a new name: names built at run time must not evict the literal
+    // names of hot call sites.
     for (size_t i = 0; i < 4; ++i) {
         CachedString& c = m_strings[(start + i) % kSlots];
-        if (c.ref == LUA_NOREF) {
-            victim = &c;
-            break;
-        }
+        if (c.ref != LUA_NOREF) continue;
+        lua_pushlstring(L, text.data(), text.size());
+        lua_pushvalue(L, -1);
+        c.ref = luaL_ref(L, LUA_REGISTRYINDEX);
+        c.data = text.data();
+        c.size = text.size();
+        c.copy.assign(text.data(), text.size());
+        return;
     }
     lua_pushlstring(L, text.data(), text.size());
-    if (victim->ref != LUA_NOREF) luaL_unref(L, LUA_REGISTRYINDEX, victim->ref);
-    lua_pushvalue(L, -1);
-    victim->ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    victim->data = text.data();
-    victim->size = text.size();
-    victim->copy.assign(text.data(), text.size());
+}
+
+bool LuaState::PushHandlerAndFunction(std::string_view table, std::string_view function) {
+    lua_State* L = m_token->L;
+    if (!L) return false;
+    int base = lua_gettop(L);
+    PushTraceback(L);
+    if (table.find('.') == std::string_view::npos) {
+        PushCachedString(table);
+        lua_rawget(L, LUA_GLOBALSINDEX);
+        if (lua_type(L, -1) == LUA_TTABLE) {
+            PushCachedString(function);
+            lua_rawget(L, -2);
+            if (lua_type(L, -1) == LUA_TFUNCTION) {
+                lua_remove(L, -2);
+                return true;
+            }
+        }
+        lua_settop(L, base + 1);
+    }
+    // Dotted tables or names answered by a metatable: the general lookup.
+    if (PushFunctionIn(L, table, function)) return true;
+    lua_settop(L, base);
+    return false;
 }
 
 bool LuaState::CallTableFunction(std::string_view table, std::string_view function, int nargs) {

@@ -107,6 +107,10 @@ public:
     // call with literal names costs no string hashing.
     bool CallTableFunction(std::string_view table, std::string_view function, int nargs);
 
+    // Pushes the traceback handler, then table.function; false with nothing pushed when there
+    // is no such function. The path for named calls from native code.
+    bool PushHandlerAndFunction(std::string_view table, std::string_view function);
+
     // The same on a given thread of this state (a bound function called from a coroutine).
     static bool PushFunctionIn(lua_State* L, std::string_view dottedName);
     static bool PushFunctionIn(lua_State* L, std::string_view table, std::string_view function);
