@@ -221,6 +221,27 @@ void PoolCtrl::Update() { OnUpdate(engine::Time::deltaTime()); }
 
 // ---------------- module ----------------
 
+namespace {
+PoolModule* g_current = nullptr;
+}
+
+PoolModule::PoolModule() { g_current = this; }
+
+PoolModule::~PoolModule() {
+    if (g_current == this) g_current = nullptr;
+}
+
+PoolModule* PoolModule::GetInst() { return g_current; }
+
+engine::Object* PoolModule::CreatePoolForBundles(const std::string& name, engine::Transform* parent, InitializeFunc init) {
+    PoolModule* module = GetInst();
+    if (!module) {
+        engine::Log::Error("[CreatePool]no pool module:" + name);
+        return nullptr;
+    }
+    return module->CreatePool(name, nullptr, 1, false, parent, std::move(init));
+}
+
 engine::Transform* PoolModule::PoolRoot() {
     if (!m_kPoolRoot) {
         engine::GameObject* root = nullptr;

@@ -106,6 +106,16 @@ public:
     static constexpr const char* ReferenceKey = "_Pool";
     using PoolTable = OrderedTable<GameObjectPool>;
 
+    // The game manager makes one module for the process; the latest one made is the current.
+    PoolModule();
+    ~PoolModule() override;
+    PoolModule(const PoolModule&) = delete;
+    PoolModule& operator=(const PoolModule&) = delete;
+    static PoolModule* GetInst();
+    // The bundle manager's pool maker (AssetBundleModule::Hooks().createPool): a pool of the
+    // name with one instance under the parent, the template loaded from its bundle.
+    static engine::Object* CreatePoolForBundles(const std::string& name, engine::Transform* parent, InitializeFunc init);
+
     GameObjectPool* CreatePool(const std::string& name, engine::GameObject* prefab, int32_t count, bool setActiveRecursively,
                                engine::Transform* parent, InitializeFunc initializeFunc = nullptr);
     engine::GameObject* CreateObject(const std::string& name, engine::GameObject* prefab, bool setActiveRecursively,
