@@ -14,6 +14,7 @@
 #include "engine/path.h"
 #include "engine/settings.h"
 #include "engine/world.h"
+#include "launch/resource_update_module.h"
 #include "resources/resource_manager.h"
 
 namespace {
@@ -53,6 +54,11 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
             resources->m_bIsResourceLoadOk = true;
             createHost();
         } else {
+            // The update component that the launch flow would have made: it knows where each
+            // bundle is read from and gives the bundle manager its manifest.
+            auto* update = engine::GameObject::Create("ResourceUpdateModule");
+            engine::DontDestroyOnLoad(update);
+            update->AddComponent<ResourceUpdateModule>();
             resources->LoadResource(createHost);
         }
     };
@@ -65,17 +71,15 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
         if (options.frames >= 0 && frames >= options.frames) break;
         if (options.seconds >= 0 && elapsed >= options.seconds - 1e-9) break;
         if (!hostMade) makeHost();
+        // Frames are paced to the wall clock either way, so downloads and server answers arrive
+        // at a phone's pace; --dt only fixes the frame time the engine sees.
         float dt;
-        if (options.dt > 0) {
-            dt = float(options.dt);
-        } else {
-            int fps = engine::Application::targetFrameRate();
-            auto frame = std::chrono::duration<double>(1.0 / (fps > 0 ? fps : 30));
-            std::this_thread::sleep_until(last + std::chrono::duration_cast<Clock::duration>(frame));
-            auto now = Clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
-            last = now;
-        }
+        int fps = engine::Application::targetFrameRate();
+        double period = options.dt > 0 ? options.dt : 1.0 / (fps > 0 ? fps : 30);
+        std::this_thread::sleep_until(last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period)));
+        auto now = Clock::now();
+        dt = options.dt > 0 ? float(options.dt) : std::chrono::duration<float>(now - last).count();
+        last = now;
         world.Step(dt);
         ++frames;
         elapsed += dt;
