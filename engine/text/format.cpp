@@ -97,10 +97,10 @@ bool FormatInto(std::string& out, std::string_view f, std::span<const FormatArg>
             while (pos < len && f[pos] >= '0' && f[pos] <= '9' && width < kMaxWidth) width = width * 10 + (f[pos++] - '0');
             while (pos < len && f[pos] == ' ') ++pos;
         }
-        std::string_view spec;
+        std::string_view itemFormat;
         if (pos < len && f[pos] == ':') {
             ++pos;
-            const size_t specStart = pos;
+            const size_t itemFormatStart = pos;
             bool escaped = false;
             for (;;) {
                 if (pos == len) return Fail(error, "unclosed '{'", itemStart);
@@ -119,23 +119,23 @@ bool FormatInto(std::string& out, std::string_view f, std::span<const FormatArg>
                     }
                 }
             }
-            spec = f.substr(specStart, pos - specStart);
+            itemFormat = f.substr(itemFormatStart, pos - itemFormatStart);
             if (escaped) {
                 // Rare: "{{" / "}}" inside a format stand for one brace.
                 unescaped.clear();
-                for (size_t i = 0; i < spec.size(); ++i) {
-                    unescaped.push_back(spec[i]);
-                    if (spec[i] == '{' || spec[i] == '}') ++i;
+                for (size_t i = 0; i < itemFormat.size(); ++i) {
+                    unescaped.push_back(itemFormat[i]);
+                    if (itemFormat[i] == '{' || itemFormat[i] == '}') ++i;
                 }
-                spec = unescaped;
+                itemFormat = unescaped;
             }
         }
         if (pos == len || f[pos] != '}') return Fail(error, "unclosed '{'", itemStart);
         ++pos;
 
         const size_t valueStart = out.size();
-        if (!AppendValue(out, args[index], spec))
-            return Fail(error, "format \"" + std::string(spec) + "\" does not suit argument " + std::to_string(index),
+        if (!AppendValue(out, args[index], itemFormat))
+            return Fail(error, "format \"" + std::string(itemFormat) + "\" does not suit argument " + std::to_string(index),
                         itemStart);
         if (width > 0) {
             // Widths count UTF-16 units, as the original strings did.
