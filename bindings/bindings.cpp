@@ -5,6 +5,7 @@ namespace Bindings {
 void RegisterAll(lua_State* L) {
     RegisterEngine(L);
     RegisterCore(L);
+    RegisterResources(L);
 }
 
 }  // namespace Bindings
