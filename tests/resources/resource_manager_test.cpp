@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/debug_log.h"
 #include "core/util.h"
 #include "resources/velt_actor_ctrl.h"
@@ -318,6 +320,48 @@ TEST_F(ResourceManagerTest, SearchPaths) {
     } catch (const std::invalid_argument& ex) {
         EXPECT_STREQ(ex.what(), "relative/dir is not a full path");
     }
+}
+
+}  // namespace
+
+namespace {
+
+class PoolHoldTest : public testing_support::ResourceFixture {};
+
+TEST_F(PoolHoldTest, OnlyPoolsThatLoadedTheirTemplateHoldTheBundle) {
+    auto& m = Start({{"hero", {{"Hero.prefab", Template("Hero")}}}});
+    m.LoadAssetBundleAsync("hero", "", LoadedABType::UNLOAD_BY_DEPENDENCES, nullptr);
+    StepUntilIdle();
+    auto pooled = [&] {
+        auto& by = Loaded("hero")->m_kDependenciesBy;
+        return std::count(by.begin(), by.end(), std::string(GameBase::PoolModule::ReferenceKey));
+    };
+    GameBase::GameObjectPool* own = pools->CreatePool("Hero", nullptr, 1, false, skillRoot->transform());
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->IsCreateFromAB);
+    EXPECT_EQ(pooled(), 1);
+    pools->Clear(true, "Hero");
+    EXPECT_EQ(pooled(), 0);
+
+    auto* given = engine::GameObject::Create("Given");
+    pools->CreatePool("Hero", given, 1, false, skillRoot->transform());
+    EXPECT_EQ(pooled(), 0);
+    pools->Clear(true, "Hero");
+    EXPECT_EQ(pooled(), 0);
+    EXPECT_FALSE(log.Contains("[RemoveDependecciesBy]no this dependencies by"));
+}
+
+TEST_F(PoolHoldTest, AnArrivalFromBeforeResetServesNoNewId) {
+    Start({{"hero", {{"Hero.prefab", Template("Hero")}}}});
+    int stale = 0, fresh = 0;
+    ResourceManager::LoadPrefabAsync("Hero", [&](engine::Object*) { ++stale; });
+    ResourceManager::Reset();
+    int32_t id = ResourceManager::LoadPrefabAsync("Hero", [&](engine::Object*) { ++fresh; });
+    EXPECT_EQ(id, 1);
+    StepUntilIdle();
+    EXPECT_EQ(stale, 0);
+    EXPECT_EQ(fresh, 1);
+    EXPECT_EQ(RootHolds("hero"), 1);  // the stale arrival gave its hold back
 }
 
 }  // namespace
