@@ -270,11 +270,9 @@ GameObjectPool* PoolModule::CreatePool(const std::string& name, engine::GameObje
             if (prefab) {
                 pool->SetPrefab(prefab);
             } else if (engine::GameObject* loaded = loadOwn()) {
+                // The template went with its unloaded bundle, and any earlier hold with it; the
+                // reload's hold is the one the pool gives back when it is cleared.
                 pool->SetPrefab(loaded);
-                // a reload takes a fresh hold; the pool gives one back when cleared
-                if (pool->IsCreateFromAB) {
-                    if (AssetBundleModule* bundles = AssetBundleModule::GetInst()) bundles->ReleaseResource(engine::ToLowerAscii(name), ReferenceKey);
-                }
                 pool->IsCreateFromAB = true;
             }
         }

@@ -344,8 +344,14 @@ TEST_F(PoolHoldTest, OnlyPoolsThatLoadedTheirTemplateHoldTheBundle) {
     EXPECT_EQ(pooled(), 0);
 
     auto* given = engine::GameObject::Create("Given");
-    pools->CreatePool("Hero", given, 1, false, skillRoot->transform());
+    GameBase::GameObjectPool* pool = pools->CreatePool("Hero", given, 1, false, skillRoot->transform());
     EXPECT_EQ(pooled(), 0);
+    // its template gone, the pool reloads it from the bundle and then holds the bundle too
+    engine::DestroyImmediate(given);
+    EXPECT_EQ(pools->CreatePool("Hero", nullptr, 1, false, nullptr), pool);
+    EXPECT_NE(pool->Prefab(), nullptr);
+    EXPECT_TRUE(pool->IsCreateFromAB);
+    EXPECT_EQ(pooled(), 1);
     pools->Clear(true, "Hero");
     EXPECT_EQ(pooled(), 0);
     EXPECT_FALSE(log.Contains("[RemoveDependecciesBy]no this dependencies by"));
