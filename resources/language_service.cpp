@@ -129,8 +129,20 @@ std::string LanguageService::GetFromFileWithParam(TextType type, int32_t id, std
     return "<color=red>GetFromFileWithParam Error:" + typeName + "," + std::to_string(id) + "</color>";
 }
 
+namespace {
+// Forgotten instances stay as empty shells: a caller (or a script) still holding one reads
+// "ERROR_TEXT" instead of freed memory.
+std::vector<std::unique_ptr<LanguageService>>& Retired() {
+    static std::vector<std::unique_ptr<LanguageService>> retired;
+    return retired;
+}
+}  // namespace
+
 void LanguageService::Clear() {
-    if (_instance.get() == this) _instance.reset();  // this instance is gone after the call
+    m_StringsByFile = {};
+    if (_instance.get() == this) Retired().push_back(std::move(_instance));
 }
 
-void LanguageService::ClearIfAny() { _instance.reset(); }
+void LanguageService::ClearIfAny() {
+    if (_instance) _instance->Clear();
+}

@@ -89,6 +89,8 @@ TEST_F(LanguageServiceTest, LanguageAndClearRereadTheTables) {
     EXPECT_EQ(log.Count("Localization Files Not Found :"), kUnreadable);
     EXPECT_EQ(again.Language(), "Klingon");  // Default survives Clear
     EXPECT_EQ(again.GetFromFile(TextType::HINT, 2), "Plain");
+    EXPECT_NE(&again, &texts);
+    EXPECT_EQ(texts.GetFromFile(TextType::HINT, 2), "ERROR_TEXT");  // a forgotten instance is an empty shell
 }
 
 }  // namespace
