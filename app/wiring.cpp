@@ -22,6 +22,8 @@
 #include "resources/asset_bundle_module.h"
 #include "net/message_manager.h"
 #include "resources/download_manager.h"
+#include "core/service_hooks.h"
+#include "resources/language_service.h"
 #include "resources/pool_module.h"
 #include "resources/resource_manager.h"
 #include "ui/panel_manager.h"
@@ -81,12 +83,13 @@ void Install() {
     h.loadResources = [](std::function<void()> done) {
         if (auto* r = ClientFramework::ResourceManager::GetInst()) r->LoadResource(std::move(done));
     };
-    h.resetResourceManager = [] {
-        if (auto* r = ClientFramework::ResourceManager::GetInst()) {
-            r->m_bIsResourceLoadOk = false;
-            r->m_bIsResourceLoading = false;
-        }
+    h.resetResourceManager = [] { ClientFramework::ResourceManager::Reset(); };
+    h.clearTextTables = [] { LanguageService::Instance().Clear(); };
+    CoreServiceHooks::Get().tableText = [](int32_t type, int32_t id) {
+        return LanguageService::Instance().Find(TextType(type), id);
     };
+    ClientFramework::IScriptSource::SetInstance(&ClientFramework::ResourceManager::ScriptSource());
+    GameBase::PoolCtrl::BattlePaused() = [] { return VeltBattleEngine::IsPause; };
     h.sdkLogoutSucc = [] { return SDKManager::isLogoutSucc; };
     h.sdkInitialize = [] { SDKManager::Instance().Initialize(); };
     h.sdkSwitchAcc = [] { return SDKManager::isSwitchAcc; };
@@ -123,7 +126,7 @@ void Install() {
     b.skillRoot = [] { return VeltBattleEngine::GetSkillRoot(); };
     b.launcherText = [](int32_t id) { return StringConst::GetText(id).value_or(""); };
     b.nowLanguage = [] { return StringConst::GetNowLanguage(); };
-    b.updateModule = []() -> IResourceUpdateModule* { return ResourceUpdateModule::GetInst(); };
+    b.createPool = &GameBase::PoolModule::CreatePoolForBundles;
 
     ClientFramework::LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;
     ClientFramework::LuaManager::InstallHooks();

@@ -1,5 +1,7 @@
 #include "launch/resource_update_module.h"
 
+#include "core/debug_log.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -28,6 +30,9 @@ std::string ResourceUpdateModule::DataPath() { return engine::JoinPath(engine::A
 std::string ResourceUpdateModule::PackagePath() { return engine::Application::streamingAssetsPath() + "/"; }
 
 void ResourceUpdateModule::Awake() {
+    // The launch flow logs through the helper from here on, as the entry component does.
+    DebugLog::SetEnableState(true, false);
+    FileLogDebug::SetIsEditorState(false, true);
     Instance() = engine::Ref<ResourceUpdateModule>(this);
     AssetBundleModule::Hooks().updateModule = [] { return static_cast<IResourceUpdateModule*>(ResourceUpdateModule::GetInst()); };
 }
