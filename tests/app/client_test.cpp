@@ -7,6 +7,7 @@
 #include "app/client_app.h"
 #include "app/options.h"
 #include "core/facade.h"
+#include "core/game_manager.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
@@ -73,6 +74,32 @@ TEST(ClientRun, BootsTheCoreRegistersManagersInOrderAndWritesTheLogFile) {
     std::string first;
     std::getline(in, first);
     EXPECT_TRUE(std::regex_match(first, std::regex(R"(\[Normal:[0-9.E+-]+\]===========> GameManager Awake)"))) << first;
+    AppFacade::Shutdown();
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClientRun, BootsFromPackedBundlesAndRunsMainFromTheScriptBundles) {
+    auto dir = testing_support::MakeTempDir();
+    auto package = dir / "package";
+    std::filesystem::create_directories(package / "Resources");
+    std::filesystem::copy(std::string(CLIENT_SOURCE_DIR) + "/content/package", package,
+                          std::filesystem::copy_options::recursive);
+    std::string pack = std::string(CLIENT_BINARY_DIR) + "/bin/bundlepack " + CLIENT_SOURCE_DIR + "/content " +
+                       (package / "StreamingAssets").string() + " > /dev/null";
+    ASSERT_EQ(std::system(pack.c_str()), 0);
+    auto r = ParseClientOptions({"--device", (dir / "device").string(), "--package", package.string(), "--frames", "60",
+                                 "--dt", "0.016666668"});
+    ASSERT_TRUE(r.options);
+    engine::LogCapture log;
+    ClientFramework::GameManager::initialize = false;  // a fresh process, as far as the Lua start goes
+    EXPECT_EQ(RunClient(*r.options), 0);
+    EXPECT_TRUE(log.Contains("Main: scripts started"));
+    EXPECT_TRUE(log.Contains("EventManager: ready"));
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "Lua start stopped"));
     AppFacade::Shutdown();
     std::filesystem::remove_all(dir);
 }
