@@ -1,6 +1,7 @@
 #include "launch/resource_update_module.h"
 
 #include "core/debug_log.h"
+#include "core/util.h"
 
 #include <filesystem>
 #include <fstream>
@@ -9,7 +10,6 @@
 #include "engine/log.h"
 #include "engine/path.h"
 #include "engine/world.h"
-#include <openssl/evp.h>
 
 using engine::Log;
 namespace fs = std::filesystem;
@@ -129,15 +129,6 @@ engine::AssetBundleManifest* ResourceUpdateModule::GetMainBundleManifest() {
 
 namespace {
 std::string Md5Of(const std::vector<uint8_t>& bytes) {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_Digest(bytes.data(), bytes.size(), md, &len, EVP_md5(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < len; ++i) {
-        out += hex[md[i] >> 4];
-        out += hex[md[i] & 15];
-    }
-    return out;
+    return ClientFramework::Util::md5(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 }  // namespace

@@ -1,6 +1,5 @@
 #include "tools/bundlepack/pack.h"
 
-#include <openssl/evp.h>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "core/util.h"
 #include "engine/assets/asset_types.h"
 #include "engine/assets/zip_archive.h"
 #include "engine/path.h"
@@ -49,16 +49,7 @@ The same content always gives the same bytes.
 }
 
 std::string Md5Hex(const std::vector<unsigned char>& bytes) {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_Digest(bytes.data(), bytes.size(), md, &len, EVP_md5(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < len; ++i) {
-        out += hex[md[i] >> 4];
-        out += hex[md[i] & 15];
-    }
-    return out;
+    return ClientFramework::Util::md5(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 namespace {
