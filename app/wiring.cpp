@@ -17,6 +17,7 @@
 #include "device/sdk_manager.h"
 #include "launch/bundle_load_manager.h"
 #include "core/string_const.h"
+#include "launch/launch_manager.h"
 #include "launch/resource_update_module.h"
 #include "login/login_manager.h"
 #include "resources/asset_bundle_module.h"
@@ -102,6 +103,7 @@ void Install() {
         if (auto* login = LoginManager::Instance()) login->JumpToCheckUpdate();
     };
     h.keepResolution = [] { DeviceTool::KeepResolution(); };
+    h.checkAppState = [](std::function<void()> finish) { return LaunchManager::Instance().CheckAppState(std::move(finish)); };
     h.resetCameraModule = [] {
         if (auto* gm = Game())
             if (auto* camera = gm->GetGameModule<CameraModule>("CameraModule")) camera->ResetModule();

@@ -23,3 +23,8 @@ target_include_directories(lua_cmodules INTERFACE /usr/include/lua5.1)
 target_link_libraries(lua_cmodules INTERFACE
   ${LUA51_LIBDIR}/liblua5.1-cjson.a ${LUA51_LIBDIR}/liblua5.1-lpeg.a
   ${LUA51_LIBDIR}/liblua5.1-socket.a ${LUA51_LIBDIR}/liblua5.1-bitop.a PkgConfig::LUAJIT)
+
+# Debian's cpp-httplib is a compiled library: the loopback HTTP server of tests and the dev server.
+find_library(CPP_HTTPLIB_LIBRARY NAMES cpp-httplib REQUIRED)
+add_library(cpp_httplib INTERFACE)
+target_link_libraries(cpp_httplib INTERFACE ${CPP_HTTPLIB_LIBRARY} Threads::Threads)

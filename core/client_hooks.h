@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/task.h"
+
 struct ClientHooks {
     static ClientHooks& Get();
 
@@ -30,7 +32,8 @@ struct ClientHooks {
     std::function<void()> setTweenDefaults;
     // Launch.
     std::function<bool()> isIOSSPMode;
-    std::function<void(std::function<void()>)> checkAppState;  // online check, then the action
+    // The online check as a task; it calls the action when the check has an answer.
+    std::function<engine::Task(std::function<void()>)> checkAppState;
     // Login and SDK.
     std::function<bool()> sdkLogoutSucc;
     std::function<void()> sdkInitialize;

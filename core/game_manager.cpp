@@ -158,10 +158,10 @@ engine::Task GameManager::RunOnlineCheck(std::function<void()> callback) {
         engine::Log::Error("[CheckIAPConn] no online check is installed");
         co_return;
     }
-    bool finished = false;
-    hooks.checkAppState([&finished] { finished = true; });
-    co_await engine::WaitUntil([&finished] { return finished; });
-    callback();
+    // An invalid address ends the check without an answer: the callback is not called.
+    bool answered = false;
+    co_await hooks.checkAppState([&answered] { answered = true; });
+    if (answered) callback();
 }
 
 void GameManager::OnInitialize() {

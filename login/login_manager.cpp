@@ -3,6 +3,9 @@
 #include "core/debug_log.h"
 #include "core/game_manager.h"
 #include "engine/world.h"
+#include "net/messages.pb.h"
+#include "net/net.h"
+#include "net/packet_id.h"
 #include "resources/resource_manager.h"
 
 namespace {
@@ -22,7 +25,11 @@ bool LoginManager::IsInGame() const {
 }
 
 void LoginManager::Logout() {
-    DebugLog::LogFormat("[LoginManager] Logout");
+    // The logout request is not kept for retransmission: the connection closes right after it.
+    if (auto* net = VoskGame::Network::Net::Instance()) {
+        net->Send(Packet::LOGOUT_REQ, Packet::LogoutReq(), 0);
+        net->Disconnect();
+    }
     InternalJumpToCheckUpdate();
 }
 
