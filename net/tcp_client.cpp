@@ -242,33 +242,22 @@ void TcpClient::CheckReceive(std::shared_ptr<Socket> socket) {
                 peerClosed();
                 return;
             }
-            uint8_t word[PH_LEN];
-            int rc = ReadFully(fd, word, sizeof word);
+            std::vector<uint8_t> payload;
+            std::string error;
+            int rc = ReadFrameBlocking(fd, _crypt.get(), _inflater, payload, error);
             if (rc > 0) {
-                if (_crypt) _crypt->Decrpty(word);
-                uint32_t lengthWord = ReadLE32(word);
-                std::vector<uint8_t> payload(lengthWord & PACKET_MASK);
-                if (!payload.empty()) rc = ReadFully(fd, payload.data(), payload.size());
-                if (rc > 0) {
-                    if (_crypt && !payload.empty()) _crypt->Decrpty(payload);
-                    std::string error;
-                    if (UnpackPayload(lengthWord, payload, _inflater, error)) {
-                        std::lock_guard<std::mutex> lock(_rcv_lock);
-                        _rcv_queue.push_back(std::move(payload));
-                    } else {
-                        // The receive stream has run over the whole frame: the next one still deciphers.
-                        engine::Log::Info("[TcpClient] inflate failed, frame dropped: " + error);
-                    }
-                }
-            }
-            if (rc == 0) {
+                std::lock_guard<std::mutex> lock(_rcv_lock);
+                _rcv_queue.push_back(std::move(payload));
+            } else if (rc == -2) {
+                // The receive stream has run over the whole frame: the next one still deciphers.
+                engine::Log::Info("[TcpClient] inflate failed, frame dropped: " + error);
+            } else if (rc == 0) {
                 peerClosed();
                 return;
-            }
-            if (rc < 0) {
+            } else {
                 // Part of a frame is gone: the byte stream and the receive cipher are out of step,
                 // so nothing after it can be trusted.
-                if (!_complete) engine::Log::Info(ErrnoText("[TcpClient] receive", errno));
+                if (!_complete) engine::Log::Info("[TcpClient] receive: " + error);
                 CloseSocket();
                 return;
             }
