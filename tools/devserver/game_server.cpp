@@ -78,6 +78,13 @@ std::string RandomHex(size_t bytes) {
     return out;
 }
 
+Packet::ServerTimeSync ServerTimeNow() {
+    Packet::ServerTimeSync time;
+    time.set_time(engine::Clock::UtcNowMillis());
+    time.set_local_time(engine::Clock::LocalNowMillis());
+    return time;
+}
+
 // s is newer than last when it lies 1 to 32767 ahead in 16-bit serial order.
 bool IsNewer(uint16_t s, uint16_t last) {
     uint16_t d = uint16_t(s - last);
@@ -261,7 +268,7 @@ void GameServer::Serve(std::shared_ptr<Conn> conn) {
         Behaviour b;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            b = conn->game ? m_options.scenario.game : m_options.scenario.login;
+            b = BehaviourOf(*conn);
         }
         if (b.dropAfter > 0 && ++conn->received >= b.dropAfter) break;
         Handle(*conn, *packet);
@@ -275,7 +282,7 @@ void GameServer::Handle(Conn& conn, const PacketData& packet) {
     bool silent;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        silent = (conn.game ? m_options.scenario.game : m_options.scenario.login).silent;
+        silent = BehaviourOf(conn).silent;
         bool reverify = false;
         if (conn.game && packet._head._id == Packet::TOKEN_LOGIN_REQ) {
             auto req = ProtobufSerializer::Deserialize<Packet::TokenLoginReq>(packet._body);
@@ -379,10 +386,7 @@ void GameServer::HandleGame(Conn& conn, const PacketData& packet) {
         }
         Send(conn, Packet::TOKEN_LOGIN_REP, rep);
         if (rep.errcode() == Packet::TokenLoginRep::SUCCESS && first) {
-            Packet::ServerTimeSync time;
-            time.set_time(engine::Clock::UtcNowMillis());
-            time.set_local_time(engine::Clock::LocalNowMillis());
-            Send(conn, Packet::SERVERTIME_SYNC, time);
+            Send(conn, Packet::SERVERTIME_SYNC, ServerTimeNow());
             Send(conn, Packet::GAMEREADY_NTF, Packet::GameReadyNtf());
         }
         return;
@@ -516,21 +520,18 @@ void GameServer::EnterWorld(Conn& conn, Account& account, uint64_t roleid) {
     Send(conn, Packet::GUILD_VALUES_SYNC, gvalues);
     Send(conn, Packet::GUILD_VARS_SYNC, Packet::GuildVarsSync());
 
-    Packet::ServerTimeSync time;
-    time.set_time(engine::Clock::UtcNowMillis());
-    time.set_local_time(engine::Clock::LocalNowMillis());
-    Send(conn, Packet::SERVERTIME_SYNC, time);
+    Send(conn, Packet::SERVERTIME_SYNC, ServerTimeNow());
 }
 
 void GameServer::Send(Conn& conn, uint16_t id, const google::protobuf::MessageLite& msg) {
     int delay;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        delay = (conn.game ? m_options.scenario.game : m_options.scenario.login).delayMs;
+        delay = BehaviourOf(conn).delayMs;
     }
     if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    std::string body;
-    if (!msg.SerializeToString(&body)) return;
+    auto body = ProtobufSerializer::Serialize(msg);
+    if (!body) return;
     std::lock_guard<std::mutex> writeLock(conn.write);
     if (!conn.open) return;
     PacketHead head;
@@ -538,10 +539,14 @@ void GameServer::Send(Conn& conn, uint16_t id, const google::protobuf::MessageLi
         std::lock_guard<std::mutex> lock(m_mutex);
         head = PacketHead(id, ++conn.numbers->sendSeq, conn.numbers->lastTaken);
     }
-    PacketData packet(head, std::vector<uint8_t>(body.begin(), body.end()));
+    PacketData packet(head, std::move(*body));
     std::vector<uint8_t> frame;
     if (!PackFrame(packet.ToArray(), true, conn.deflater, &conn.crypt, frame)) return;
     WriteFully(conn.fd, frame.data(), frame.size());
+}
+
+const Behaviour& GameServer::BehaviourOf(const Conn& conn) const {
+    return conn.game ? m_options.scenario.game : m_options.scenario.login;
 }
 
 std::vector<Received> GameServer::ReceivedPackets() const {

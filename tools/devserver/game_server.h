@@ -107,6 +107,8 @@ private:
     void HandleGame(Conn& conn, const VoskGame::Network::PacketData& packet);
     void EnterWorld(Conn& conn, Account& account, uint64_t roleid);
     void Send(Conn& conn, uint16_t id, const google::protobuf::MessageLite& msg);
+    // The scenario's behaviour for the connection's port; m_mutex held.
+    const Behaviour& BehaviourOf(const Conn& conn) const;
 
     ServerOptions m_options;
     std::atomic<bool> m_stop{false};
