@@ -5,6 +5,7 @@
 
 #include "core/player_prefs.h"
 #include "core/service_hooks.h"
+#include "core/util.h"
 #include "engine/application.h"
 #include "engine/assets/asset_types.h"
 #include "engine/assets/resources.h"
@@ -161,19 +162,10 @@ void StringConst::ReadCSLanguageType() {
         engine::Log::Error(engine::text::Format("Resources.Load Error : can't find CSLanguageTypeFileName[{0}]", CSLanguageTypeFileName));
         return;
     }
-    std::string text = asset->text();
-    const char* blanks = " \t\r\n\v\f";
-    size_t first = text.find_first_not_of(blanks);
-    size_t last = text.find_last_not_of(blanks);
-    m_CSLanguageTypeStr = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    const std::string text = asset->text();
+    m_CSLanguageTypeStr = ClientFramework::TrimBlanks(text);
     std::vector<std::string> list;
-    size_t start = 0;
-    while (true) {
-        size_t at = m_CSLanguageTypeStr.find(';', start);
-        list.push_back(m_CSLanguageTypeStr.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) break;
-        start = at + 1;
-    }
+    for (std::string_view name : ClientFramework::SplitText(m_CSLanguageTypeStr, ';')) list.emplace_back(name);
     m_CSLanguageTypeList = list;
 
     if (!saved.empty()) {

@@ -39,17 +39,9 @@ std::string AppConst::FrameworkRoot() { return engine::Application::dataPath() +
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // Digits with an optional sign, as a magnitude that may exceed the target; false on format.
 bool ParseSignedDigits(std::string_view text, bool& negative, unsigned __int128& magnitude) {
-    std::string_view s = Trim(text);
+    std::string_view s = TrimBlanks(text);
     negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';
@@ -101,7 +93,7 @@ T ConvertInteger(const Util::Value& value, const char* typeName) {
 
 // A decimal number text: blanks, a sign, digits with "," group marks, a fraction, an exponent.
 double ParseNumber(std::string_view text) {
-    std::string_view s = Trim(text);
+    std::string_view s = TrimBlanks(text);
     std::string clean;
     size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) clean += s[i++];
@@ -144,18 +136,25 @@ std::string LowerAppName() {
     return name;
 }
 
-void Split(std::string_view text, char sep, std::vector<std::string_view>& out) {
-    out.clear();
+}  // namespace
+
+std::vector<std::string_view> SplitText(std::string_view text, char sep) {
+    std::vector<std::string_view> out;
     size_t start = 0;
     while (true) {
         size_t at = text.find(sep, start);
         out.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-        if (at == std::string_view::npos) break;
+        if (at == std::string_view::npos) return out;
         start = at + 1;
     }
 }
 
-}  // namespace
+std::string_view TrimBlanks(std::string_view text) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
 
 int32_t Util::ParseInt32(std::string_view text) { return ParseInteger<int32_t>(text, "Int32"); }
 int64_t Util::ParseInt64(std::string_view text) { return ParseInteger<int64_t>(text, "Int64"); }
@@ -251,8 +250,7 @@ std::string Util::GetGameObjectNodePath(engine::GameObject* go) {
 }
 
 engine::GameObject* Util::GetOrCreateObjByPath(std::string_view path) {
-    std::vector<std::string_view> parts;
-    Split(path, '/', parts);
+    std::vector<std::string_view> parts = SplitText(path, '/');
     engine::GameObject* current = engine::GameObject::Find(parts[0]);
     if (current && current->name() != parts[0]) current = nullptr;
     if (!current) current = engine::GameObject::Create(std::string(parts[0]));
@@ -409,9 +407,8 @@ bool Util::IsWifi() {
 }
 
 int32_t Util::VersionCompare(std::string_view first, std::string_view second, int32_t count) {
-    std::vector<std::string_view> a, b;
-    Split(first, '.', a);
-    Split(second, '.', b);
+    std::vector<std::string_view> a = SplitText(first, '.');
+    std::vector<std::string_view> b = SplitText(second, '.');
     for (int32_t i = 0; i < count; ++i) {
         if (size_t(i) >= a.size() || size_t(i) >= b.size()) {
             if (a.size() > b.size()) return 1;

@@ -59,6 +59,11 @@ struct AppConst {
     static std::string FrameworkRoot();
 };
 
+// Every piece between the separators, empty ones included ("a,,b" gives three).
+std::vector<std::string_view> SplitText(std::string_view text, char sep);
+// The text without leading and trailing blanks (space, tab, line breaks, vertical tab, form feed).
+std::string_view TrimBlanks(std::string_view text);
+
 class Util {
 public:
     // A script value as the conversions see it: nothing, a flag, an integer, a number, a text.

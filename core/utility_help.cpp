@@ -31,17 +31,6 @@ struct Dhms {
     }
 };
 
-std::vector<std::string_view> SplitAt(std::string_view text, char sep) {
-    std::vector<std::string_view> out;
-    size_t start = 0;
-    while (true) {
-        size_t at = text.find(sep, start);
-        out.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-        if (at == std::string_view::npos) return out;
-        start = at + 1;
-    }
-}
-
 }  // namespace
 
 engine::Transform* UtilityHelp::FindInChildren(engine::Transform* node, std::string_view name) {
@@ -143,8 +132,8 @@ std::string UtilityHelp::GetDetailTimeSringWithHMS(int32_t seconds, bool word) {
 }
 
 DateTime UtilityHelp::ConvertDateTime(std::string_view date, std::string_view time) {
-    auto d = SplitAt(date, '-');
-    auto t = SplitAt(time, ':');
+    auto d = ClientFramework::SplitText(date, '-');
+    auto t = ClientFramework::SplitText(time, ':');
     std::vector<int32_t> dn, tn;
     for (auto p : d) dn.push_back(ClientFramework::Util::ParseInt32(p));
     for (auto p : t) tn.push_back(ClientFramework::Util::ParseInt32(p));
@@ -158,7 +147,7 @@ DateTime UtilityHelp::ConvertDateTime(std::string_view date, std::string_view ti
 }
 
 DateTime UtilityHelp::ConvertDateTime(const DateTime& day, std::string_view time) {
-    auto t = SplitAt(time, ':');
+    auto t = ClientFramework::SplitText(time, ':');
     std::vector<int32_t> tn;
     for (auto p : t) tn.push_back(ClientFramework::Util::ParseInt32(p));
     if (tn.size() != 3) {
