@@ -99,6 +99,13 @@ int NativeSetVectorClasses(lua_State* L) {
     return 0;
 }
 
+// Pops the error text a failed load or call left on top and raises it to the native caller.
+[[noreturn]] void ThrowTopError(lua_State* L) {
+    std::string msg = lua_tostring(L, -1) ? lua_tostring(L, -1) : "error";
+    lua_pop(L, 1);
+    throw LuaError(msg);
+}
+
 std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
@@ -364,27 +371,15 @@ void LuaState::Start() {
     lua_State* L = m_token->L;
     if (!L) return;
     const char* script = BaseScript();
-    if (luaL_loadbuffer(L, script, std::strlen(script), "@engine/lua/base.lua") != 0) {
-        std::string msg = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        throw LuaError(msg);
-    }
+    if (luaL_loadbuffer(L, script, std::strlen(script), "@engine/lua/base.lua") != 0) ThrowTopError(L);
     lua_getfield(L, LUA_REGISTRYINDEX, kNativeTableKey);
-    if (PCallRaw(1, 0) != 0) {
-        std::string msg = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        throw LuaError(msg);
-    }
+    if (PCallRaw(1, 0) != 0) ThrowTopError(L);
 }
 
 void LuaState::DoString(std::string_view chunk, const char* chunkName) {
     lua_State* L = m_token->L;
     if (!L) return;
-    if (luaL_loadbuffer(L, chunk.data(), chunk.size(), chunkName) != 0 || PCallRaw(0, 0) != 0) {
-        std::string msg = lua_tostring(L, -1) ? lua_tostring(L, -1) : "error";
-        lua_pop(L, 1);
-        throw LuaError(msg);
-    }
+    if (luaL_loadbuffer(L, chunk.data(), chunk.size(), chunkName) != 0 || PCallRaw(0, 0) != 0) ThrowTopError(L);
 }
 
 void LuaState::DoFile(std::string_view fileName) {
@@ -393,11 +388,7 @@ void LuaState::DoFile(std::string_view fileName) {
     std::optional<std::string> bytes = FileReader::Instance().ReadFile(fileName);
     if (!bytes) throw LuaError("cannot open " + std::string(fileName) + ": No such file or directory");
     std::string chunkName = "@" + std::string(StripLuaExtension(fileName)) + ".lua";
-    if (luaL_loadbuffer(L, bytes->data(), bytes->size(), chunkName.c_str()) != 0 || PCallRaw(0, 0) != 0) {
-        std::string msg = lua_tostring(L, -1) ? lua_tostring(L, -1) : "error";
-        lua_pop(L, 1);
-        throw LuaError(msg);
-    }
+    if (luaL_loadbuffer(L, bytes->data(), bytes->size(), chunkName.c_str()) != 0 || PCallRaw(0, 0) != 0) ThrowTopError(L);
 }
 
 void LuaState::Require(std::string_view moduleName) {
@@ -405,11 +396,7 @@ void LuaState::Require(std::string_view moduleName) {
     if (!L) throw LuaError("no Lua state");
     lua_getglobal(L, "require");
     lua_pushlstring(L, moduleName.data(), moduleName.size());
-    if (PCallRaw(1, 0) != 0) {
-        std::string msg = lua_tostring(L, -1) ? lua_tostring(L, -1) : "error";
-        lua_pop(L, 1);
-        throw LuaError(msg);
-    }
+    if (PCallRaw(1, 0) != 0) ThrowTopError(L);
 }
 
 void LuaState::LuaGC() {
