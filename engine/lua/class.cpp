@@ -438,6 +438,25 @@ void SetClassValue(lua_State* L, const ClassInfo* info, const char* name) {
     lua_pop(L, 3);
 }
 
+namespace {
+// The string keys of the table on top and of the tables linked from it by the `link` field of
+// each one's metatable. Walks in place of the top table; the caller resets the stack after.
+void AppendChainKeys(lua_State* L, const char* link, std::vector<std::string>& out) {
+    while (lua_istable(L, -1)) {
+        int t = lua_gettop(L);
+        lua_pushnil(L);
+        while (lua_next(L, t)) {
+            if (lua_type(L, -2) == LUA_TSTRING) out.emplace_back(lua_tostring(L, -2));
+            lua_pop(L, 1);
+        }
+        if (!lua_getmetatable(L, t)) break;
+        lua_getfield(L, -1, link);
+        lua_remove(L, -2);
+        lua_remove(L, -2);
+    }
+}
+}  // namespace
+
 std::vector<std::string> ListMembers(lua_State* L, std::string_view className) {
     std::vector<std::string> out;
     lua_pushvalue(L, LUA_GLOBALSINDEX);
@@ -458,18 +477,7 @@ std::vector<std::string> ListMembers(lua_State* L, std::string_view className) {
     int ct = lua_gettop(L);
     // Raw entries of the class table and of its bases: static functions and constants.
     lua_pushvalue(L, ct);
-    while (lua_istable(L, -1)) {
-        int t = lua_gettop(L);
-        lua_pushnil(L);
-        while (lua_next(L, t)) {
-            if (lua_type(L, -2) == LUA_TSTRING) out.emplace_back(lua_tostring(L, -2));
-            lua_pop(L, 1);
-        }
-        if (!lua_getmetatable(L, t)) break;
-        lua_getfield(L, -1, "__base");
-        lua_remove(L, -2);
-        lua_remove(L, -2);
-    }
+    AppendChainKeys(L, "__base", out);
     lua_settop(L, ct);
     // Find the metatable whose class table this is.
     lua_pushnil(L);
@@ -490,19 +498,7 @@ std::vector<std::string> ListMembers(lua_State* L, std::string_view className) {
     if (mt) {
         for (const char* f : {"m", "g", "sg"}) {
             lua_getfield(L, mt, f);
-            // walk the chain of member tables through their metatables' __index
-            while (lua_istable(L, -1)) {
-                int t = lua_gettop(L);
-                lua_pushnil(L);
-                while (lua_next(L, t)) {
-                    if (lua_type(L, -2) == LUA_TSTRING) out.emplace_back(lua_tostring(L, -2));
-                    lua_pop(L, 1);
-                }
-                if (!lua_getmetatable(L, t)) break;
-                lua_getfield(L, -1, "__index");
-                lua_remove(L, -2);
-                lua_remove(L, -2);
-            }
+            AppendChainKeys(L, "__index", out);  // member tables chain to their bases' by __index
             lua_settop(L, mt);
         }
     }
