@@ -25,13 +25,10 @@ void Stopwatch::Start() {
     m_startedAt = engine::Clock::MonotonicMillis();
 }
 
-void Stopwatch::Reset() {
-    m_running = false;
-    m_accumulated = 0;
-}
+void Stopwatch::Reset() { m_running = false; }
 
 double Stopwatch::ElapsedSeconds() const {
-    int64_t ms = m_accumulated + (m_running ? engine::Clock::MonotonicMillis() - m_startedAt : 0);
+    int64_t ms = m_running ? engine::Clock::MonotonicMillis() - m_startedAt : 0;
     return double(ms) / 1000.0;
 }
 
@@ -165,11 +162,10 @@ void ThreadManager::PollDownloads() {
             ++it;
             continue;
         }
+        sw.Reset();
         if (d.request->result() == engine::WebRequest::Result::Success) {
-            sw.Reset();
             Raise(NotiConst::UPDATE_DOWNLOAD, d.path);
         } else {
-            sw.Reset();
             engine::Log::Error("ThreadManager: download of " + d.request->url() + " failed: " + d.request->error());
             Raise(UPDATE_DOWNLOAD_ERROR, d.path + ": " + d.request->error());
         }
@@ -246,6 +242,5 @@ void TimerManager::Run() {
         if (info->target) info->target->TimerUpdate();
         ++info->tick;
     }
-    for (size_t i = m_objects.size(); i-- > 0;)
-        if (m_objects[i]->delete_) m_objects.erase(m_objects.begin() + long(i));
+    std::erase_if(m_objects, [](const std::shared_ptr<TimerInfo>& info) { return info->delete_; });
 }

@@ -41,7 +41,6 @@ public:
 private:
     bool m_running = false;
     int64_t m_startedAt = 0;
-    int64_t m_accumulated = 0;
 };
 
 class ThreadManager : public Manager {
