@@ -38,8 +38,7 @@ engine::Transform* UtilityHelp::FindInChildren(engine::Transform* node, std::str
 }
 
 engine::GameObject* UtilityHelp::FindObjectInChildren(engine::Transform* node, std::string_view name) {
-    engine::Transform* t = FindInChildren(node, name);
-    return t ? t->gameObject() : nullptr;
+    return ClientFramework::Util::FindObjectInChildren(node, name);
 }
 
 void UtilityHelp::ForeachChildDo(engine::GameObject* go, const EventHandler& handler) {
