@@ -10,7 +10,15 @@ namespace engine {
 
 namespace {
 World* g_current = nullptr;
+
+// Weak handles to the object's behaviours: hooks run over them may destroy any of them.
+std::vector<Ref<Behaviour>> BehaviourRefs(const GameObject& go) {
+    std::vector<Ref<Behaviour>> out;
+    for (auto& c : go.components())
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.emplace_back(b);
+    return out;
 }
+}  // namespace
 
 namespace detail {
 TaskEntry*& CurrentTaskEntry() {
@@ -118,9 +126,7 @@ void World::OnBecameActive(GameObject& root) {
     for (auto& ref : order) {
         GameObject* go = ref.get();
         if (!go || !go->m_activeInHierarchy) continue;
-        std::vector<Ref<Behaviour>> behaviours;
-        for (auto& c : go->m_components)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.emplace_back(b);
+        std::vector<Ref<Behaviour>> behaviours = BehaviourRefs(*go);
         for (auto& bref : behaviours) {
             Behaviour* b = bref.get();
             if (b && !b->m_awoken) {
@@ -145,9 +151,7 @@ void World::OnBecameInactive(GameObject& root) {
     for (auto& ref : order) {
         GameObject* go = ref.get();
         if (!go) continue;
-        std::vector<Ref<Behaviour>> behaviours;
-        for (auto& c : go->m_components)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.emplace_back(b);
+        std::vector<Ref<Behaviour>> behaviours = BehaviourRefs(*go);
         for (auto& bref : behaviours)
             if (Behaviour* b = bref.get()) {
                 StopTasks(b);
@@ -199,9 +203,7 @@ void World::DestroyObjectTree(GameObject* root) {
     for (auto& child : children)
         if (GameObject* go = child.get()) DestroyObjectTree(go);
     if (!alive) return;
-    std::vector<Ref<Behaviour>> behaviours;
-    for (auto& c : root->m_components)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.emplace_back(b);
+    std::vector<Ref<Behaviour>> behaviours = BehaviourRefs(*root);
     for (auto& bref : behaviours)
         if (Behaviour* b = bref.get()) {
             StopTasks(b);
@@ -524,6 +526,14 @@ void World::RunTracked() {
 
 // ---- the frame ----
 
+// By index: behaviours added during the pass join it.
+void World::RunPhase(void (Behaviour::*hook)()) {
+    for (size_t i = 0; i < m_behaviours.size(); ++i) {
+        Behaviour* b = m_behaviours[i];
+        if (b && b->m_started && b->m_enableCalled) (b->*hook)();
+    }
+}
+
 void World::Step(float dt) {
     if (dt < 0) dt = 0;
     TimeState& t = m_time;
@@ -542,10 +552,7 @@ void World::Step(float dt) {
         t.fixedAccumulator -= t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
         t.inFixedStep = true;
-        for (size_t i = 0; i < m_behaviours.size(); ++i) {
-            Behaviour* b = m_behaviours[i];
-            if (b && b->m_started && b->m_enableCalled) b->FixedUpdate();
-        }
+        RunPhase(&Behaviour::FixedUpdate);
         t.inFixedStep = false;
         for (auto& hook : m_triggerHooks) hook();
     }
@@ -565,20 +572,14 @@ void World::Step(float dt) {
             b->Start();
         }
     }
-    for (size_t i = 0; i < m_behaviours.size(); ++i) {
-        Behaviour* b = m_behaviours[i];
-        if (b && b->m_started && b->m_enableCalled) b->Update();
-    }
+    RunPhase(&Behaviour::Update);
 
     RunTracked();
     RunPosted();
     RunTimedCalls();
     RunTasks(false);
 
-    for (size_t i = 0; i < m_behaviours.size(); ++i) {
-        Behaviour* b = m_behaviours[i];
-        if (b && b->m_started && b->m_enableCalled) b->LateUpdate();
-    }
+    RunPhase(&Behaviour::LateUpdate);
     for (auto& hook : m_layoutHooks) hook();
     m_inUpdate = false;
 
@@ -628,6 +629,12 @@ bool FindBuilder(std::string_view name, SceneManager::Builder& out, int& buildIn
     return r.provider && r.provider(name, out);
 }
 
+bool FindLoadableBuilder(const std::string& name, SceneManager::Builder& out, int& buildIndex) {
+    if (FindBuilder(name, out, buildIndex)) return true;
+    Log::Error("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings");
+    return false;
+}
+
 }  // namespace
 
 Scene* SceneManager::Build(const std::string& name, LoadSceneMode mode, const Builder& builder, int buildIndex) {
@@ -674,20 +681,14 @@ void SceneManager::ClearRegistry() {
 Scene* SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
     Builder builder;
     int index = -1;
-    if (!FindBuilder(name, builder, index)) {
-        Log::Error("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings");
-        return nullptr;
-    }
+    if (!FindLoadableBuilder(name, builder, index)) return nullptr;
     return Build(name, mode, builder, index);
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
     Builder builder;
     int index = -1;
-    if (!FindBuilder(name, builder, index)) {
-        Log::Error("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings");
-        return nullptr;
-    }
+    if (!FindLoadableBuilder(name, builder, index)) return nullptr;
     auto op = std::make_shared<AsyncOperation>();
     World& w = World::Current();
     unsigned startFrame = w.frame();

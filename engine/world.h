@@ -144,6 +144,7 @@ public:
     unsigned frame() const { return m_time.frameCount; }
 
 private:
+    void RunPhase(void (Behaviour::*hook)());
     void RunTasks(bool endOfFrame);
     bool WaitSatisfied(const TaskEntry& e, bool endOfFrame) const;
     void Resume(TaskEntry& e);
