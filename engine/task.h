@@ -122,7 +122,7 @@ public:
     // Marks it done and runs the continuations once.
     void Complete();
     void OnCompleted(std::function<void()> fn);
-    // Polled once per frame until it returns true, then completed.
+    // A scene load waits at 0.9 progress while this is false.
     bool allowSceneActivation = true;
 
 private:
