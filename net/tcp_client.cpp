@@ -159,9 +159,8 @@ bool TcpClient::PackPacket(std::span<const uint8_t> payload, std::vector<uint8_t
 }
 
 void TcpClient::Send(std::span<const uint8_t> payload) {
-    std::vector<uint8_t> frame;
-    if (!PackPacket(payload, frame)) return;
-    PostSend(frame);
+    if (!PackPacket(payload, _send_frame)) return;
+    PostSend(_send_frame);
 }
 
 bool TcpClient::PostSend(const std::vector<uint8_t>& frame) {

@@ -81,6 +81,7 @@ private:
     std::atomic<bool> _complete{true};
     mutable std::mutex _lock;
     ZlibDeflater _deflater;  // main thread
+    std::vector<uint8_t> _send_frame;  // main thread, reused by every send
     ZlibInflater _inflater;  // receive thread
 };
 
