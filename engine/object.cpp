@@ -200,20 +200,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     glm::quat rot = rotation();
     glm::vec3 scale = lossyScale();
     GameObject* go = gameObject();
-    Scene* scene = go->scene();
-    if (m_parent) {
-        std::erase(m_parent->m_children, this);
-    } else if (scene) {
-        std::erase(scene->m_roots, go);
-    }
-    m_parent = parent;
-    if (parent) {
-        parent->m_children.push_back(this);
-        go->m_scene = nullptr;
-    } else {
-        go->m_scene = scene ? scene : World::Current().activeScene();
-        go->m_scene->m_roots.push_back(go);
-    }
+    Relink(parent, go->scene());  // a new root stays in its hierarchy's scene
     if (worldPositionStays) {
         SetPosition(pos);
         SetRotation(rot);
@@ -493,7 +480,9 @@ void GameObject::ActivateClone() {
     if (m_activeSelf && (!parent || parent->gameObject()->activeInHierarchy())) World::Current().OnBecameActive(*this);
 }
 
-void Transform::AttachQuiet(Transform* parent) {
+void Transform::AttachQuiet(Transform* parent) { Relink(parent, nullptr); }
+
+void Transform::Relink(Transform* parent, Scene* rootScene) {
     GameObject* go = gameObject();
     if (m_parent)
         std::erase(m_parent->m_children, this);
@@ -504,7 +493,7 @@ void Transform::AttachQuiet(Transform* parent) {
         parent->m_children.push_back(this);
         go->m_scene = nullptr;
     } else {
-        go->m_scene = World::Current().activeScene();
+        go->m_scene = rootScene ? rootScene : World::Current().activeScene();
         go->m_scene->m_roots.push_back(go);
     }
 }

@@ -213,6 +213,9 @@ protected:
 private:
     friend class GameObject;
     friend class World;
+    // Moves this under parent, or to the roots of rootScene (the active scene when null).
+    void Relink(Transform* parent, Scene* rootScene);
+
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
     glm::vec3 m_localPosition{0.0f};
