@@ -427,12 +427,20 @@ GameObject* Instantiate(const GameObject* original, Transform* parent, bool worl
     return root;
 }
 
-void Destroy(Object* object, float delaySeconds) {
-    if (!object) return;
+namespace {
+// A transform goes only with its game object.
+bool CanDestroy(Object* object) {
+    if (!object) return false;
     if (dynamic_cast<Transform*>(object)) {
         Log::Error("[Destroy] destroying a transform is not allowed; destroy its game object instead");
-        return;
+        return false;
     }
+    return true;
+}
+}  // namespace
+
+void Destroy(Object* object, float delaySeconds) {
+    if (!CanDestroy(object)) return;
     World& w = World::Current();
     if (delaySeconds > 0)
         w.QueueDelayedDestroy(object, delaySeconds);
@@ -441,11 +449,7 @@ void Destroy(Object* object, float delaySeconds) {
 }
 
 void DestroyImmediate(Object* object) {
-    if (!object) return;
-    if (dynamic_cast<Transform*>(object)) {
-        Log::Error("[Destroy] destroying a transform is not allowed; destroy its game object instead");
-        return;
-    }
+    if (!CanDestroy(object)) return;
     World::Current().DestroyNow(object);
 }
 
