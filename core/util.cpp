@@ -39,6 +39,10 @@ std::string AppConst::FrameworkRoot() { return engine::Application::dataPath() +
 
 namespace {
 
+std::overflow_error OutOfRange(const char* typeName) {
+    return std::overflow_error(std::string("Value was either too large or too small for an ") + typeName + ".");
+}
+
 // Digits with an optional sign, as a magnitude that may exceed the target; false on format.
 bool ParseSignedDigits(std::string_view text, bool& negative, unsigned __int128& magnitude) {
     std::string_view s = TrimBlanks(text);
@@ -63,7 +67,7 @@ T ParseInteger(std::string_view text, const char* typeName) {
     if (!ParseSignedDigits(text, negative, magnitude)) throw std::invalid_argument(kBadFormat);
     const unsigned __int128 maxPos = (unsigned __int128)std::numeric_limits<T>::max();
     if (negative ? magnitude > maxPos + 1 : magnitude > maxPos)
-        throw std::overflow_error(std::string("Value was either too large or too small for an ") + typeName + ".");
+        throw OutOfRange(typeName);
     return negative ? T(-(__int128)magnitude) : T(magnitude);
 }
 
@@ -74,7 +78,7 @@ T RoundToInteger(double value, const char* typeName) {
     constexpr double lo = double(std::numeric_limits<T>::min());
     constexpr double hiExclusive = -lo;  // 2^31 or 2^63
     if (!(r >= lo && r < hiExclusive))
-        throw std::overflow_error(std::string("Value was either too large or too small for an ") + typeName + ".");
+        throw OutOfRange(typeName);
     return T(r);
 }
 
@@ -84,7 +88,7 @@ T ConvertInteger(const Util::Value& value, const char* typeName) {
     if (auto* b = std::get_if<bool>(&value)) return *b ? 1 : 0;
     if (auto* i = std::get_if<int64_t>(&value)) {
         if (*i < std::numeric_limits<T>::min() || *i > std::numeric_limits<T>::max())
-            throw std::overflow_error(std::string("Value was either too large or too small for an ") + typeName + ".");
+            throw OutOfRange(typeName);
         return T(*i);
     }
     if (auto* d = std::get_if<double>(&value)) return RoundToInteger<T>(*d, typeName);
