@@ -27,14 +27,6 @@ uint64_t g_generation = 0;
 
 AssetBundleModule* Bundles() { return AssetBundleModule::GetInst(); }
 
-std::string Trim(const std::string& text) {
-    const char* blanks = " \t\r\n\v\f";
-    size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return "";
-    size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
-
 std::string Utf8(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 struct Pose {
@@ -463,7 +455,7 @@ IScriptSource& ResourceManager::ScriptSource() {
 // ---------------- resource version ----------------
 
 void ResourceManager::LoadResourceVersionFile() {
-    if (auto* text = engine::Resources::Load<engine::TextAsset>(BVFileName)) m_ResourceVersionFileVar = Trim(text->text());
+    if (auto* text = engine::Resources::Load<engine::TextAsset>(BVFileName)) m_ResourceVersionFileVar = std::string(TrimBlanks(text->text()));
 }
 
 std::string ResourceManager::GetResourceSaveVersion() {
@@ -473,15 +465,8 @@ std::string ResourceManager::GetResourceSaveVersion() {
 
 std::string ResourceManager::GetResourceSaveLastVersion() {
     if (m_ResourceVersionFileVar.empty()) LoadResourceVersionFile();
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (true) {
-        size_t dot = m_ResourceVersionFileVar.find('.', start);
-        parts.push_back(m_ResourceVersionFileVar.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
-        if (dot == std::string::npos) break;
-        start = dot + 1;
-    }
-    return parts.size() >= 4 ? parts[3] : std::string("0");
+    std::vector<std::string_view> parts = SplitText(m_ResourceVersionFileVar, '.');
+    return parts.size() >= 4 ? std::string(parts[3]) : std::string("0");
 }
 
 }  // namespace ClientFramework

@@ -2,29 +2,15 @@
 
 #include <simdjson.h>
 
+#include "engine/text/utf16.h"
+
 namespace ClientFramework {
 
 namespace {
 
 constexpr uint32_t kReplacement = 0xFFFD;
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(char(cp));
-    } else if (cp < 0x800) {
-        out.push_back(char(0xC0 | (cp >> 6)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(char(0xE0 | (cp >> 12)));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | (cp >> 18)));
-        out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    }
-}
+using engine::text::AppendUtf8;
 
 std::string DecodeUtf16(std::span<const uint8_t> b, bool bigEndian) {
     std::string out;
@@ -63,8 +49,7 @@ std::string DecodeUtf32(std::span<const uint8_t> b, bool bigEndian) {
     for (; i + 3 < b.size(); i += 4) {
         uint32_t cp = bigEndian ? (uint32_t(b[i]) << 24) | (uint32_t(b[i + 1]) << 16) | (uint32_t(b[i + 2]) << 8) | b[i + 3]
                                 : (uint32_t(b[i + 3]) << 24) | (uint32_t(b[i + 2]) << 16) | (uint32_t(b[i + 1]) << 8) | b[i];
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
-        AppendUtf8(out, cp);
+        AppendUtf8(out, cp);  // surrogates and values past U+10FFFF come out as U+FFFD
     }
     if (i < b.size()) AppendUtf8(out, kReplacement);
     return out;

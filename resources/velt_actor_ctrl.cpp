@@ -1,5 +1,6 @@
 #include "resources/velt_actor_ctrl.h"
 
+#include "core/util.h"
 #include "engine/log.h"
 
 namespace {
@@ -39,16 +40,7 @@ engine::GameObject* VeltActorCtrl::GetRoot(RootType type) {
             found = child;
             break;
         }
-    if (!found) {
-        std::function<engine::Transform*(engine::Transform*)> search = [&](engine::Transform* t) -> engine::Transform* {
-            for (engine::Transform* child : t->children()) {
-                if (child->gameObject()->name() == node) return child;
-                if (engine::Transform* deeper = search(child)) return deeper;
-            }
-            return nullptr;
-        };
-        found = search(transform());
-    }
+    if (!found) found = ClientFramework::Util::FindInChildren(transform(), node);
     if (!found) {
         engine::Log::Error("[GetRoot]no this node On Actor:" + name() + ",node:" + node);
         return nullptr;
