@@ -51,8 +51,7 @@ void PlayerPrefsX::SaveNowTickByKey(std::string_view key) {
 }
 
 bool PlayerPrefsX::ChecIsNewDayByKey(std::string_view key) {
-    auto& settings = engine::Settings::Instance();
-    const std::string text = settings.HasKey(key) ? settings.GetString(key) : std::string();
+    const std::string text = engine::Settings::Instance().GetString(key);  // empty when absent
     if (text.empty()) return true;
     int64_t ticks;
     try {
