@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 
 #include "bindings/bindings.h"
 #include "core/debug_log.h"
@@ -14,24 +12,18 @@
 #include "core/lua_manager.h"
 #include "core/util_call.h"
 #include "engine/lua/binding.h"
-#include "tests/support/world_fixture.h"
+#include "tests/bindings/script_host_fixture.h"
 
 using ClientFramework::GameManager;
-using ClientFramework::LuaLoader;
 using ClientFramework::LuaManager;
 
 namespace {
 
-class BindingsTest : public testing_support::WorldFixture {
+class BindingsTest : public testing_support::ScriptHostFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        const char* src = std::getenv("CLIENT_SOURCE_DIR");
-        ASSERT_NE(src, nullptr);
-        LuaLoader::SetLooseScriptsFolder((std::filesystem::path(src) / "content" / "lua").string());
-        LuaManager::StartSetup() = {};
-        LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;
-        LuaManager::StartSetup().dataPath = [this] { return root.string() + "/"; };
+        ASSERT_TRUE(UseSampleScripts());
         DebugLog::ResetState();
         DebugLog::SetEnableState(true, false);
         host = engine::GameObject::Create("GameManager");
@@ -41,23 +33,12 @@ protected:
         AppFacade::Instance().AddManager(ManagerName::Lua, manager);
     }
     void TearDown() override {
-        manager->Close();
-        AppFacade::Shutdown();
-        LuaLoader::SetLooseScriptsFolder("");
-        LuaManager::StartSetup() = {};
+        CloseScripts();
         DebugLog::ResetState();
         GameManager::IsPrivacyOk = false;
         WorldFixture::TearDown();
     }
-    std::string Eval(const std::string& expr) {
-        auto values = manager->CallFunction("load", "return tostring(" + expr + ")");
-        if (values.empty() || !values[0].AsRef()) return "<no chunk>";
-        auto out = engine::lua::LuaFunction(*values[0].AsRef()).CallValues();
-        return out.empty() ? "<nothing>" : out[0].AsString();
-    }
-    engine::GameObject* host = nullptr;
     GameManager* game = nullptr;
-    LuaManager* manager = nullptr;
 };
 
 }  // namespace

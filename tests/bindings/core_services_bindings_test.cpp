@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <thread>
 
 #include "bindings/bindings.h"
@@ -14,23 +12,17 @@
 #include "core/player_prefs.h"
 #include "core/thread_manager.h"
 #include "engine/settings.h"
-#include "tests/support/world_fixture.h"
+#include "tests/bindings/script_host_fixture.h"
 
-using ClientFramework::LuaLoader;
 using ClientFramework::LuaManager;
 
 namespace {
 
-class CoreServicesBindings : public testing_support::WorldFixture {
+class CoreServicesBindings : public testing_support::ScriptHostFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        const char* src = std::getenv("CLIENT_SOURCE_DIR");
-        ASSERT_NE(src, nullptr);
-        LuaLoader::SetLooseScriptsFolder((std::filesystem::path(src) / "content" / "lua").string());
-        LuaManager::StartSetup() = {};
-        LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;
-        LuaManager::StartSetup().dataPath = [this] { return root.string() + "/"; };
+        ASSERT_TRUE(UseSampleScripts());
         host = engine::GameObject::Create("GameManager");
         manager = host->AddComponent<LuaManager>();
         threads = host->AddComponent<ThreadManager>();
@@ -39,20 +31,9 @@ protected:
         manager->InitStart();
     }
     void TearDown() override {
-        manager->Close();
-        AppFacade::Shutdown();
-        LuaLoader::SetLooseScriptsFolder("");
-        LuaManager::StartSetup() = {};
+        CloseScripts();
         WorldFixture::TearDown();
     }
-    std::string Eval(const std::string& expr) {
-        auto values = manager->CallFunction("load", "return tostring(" + expr + ")");
-        if (values.empty() || !values[0].AsRef()) return "<no chunk>";
-        auto out = engine::lua::LuaFunction(*values[0].AsRef()).CallValues();
-        return out.empty() ? "<nothing>" : out[0].AsString();
-    }
-    engine::GameObject* host = nullptr;
-    LuaManager* manager = nullptr;
     ThreadManager* threads = nullptr;
 };
 

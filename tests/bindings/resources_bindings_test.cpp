@@ -2,32 +2,23 @@
 // lookups with the script call stack in the log, resource manager calls into Lua callbacks.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "bindings/bindings.h"
 #include "core/facade.h"
 #include "core/lua_loader.h"
 #include "core/lua_manager.h"
 #include "resources/language_service.h"
 #include "resources/resource_manager.h"
-#include "tests/support/world_fixture.h"
+#include "tests/bindings/script_host_fixture.h"
 
-using ClientFramework::LuaLoader;
 using ClientFramework::LuaManager;
 
 namespace {
 
-class ResourcesBindings : public testing_support::WorldFixture {
+class ResourcesBindings : public testing_support::ScriptHostFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        const char* src = std::getenv("CLIENT_SOURCE_DIR");
-        ASSERT_NE(src, nullptr);
-        LuaLoader::SetLooseScriptsFolder((std::filesystem::path(src) / "content" / "lua").string());
-        LuaManager::StartSetup() = {};
-        LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;
-        LuaManager::StartSetup().dataPath = [this] { return root.string() + "/"; };
+        ASSERT_TRUE(UseSampleScripts());
         host = engine::GameObject::Create("GameManager");
         manager = host->AddComponent<LuaManager>();
         AppFacade::Instance().AddManager(ManagerName::Lua, manager);
@@ -38,20 +29,9 @@ protected:
     void TearDown() override {
         LanguageService::ClearIfAny();
         ClientFramework::ResourceManager::Reset();
-        manager->Close();
-        AppFacade::Shutdown();
-        LuaLoader::SetLooseScriptsFolder("");
-        LuaManager::StartSetup() = {};
+        CloseScripts();
         WorldFixture::TearDown();
     }
-    std::string Eval(const std::string& expr) {
-        auto values = manager->CallFunction("load", "return tostring(" + expr + ")");
-        if (values.empty() || !values[0].AsRef()) return "<no chunk>";
-        auto out = engine::lua::LuaFunction(*values[0].AsRef()).CallValues();
-        return out.empty() ? "<nothing>" : out[0].AsString();
-    }
-    engine::GameObject* host = nullptr;
-    LuaManager* manager = nullptr;
 };
 
 TEST_F(ResourcesBindings, EnumerationsAndTexts) {

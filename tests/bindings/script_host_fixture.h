@@ -1,0 +1,51 @@
+#pragma once
+// The script side of the bindings tests: the sample scripts with every binding registered, the
+// Lua manager the test adds to its host object, and script expressions read back as text.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "bindings/bindings.h"
+#include "core/facade.h"
+#include "core/lua_loader.h"
+#include "core/lua_manager.h"
+#include "engine/lua/binding.h"
+#include "tests/support/world_fixture.h"
+
+namespace testing_support {
+
+class ScriptHostFixture : public WorldFixture {
+protected:
+    // Points the loader at the sample scripts and the manager's start at every binding; false
+    // when the source folder is unknown.
+    bool UseSampleScripts() {
+        const char* src = std::getenv("CLIENT_SOURCE_DIR");
+        if (!src) return false;
+        ClientFramework::LuaLoader::SetLooseScriptsFolder((std::filesystem::path(src) / "content" / "lua").string());
+        ClientFramework::LuaManager::StartSetup() = {};
+        ClientFramework::LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;
+        ClientFramework::LuaManager::StartSetup().dataPath = [this] { return root.string() + "/"; };
+        return true;
+    }
+    // Closes the manager and undoes UseSampleScripts.
+    void CloseScripts() {
+        manager->Close();
+        AppFacade::Shutdown();
+        ClientFramework::LuaLoader::SetLooseScriptsFolder("");
+        ClientFramework::LuaManager::StartSetup() = {};
+    }
+    // The script's tostring of the expression.
+    std::string Eval(const std::string& expr) {
+        auto values = manager->CallFunction("load", "return tostring(" + expr + ")");
+        if (values.empty() || !values[0].AsRef()) return "<no chunk>";
+        auto out = engine::lua::LuaFunction(*values[0].AsRef()).CallValues();
+        return out.empty() ? "<nothing>" : out[0].AsString();
+    }
+
+    engine::GameObject* host = nullptr;
+    ClientFramework::LuaManager* manager = nullptr;
+};
+
+}  // namespace testing_support
