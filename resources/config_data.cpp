@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "core/util.h"
+
 namespace ClientFramework {
 
 std::string_view ConfigValueKindName(ConfigValueKind kind) {
@@ -29,12 +31,9 @@ namespace {
 
 [[noreturn]] void Overflow() { throw ConfigError("Value was either too large or too small for an Int32."); }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-int32_t ParseInt32(std::string_view text) {
+int32_t ParseInt32(std::string_view untrimmed) {
+    std::string_view text = TrimBlanks(untrimmed);
     size_t begin = 0, end = text.size();
-    while (begin < end && IsSpace(text[begin])) ++begin;
-    while (end > begin && IsSpace(text[end - 1])) --end;
     bool negative = false;
     if (begin < end && (text[begin] == '-' || text[begin] == '+')) {
         negative = text[begin] == '-';
@@ -258,26 +257,17 @@ ConfigValue ConfigData::Cell(size_t column, size_t row) const {
         v.m_count = c.texts[row].length;
         break;
     case Storage::Mixed: {
+        // a mixed cell of a container holds the container's node index in its bits
         const ConfigNode& n = c.cells[row];
-        v.m_kind = n.kind;
-        v.m_count = n.count;
-        switch (n.kind) {
-        case ConfigValueKind::Null: break;
-        case ConfigValueKind::Boolean: v.m_u.b = n.bits != 0; break;
-        case ConfigValueKind::Integer: v.m_u.i = int64_t(n.bits); break;
-        case ConfigValueKind::Real: v.m_u.d = std::bit_cast<double>(n.bits); break;
-        case ConfigValueKind::Text: v.m_u.text = m_text.data() + n.bits; break;
-        case ConfigValueKind::Array:
-        case ConfigValueKind::Object: v.m_u.node = uint32_t(n.bits); break;
-        }
-        break;
+        return ValueOf(n, uint32_t(n.bits));
     }
     }
     return v;
 }
 
-ConfigValue ConfigData::FromNode(uint32_t index) const {
-    const ConfigNode& n = m_nodes[index];
+ConfigValue ConfigData::FromNode(uint32_t index) const { return ValueOf(m_nodes[index], index); }
+
+ConfigValue ConfigData::ValueOf(const ConfigNode& n, uint32_t container) const {
     ConfigValue v;
     v.m_data = this;
     v.m_kind = n.kind;
@@ -289,7 +279,7 @@ ConfigValue ConfigData::FromNode(uint32_t index) const {
     case ConfigValueKind::Real: v.m_u.d = std::bit_cast<double>(n.bits); break;
     case ConfigValueKind::Text: v.m_u.text = m_text.data() + n.bits; break;
     case ConfigValueKind::Array:
-    case ConfigValueKind::Object: v.m_u.node = index; break;
+    case ConfigValueKind::Object: v.m_u.node = container; break;
     }
     return v;
 }
@@ -321,20 +311,38 @@ ConfigData::TextSpan ConfigData::StoreText(std::string_view value) {
     return span;
 }
 
+namespace {
+
+ConfigNode IntegerNode(int64_t value) { return {ConfigValueKind::Integer, 0, 0, uint64_t(value)}; }
+ConfigNode RealNode(double value) { return {ConfigValueKind::Real, 0, 0, std::bit_cast<uint64_t>(value)}; }
+ConfigNode TextNode(ConfigData::TextSpan span) { return {ConfigValueKind::Text, 0, span.length, span.offset}; }
+ConfigNode BooleanNode(bool value) { return {ConfigValueKind::Boolean, 0, 0, value ? 1u : 0u}; }
+
+// Keeps the column typed while every cell has the kind; false once it has to go mixed.
+template <class T>
+bool AppendTyped(ConfigData::Column& c, ConfigData::Storage kind, std::vector<T>& cells, T value) {
+    if (c.storage == ConfigData::Storage::Empty) c.storage = kind;
+    if (c.storage != kind) return false;
+    cells.push_back(value);
+    return true;
+}
+
+}  // namespace
+
 void ConfigData::ToMixed(Column& c) {
     std::vector<ConfigNode> cells;
     cells.reserve(c.size() + 1);
     switch (c.storage) {
     case Storage::Integer:
-        for (int64_t v : c.ints) cells.push_back({ConfigValueKind::Integer, 0, 0, uint64_t(v)});
+        for (int64_t v : c.ints) cells.push_back(IntegerNode(v));
         break;
     case Storage::Real:
-        for (double v : c.reals) cells.push_back({ConfigValueKind::Real, 0, 0, std::bit_cast<uint64_t>(v)});
+        for (double v : c.reals) cells.push_back(RealNode(v));
         break;
     case Storage::Text:
-        for (TextSpan t : c.texts) cells.push_back({ConfigValueKind::Text, 0, t.length, t.offset});
+        for (TextSpan t : c.texts) cells.push_back(TextNode(t));
         break;
-    case Storage::Empty:
+    case Storage::Empty: c.storage = Storage::Mixed; return;
     case Storage::Mixed: return;
     }
     c.ints = {};
@@ -346,57 +354,31 @@ void ConfigData::ToMixed(Column& c) {
 
 void ConfigData::AppendNull(Column& c) {
     ToMixed(c);
-    c.storage = Storage::Mixed;
     c.cells.push_back({});
 }
 
 void ConfigData::AppendBoolean(Column& c, bool value) {
     ToMixed(c);
-    c.storage = Storage::Mixed;
-    c.cells.push_back({ConfigValueKind::Boolean, 0, 0, value ? 1u : 0u});
+    c.cells.push_back(BooleanNode(value));
 }
 
 void ConfigData::AppendInteger(Column& c, int64_t value) {
-    if (c.storage == Storage::Integer) {
-        c.ints.push_back(value);
-        return;
-    }
-    if (c.storage == Storage::Empty) {
-        c.storage = Storage::Integer;
-        c.ints.push_back(value);
-        return;
-    }
+    if (AppendTyped(c, Storage::Integer, c.ints, value)) return;
     ToMixed(c);
-    c.cells.push_back({ConfigValueKind::Integer, 0, 0, uint64_t(value)});
+    c.cells.push_back(IntegerNode(value));
 }
 
 void ConfigData::AppendReal(Column& c, double value) {
-    if (c.storage == Storage::Real) {
-        c.reals.push_back(value);
-        return;
-    }
-    if (c.storage == Storage::Empty) {
-        c.storage = Storage::Real;
-        c.reals.push_back(value);
-        return;
-    }
+    if (AppendTyped(c, Storage::Real, c.reals, value)) return;
     ToMixed(c);
-    c.cells.push_back({ConfigValueKind::Real, 0, 0, std::bit_cast<uint64_t>(value)});
+    c.cells.push_back(RealNode(value));
 }
 
 void ConfigData::AppendText(Column& c, std::string_view value) {
     TextSpan span = StoreText(value);
-    if (c.storage == Storage::Text) {
-        c.texts.push_back(span);
-        return;
-    }
-    if (c.storage == Storage::Empty) {
-        c.storage = Storage::Text;
-        c.texts.push_back(span);
-        return;
-    }
+    if (AppendTyped(c, Storage::Text, c.texts, span)) return;
     ToMixed(c);
-    c.cells.push_back({ConfigValueKind::Text, 0, span.length, span.offset});
+    c.cells.push_back(TextNode(span));
 }
 
 uint32_t ConfigData::OpenContainer(ConfigValueKind kind) {
@@ -414,19 +396,13 @@ void ConfigData::CloseContainer(uint32_t node, uint32_t count, bool flat) {
 
 void ConfigData::AppendContainerCell(Column& c, uint32_t node) {
     ToMixed(c);
-    c.storage = Storage::Mixed;
     c.cells.push_back({m_nodes[node].kind, 0, m_nodes[node].count, node});
 }
 
-void ConfigData::NodeBoolean(bool value) { m_nodes.push_back({ConfigValueKind::Boolean, 0, 0, value ? 1u : 0u}); }
-void ConfigData::NodeInteger(int64_t value) { m_nodes.push_back({ConfigValueKind::Integer, 0, 0, uint64_t(value)}); }
-void ConfigData::NodeReal(double value) {
-    m_nodes.push_back({ConfigValueKind::Real, 0, 0, std::bit_cast<uint64_t>(value)});
-}
-void ConfigData::NodeText(std::string_view value) {
-    TextSpan span = StoreText(value);
-    m_nodes.push_back({ConfigValueKind::Text, 0, span.length, span.offset});
-}
+void ConfigData::NodeBoolean(bool value) { m_nodes.push_back(BooleanNode(value)); }
+void ConfigData::NodeInteger(int64_t value) { m_nodes.push_back(IntegerNode(value)); }
+void ConfigData::NodeReal(double value) { m_nodes.push_back(RealNode(value)); }
+void ConfigData::NodeText(std::string_view value) { m_nodes.push_back(TextNode(StoreText(value))); }
 
 void ConfigData::Finalize() {
     if (m_text.capacity() > 2 * m_text.size() + 4096) m_text.shrink_to_fit();

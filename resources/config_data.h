@@ -210,6 +210,8 @@ private:
     friend class ConfigObject;
 
     ConfigValue FromNode(uint32_t index) const;
+    // The value of a tagged node; a container answers as the node at `container`.
+    ConfigValue ValueOf(const ConfigNode& node, uint32_t container) const;
     uint32_t NextSibling(uint32_t index) const;
     TextSpan StoreText(std::string_view value);
     static void ToMixed(Column& column);
