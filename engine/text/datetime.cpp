@@ -86,6 +86,19 @@ bool AppendQuoted(std::string& out, std::string_view f, size_t& i) {
     return false;
 }
 
+// The first `digits` (1..7) digits of a second's fraction: 'f' writes them all, 'F' drops
+// trailing zeros and writes nothing for zero. False when nothing was written.
+bool AppendFraction(std::string& out, int64_t subSecondTicks, char c, size_t digits) {
+    int64_t fraction = subSecondTicks / kPow10[7 - digits];
+    int n = static_cast<int>(digits);
+    if (c == 'F') {
+        if (fraction == 0) return false;
+        while (fraction % 10 == 0) fraction /= 10, --n;
+    }
+    AppendDigits(out, fraction, n);
+    return true;
+}
+
 void AppendOffset(std::string& out, int64_t offsetTicks, size_t tokenLen) {
     out.push_back(offsetTicks < 0 ? '-' : '+');
     const int64_t a = offsetTicks < 0 ? -offsetTicks : offsetTicks;
@@ -165,16 +178,8 @@ bool FormatDateCustom(std::string& out, const DateTime& dt, std::string_view f) 
             case 'F': {
                 n = RunLength(f, i);
                 if (n > 7) return false;
-                int64_t fraction = ticks % kTicksPerSecond / kPow10[7 - n];
-                if (c == 'f') {
-                    AppendDigits(out, fraction, static_cast<int>(n));
-                } else if (fraction != 0) {
-                    int digits = static_cast<int>(n);
-                    while (fraction % 10 == 0) fraction /= 10, --digits;
-                    AppendDigits(out, fraction, digits);
-                } else if (!out.empty() && out.back() == '.') {
+                if (!AppendFraction(out, ticks % kTicksPerSecond, c, n) && !out.empty() && out.back() == '.')
                     out.pop_back();  // "ss.FFF" of a whole second drops the point too
-                }
                 break;
             }
             case 't': {
@@ -284,14 +289,7 @@ bool FormatSpanCustom(std::string& out, TimeSpan span, std::string_view f) {
             case 'F': {
                 n = RunLength(f, i);
                 if (n > 7) return false;
-                int64_t fraction = rest % kTicksPerSecond / kPow10[7 - n];
-                if (c == 'f') {
-                    AppendDigits(out, fraction, static_cast<int>(n));
-                } else if (fraction != 0) {
-                    int digits = static_cast<int>(n);
-                    while (fraction % 10 == 0) fraction /= 10, --digits;
-                    AppendDigits(out, fraction, digits);
-                }
+                AppendFraction(out, rest % kTicksPerSecond, c, n);
                 break;
             }
             case '\'':
