@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "core/debug_log.h"
 #include "core/facade.h"
 #include "core/lua_manager.h"
 #include "engine/log.h"
@@ -27,6 +26,13 @@ const bool g_poolTypes = [] {
     engine::ComponentTypes::Register<PoolCtrl>("PoolCtrl");
     return true;
 }();
+
+void ActivateDescendants(engine::Transform* node) {
+    for (engine::Transform* child : node->children()) {
+        child->gameObject()->SetActive(true);
+        ActivateDescendants(child);
+    }
+}
 
 float GameTime() {
     auto* w = engine::World::TryCurrent();
@@ -99,13 +105,7 @@ void GameObjectPool::SetActive(engine::GameObject* instance, bool active) const 
     if (!instance) return;
     instance->SetActive(active);
     if (!active || !m_bSetActiveRecursively) return;
-    std::function<void(engine::Transform*)> walk = [&](engine::Transform* t) {
-        for (engine::Transform* child : t->children()) {
-            child->gameObject()->SetActive(true);
-            walk(child);
-        }
-    };
-    walk(instance->transform());
+    ActivateDescendants(instance->transform());
 }
 
 bool GameObjectPool::UnSpawn(engine::GameObject* instance) {
@@ -358,38 +358,6 @@ void PoolModule::Collect(float ageLimit) {
         kReleaseList.push_back(name);
     }
     for (const std::string& name : kReleaseList) Remove(name);
-}
-
-bool PoolModule::AddCreateCallback(const std::string& name, std::function<void(GameObjectPool*)> callback) {
-    auto it = m_kCreateCallback.find(name);
-    if (it == m_kCreateCallback.end() || it->second.empty()) {
-        m_kCreateCallback[name] = {callback ? std::move(callback) : m_kEmptyCallback};
-        return true;
-    }
-    if (callback) it->second.push_back(std::move(callback));
-    return false;
-}
-
-void PoolModule::InvokeCreateCallback(const std::string& name, GameObjectPool* pool) {
-    auto it = m_kCreateCallback.find(name);
-    if (it == m_kCreateCallback.end()) return;
-    auto callbacks = std::move(it->second);
-    m_kCreateCallback.erase(it);
-    for (auto& cb : callbacks)
-        if (cb) cb(pool);
-}
-
-void PoolModule::CreateGameObjectPool(const std::string& name, engine::GameObject* prefab, int32_t count, bool setActiveRecursively,
-                                      engine::Transform* parent, InitializeFunc initializeFunc, bool isCreateFromAB) {
-    if (!prefab) {
-        DebugLog::LogErrorFormat("CreateGameObjectPool[{0}]: null == _kPrefab", name);
-        return;
-    }
-    m_kPools.Add(name, std::make_unique<GameObjectPool>(name, prefab, count, std::move(initializeFunc), setActiveRecursively, parent,
-                                                         isCreateFromAB));
-    GameObjectPool* pool = m_kPools.Find(name);
-    InvokeCreateCallback(name, pool);
-    if (GameObjectPool* still = m_kPools.Find(name)) still->LastUseTime = GameTime();
 }
 
 }  // namespace GameBase

@@ -136,18 +136,12 @@ public:
     float GCTime = 30;
 
 private:
-    bool AddCreateCallback(const std::string& name, std::function<void(GameObjectPool*)> callback);
-    void InvokeCreateCallback(const std::string& name, GameObjectPool* pool);
-    void CreateGameObjectPool(const std::string& name, engine::GameObject* prefab, int32_t count, bool setActiveRecursively,
-                              engine::Transform* parent, InitializeFunc initializeFunc, bool isCreateFromAB);
     void Collect(float ageLimit);
     void Remove(const std::string& name);
     engine::Transform* PoolRoot();
 
     engine::Ref<engine::GameObject> m_kPoolRoot;
     PoolTable m_kPools;
-    std::map<std::string, std::vector<std::function<void(GameObjectPool*)>>> m_kCreateCallback;
-    std::function<void(GameObjectPool*)> m_kEmptyCallback = [](GameObjectPool*) {};
     float m_fLastGCTime = 0;
     std::vector<std::string> kReleaseList;
 };
