@@ -47,6 +47,12 @@ std::string BaseOf(const std::string& name) {
 
 float RealTime() { return engine::Time::realtimeSinceStartup(); }
 
+// The update component of the launch flow, when one is installed and exists.
+IResourceUpdateModule* UpdateModule() {
+    auto& hook = AssetBundleModule::Hooks().updateModule;
+    return hook ? hook() : nullptr;
+}
+
 }  // namespace
 
 // ---------------- platform folder ----------------
@@ -157,7 +163,7 @@ void LoadedAB::CacheAsset(const std::string& assetName, engine::Object* object) 
     m_kObjects.emplace(engine::ToLowerAscii(assetName), engine::Ref<engine::Object>(object));
 }
 
-std::shared_ptr<AssetLoad> LoadedAB::GetAssetAsync(const std::string& assetName, AssetLoadCallBack callback,
+std::unique_ptr<AssetLoad> LoadedAB::GetAssetAsync(const std::string& assetName, AssetLoadCallBack callback,
                                                    const engine::AssetType* type) {
     std::string lower = engine::ToLowerAscii(assetName);
     if (auto it = m_kObjects.find(lower); it != m_kObjects.end() && it->second) {
@@ -171,7 +177,7 @@ std::shared_ptr<AssetLoad> LoadedAB::GetAssetAsync(const std::string& assetName,
                 if (LoadedAB* ab = m->GetLoadedAssetBundle(bundleName, "")) ab->CacheAsset(lower, o);
         if (callback) callback(o);
     };
-    return std::make_shared<AssetLoad>(lower, m_kBundle, type, cache);
+    return std::make_unique<AssetLoad>(lower, m_kBundle, type, cache);
 }
 
 void LoadedAB::LoadAllAssets() {
@@ -230,7 +236,7 @@ bool AssetBundleDownload::OnFinish() {
         m_iRetryCount = 0;
         return false;
     }
-    IResourceUpdateModule* update = AssetBundleModule::Hooks().updateModule ? AssetBundleModule::Hooks().updateModule() : nullptr;
+    IResourceUpdateModule* update = UpdateModule();
     if (name == AssetBundles::Utility::GetPlatformName()) {
         std::string fileName = update ? update->SaveNetAssetBundleManifestToCache(m_download->data()) : std::string();
         if (fileName.empty()) {
@@ -268,7 +274,7 @@ AssetBundleLoad::AssetBundleLoad(const std::string& bundleName, const std::strin
         Log::Error("[AssetBundleLoad]no AssetBundleManifestObject,name:" + name);
     }
     std::string readFolder;
-    if (auto* update = AssetBundleModule::Hooks().updateModule ? AssetBundleModule::Hooks().updateModule() : nullptr)
+    if (IResourceUpdateModule* update = UpdateModule())
         readFolder = update->GetDataReadPath(name);
     else
         readFolder = engine::Application::streamingAssetsPath() + "/";
@@ -321,7 +327,7 @@ void AssetBundleModule::Initialize() {
     }
     Instance() = engine::Ref<AssetBundleModule>(m);
     m->AssetBundleModuleReset();
-    if (IResourceUpdateModule* update = hooks.updateModule ? hooks.updateModule() : nullptr)
+    if (IResourceUpdateModule* update = UpdateModule())
         m->SetAssetBundleManifestObject(update->GetMainBundleManifest());
     std::string configType = hooks.configType ? hooks.configType() : std::string();
     if (configType.empty()) Log::Warning("[AssetBundleModule.Initialize]config type is empty");
@@ -628,15 +634,14 @@ void AssetBundleModule::UpdateDownLoad() {
     if (m_kDownLoadList.Empty()) return;
     auto& hooks = Hooks();
     if (m_bIsError) {
-        IResourceUpdateModule* update = hooks.updateModule ? hooks.updateModule() : nullptr;
-        if (update) update->PausePlayLoadingImage();
+        if (IResourceUpdateModule* update = UpdateModule()) update->PausePlayLoadingImage();
         std::string text = hooks.launcherText ? hooks.launcherText(108) : std::string("Can't update, try again please?");
         if (hooks.showMessageBoxOK) {
             engine::Ref<AssetBundleModule> self(this);
             hooks.showMessageBoxOK(text, [self] {
                 auto& h = AssetBundleModule::Hooks();
                 if (h.closeMessageBox) h.closeMessageBox();
-                if (IResourceUpdateModule* u = h.updateModule ? h.updateModule() : nullptr) u->StartPlayLoadingImage(false);
+                if (IResourceUpdateModule* u = UpdateModule()) u->StartPlayLoadingImage(false);
                 if (self) self->m_bIsError = false;
             });
         }
@@ -756,10 +761,7 @@ void AssetBundleModule::LoadAssetBundleAsync(const std::string& bundleName, cons
             pending->AddCallBack(callback);
             return;
         }
-        if (auto load = ab->GetAssetAsync(assetName, callback, assetType)) {
-            auto owned = std::unique_ptr<AssetLoad>(new AssetLoad(std::move(*load)));
-            self->m_AssetLoadList.Add(loadKey, std::move(owned));
-        }
+        if (auto load = ab->GetAssetAsync(assetName, callback, assetType)) self->m_AssetLoadList.Add(loadKey, std::move(load));
     });
 }
 

@@ -65,7 +65,8 @@ public:
 
     engine::Object* GetAsset(const std::string& assetName, const engine::AssetType* type = nullptr);
     void CacheAsset(const std::string& assetName, engine::Object* object);
-    std::shared_ptr<AssetLoad> GetAssetAsync(const std::string& assetName, AssetLoadCallBack callback,
+    // A load to queue, or none when the asset was cached (the callback has run).
+    std::unique_ptr<AssetLoad> GetAssetAsync(const std::string& assetName, AssetLoadCallBack callback,
                                              const engine::AssetType* type = nullptr);
     void LoadAllAssets();
     void Unload(bool ignoreDependencies);
