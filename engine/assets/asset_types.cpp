@@ -94,9 +94,8 @@ std::string AssetBundleManifest::ToJson() const {
     return root.dump(1);
 }
 
-bool AssetBundleManifest::FromJson(std::string_view text) {
+bool AssetBundleManifest::FromJson(const nlohmann::json& j) {
     try {
-        auto j = nlohmann::json::parse(text);
         std::vector<Entry> entries;
         for (auto& b : j.at("bundles")) {
             Entry e;

@@ -13,6 +13,7 @@
 // An asset is named by its file name; lookups also accept the name without its last extension,
 // case-insensitively.
 #include <glm/glm.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <map>
@@ -121,8 +122,8 @@ public:
     const std::vector<Entry>& entries() const { return m_entries; }
     // The JSON form stored in a manifest bundle.
     std::string ToJson() const;
-    // False when the text is not a manifest.
-    bool FromJson(std::string_view text);
+    // False when the JSON is not a manifest.
+    bool FromJson(const nlohmann::json& json);
 
 private:
     const Entry* Find(std::string_view bundle) const;

@@ -260,7 +260,7 @@ std::vector<Object*> MaterializeAsset(std::string_view fileName, std::span<const
         }
         case AssetKind::Manifest: {
             auto manifest = std::make_unique<AssetBundleManifest>();
-            if (!manifest->FromJson(j.dump())) return {};
+            if (!manifest->FromJson(j)) return {};
             adopt(std::move(manifest));
             return out;
         }
