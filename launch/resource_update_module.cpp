@@ -20,7 +20,9 @@ engine::Ref<ResourceUpdateModule>& Instance() {
     return instance;
 }
 
-std::string Md5Of(const std::vector<uint8_t>& bytes);
+std::string Md5Of(const std::vector<uint8_t>& bytes) {
+    return ClientFramework::Util::md5(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
 }  // namespace
 
 ResourceUpdateModule* ResourceUpdateModule::GetInst() { return Instance().get(); }
@@ -94,8 +96,8 @@ std::string ResourceUpdateModule::SaveNetAssetBundleManifestToCache(const std::v
     std::string current = GetDataReadPath(platform) + platform + "/" + platform;
     std::ifstream in(current, std::ios::binary);
     std::vector<uint8_t> local((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in && Md5Of(local) == Md5Of(bytes)) return "";  // the local manifest is as new
     std::string md5 = Md5Of(bytes);
+    if (in && Md5Of(local) == md5) return "";  // the local manifest is as new
     if (!expectedManifestMd5.empty() && md5 != expectedManifestMd5) {
         Log::Error("[SaveNetAssetBundleManifestToCache]md5 mismatch:" + md5 + " expected:" + expectedManifestMd5);
         return "";
@@ -126,9 +128,3 @@ engine::AssetBundleManifest* ResourceUpdateModule::GetMainBundleManifest() {
     bundle->Unload(true);
     return m_mainManifest.get();
 }
-
-namespace {
-std::string Md5Of(const std::vector<uint8_t>& bytes) {
-    return ClientFramework::Util::md5(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-}  // namespace

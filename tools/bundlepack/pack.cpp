@@ -1,6 +1,5 @@
 #include "tools/bundlepack/pack.h"
 
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -214,7 +213,7 @@ Result Pack(const Options& options) {
 
     std::string filesTxt;
     for (auto& [name, bytes] : files) filesTxt += name + "|" + std::to_string(bytes.size()) + "|" + Md5Hex(bytes) + "\n";
-    std::string filesMd5 = Md5Hex(std::vector<uint8_t>(filesTxt.begin(), filesTxt.end()));
+    std::string filesMd5 = ClientFramework::Util::md5(filesTxt);
     std::string zipinfo;
     if (!options.zip) {
         uint64_t total = 0;
