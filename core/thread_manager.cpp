@@ -237,7 +237,10 @@ void TimerManager::ResumeTimerEvent(const std::shared_ptr<TimerInfo>& info) {
 
 void TimerManager::Run() {
     if (m_objects.empty()) return;
-    for (const auto& info : m_objects) {
+    // A timer's update may add timers: they wait for the next run, and the list may grow.
+    size_t count = m_objects.size();
+    for (size_t i = 0; i < count; ++i) {
+        std::shared_ptr<TimerInfo> info = m_objects[i];
         if (info->delete_ || info->stop) continue;
         if (info->target) info->target->TimerUpdate();
         ++info->tick;

@@ -224,3 +224,33 @@ TEST_F(TimerManagerTest, TicksRecordsOnceASecond) {
 }
 
 }  // namespace
+
+namespace {
+
+// A timer whose update adds more timers: the list grows while it runs.
+struct SpawningTarget : ITimerBehaviour {
+    TimerManager* timers = nullptr;
+    std::vector<std::unique_ptr<CountingTarget>> spawned;
+    std::vector<std::shared_ptr<TimerInfo>> infos;
+    void TimerUpdate() override {
+        for (int i = 0; i < 64; ++i) {
+            spawned.push_back(std::make_unique<CountingTarget>());
+            infos.push_back(std::make_shared<TimerInfo>("S" + std::to_string(infos.size()), spawned.back().get()));
+            timers->AddTimerEvent(infos.back());
+        }
+    }
+};
+
+TEST_F(TimerManagerTest, TimersAddedDuringARunWaitForTheNextRun) {
+    auto* timers = engine::GameObject::Create("GameManager")->AddComponent<TimerManager>();
+    SpawningTarget spawner;
+    spawner.timers = timers;
+    timers->AddTimerEvent(std::make_shared<TimerInfo>("spawner", &spawner));
+    timers->Run();
+    ASSERT_EQ(spawner.spawned.size(), 64u);
+    EXPECT_EQ(spawner.spawned.front()->calls, 0);
+    timers->Run();
+    EXPECT_EQ(spawner.spawned.front()->calls, 1);
+}
+
+}  // namespace
