@@ -3,14 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <ostream>
-#include <map>
 #include <random>
 #include <string>
 
 #include <simdjson.h>
 
-#include "engine/log.h"
+#include "bench/resources/ratio_reporter.h"
 #include "resources/json_manager.h"
 
 using namespace ClientFramework;
@@ -147,38 +145,13 @@ void BM_ConfigRowsReadPass(benchmark::State& state) {
 }
 BENCHMARK(BM_ConfigRowsReadPass)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto base = m_times.find("BM_SimdjsonDomParseAndWalk");
-        auto ours = m_times.find("BM_ConfigTableParse2Table");
-        if (base != m_times.end() && ours != m_times.end() && base->second > 0) {
-            char line[160];
-            std::snprintf(line, sizeof line, "table size %.2f MB; Parse2Table / simdjson parse+walk = %.2f (goal: at most 2)\n",
-                          double(TableText().size()) / (1024.0 * 1024.0), ours->second / base->second);
-            GetOutputStream() << line << std::flush;
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::Log::SetMinLevel(engine::LogLevel::Warning);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithRatio(argc, argv, "BM_SimdjsonDomParseAndWalk", "BM_ConfigTableParse2Table", [](double ratio) {
+        char line[160];
+        std::snprintf(line, sizeof line, "table size %.2f MB; Parse2Table / simdjson parse+walk = %.2f (goal: at most 2)\n",
+                      double(TableText().size()) / (1024.0 * 1024.0), ratio);
+        return std::string(line);
+    });
 }

@@ -3,13 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
+#include "bench/resources/ratio_reporter.h"
 #include "engine/world.h"
 #include "resources/pool_module.h"
 
@@ -58,37 +56,12 @@ void BM_PoolSpawnAndUnSpawn(benchmark::State& state) {
 }
 BENCHMARK(BM_PoolSpawnAndUnSpawn)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration) m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto base = m_times.find("BM_InstantiateAndDestroy");
-        auto ours = m_times.find("BM_PoolSpawnAndUnSpawn");
-        if (base != m_times.end() && ours != m_times.end() && base->second > 0) {
-            char line[160];
-            std::snprintf(line, sizeof line, "%d instances; pool spawn+give back / instantiate+destroy = %.3f\n", kInstances,
-                          ours->second / base->second);
-            GetOutputStream() << line << std::flush;
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::Log::SetMinLevel(engine::LogLevel::Warning);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithRatio(argc, argv, "BM_InstantiateAndDestroy", "BM_PoolSpawnAndUnSpawn", [](double ratio) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%d instances; pool spawn+give back / instantiate+destroy = %.3f\n", kInstances, ratio);
+        return std::string(line);
+    });
 }
