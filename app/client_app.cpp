@@ -15,16 +15,13 @@
 #include "engine/settings.h"
 #include "engine/world.h"
 #include "launch/resource_update_module.h"
+#include "resources/asset_bundle_module.h"
 #include "resources/resource_manager.h"
 
 namespace {
 
 std::atomic<bool> g_stop{false};
 void OnSignal(int) { g_stop = true; }
-
-const char* kManagerOrder[] = {"LoginManager",    "LuaManager",   "SceneScheduler", "BundleManager", "PanelManager",
-                               "TimeManager",     "ResourceManager", "ThreadManager", "GameManager",  "UserInput",
-                               "AudioMgr",        "PushMgr",      "VoskShareManager", "DownloadManager"};
 
 }  // namespace
 
@@ -49,9 +46,17 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
         engine::DontDestroyOnLoad(holder);
         auto* resources = holder->AddComponent<ClientFramework::ResourceManager>();
         auto createHost = [] { engine::GameObject::Create("GameManager")->AddComponent<Main>(); };
+        std::string platform = AssetBundles::Utility::GetPlatformName();
+        bool packaged = std::filesystem::exists(
+            engine::JoinPath(options.profile.streamingAssetsPath, platform + "/" + platform));
         if (!options.scripts.empty()) {
             // Loose scripts: nothing to download or unpack, the resources count as loaded.
             resources->m_bIsResourceLoadOk = true;
+            createHost();
+        } else if (!packaged) {
+            // A package without bundles: the core starts without downloadable content.
+            engine::Log::Warning("[Client] the package holds no bundles (" + platform +
+                                 " manifest); starting without content");
             createHost();
         } else {
             // The update component that the launch flow would have made: it knows where each
@@ -90,8 +95,8 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
         summary->frames = frames;
         summary->seconds = elapsed;
         auto& facade = AppFacade::Instance();
-        for (const char* name : kManagerOrder)
-            if (facade.IsRegistered(name)) summary->managers += std::string(summary->managers.empty() ? "" : " ") + name;
+        for (const auto& name : Facade::RegisteredNames())
+            summary->managers += (summary->managers.empty() ? "" : " ") + name;
         if (auto* gm = facade.GetManager<ClientFramework::GameManager>(ManagerName::Game)) {
             summary->unscaledSteps = gm->CurUnscaledFrame;
             summary->scaledSteps = gm->CurScaledFrame;

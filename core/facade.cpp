@@ -126,10 +126,21 @@ engine::GameObject* Facade::AppGameManager() {
     return m_GameManager.get();
 }
 
-void Facade::AddManager(const std::string& typeName, engine::Object* obj) {
-    if (m_Managers.count(typeName)) return;
+void Facade::Register(const std::string& typeName, engine::Object* obj) {
     m_Managers[typeName] = obj;
+    s_order.push_back(typeName);
     ++s_registryVersion;
+}
+
+void Facade::AddManager(const std::string& typeName, engine::Object* obj) {
+    if (!m_Managers.count(typeName)) Register(typeName, obj);
+}
+
+std::vector<std::string> Facade::RegisteredNames() {
+    std::vector<std::string> names;
+    for (const auto& name : s_order)
+        if (m_Managers.count(name)) names.push_back(name);
+    return names;
 }
 
 engine::Object* Facade::GetManagerObject(const std::string& typeName) const {
@@ -142,6 +153,7 @@ void Facade::RemoveManager(const std::string& typeName) {
     if (it == m_Managers.end()) return;
     if (auto* behaviour = dynamic_cast<engine::Behaviour*>(it->second.get())) engine::Destroy(behaviour);
     m_Managers.erase(it);
+    std::erase(s_order, typeName);
     ++s_registryVersion;
 }
 
@@ -170,6 +182,7 @@ void AppFacade::StartUp() {
 void AppFacade::Shutdown() {
     _instance.reset();
     m_Managers.clear();
+    s_order.clear();
     ++s_registryVersion;
     m_GameManager.reset();
     Controller::Instance().Clear();

@@ -143,9 +143,13 @@ public:
     void RemoveManager(const std::string& typeName);
     // Changes whenever a name is registered or removed, so callers can cache a lookup.
     static uint64_t RegistryVersion() { return s_registryVersion; }
+    // The registered names in the order they were first registered.
+    static std::vector<std::string> RegisteredNames();
 
 protected:
+    static void Register(const std::string& typeName, engine::Object* obj);
     static inline uint64_t s_registryVersion = 0;
+    static inline std::vector<std::string> s_order;
     Facade() = default;
     IController* m_controller = nullptr;
     static std::map<std::string, engine::Ref<engine::Object>> m_Managers;
@@ -179,14 +183,12 @@ T* Facade::AddManager(const std::string& typeName) {
     engine::GameObject* host = AppGameManager();
     if (T* existing = engine::FindObjectOfType<T>()) {
         if (host) existing->transform()->SetParent(host->transform());
-        m_Managers[typeName] = existing;
-        ++s_registryVersion;
+        Register(typeName, existing);
         return existing;
     }
     if (!host) return nullptr;
     T* created = host->AddComponent<T>();
-    m_Managers[typeName] = created;
-    ++s_registryVersion;
+    Register(typeName, created);
     return created;
 }
 

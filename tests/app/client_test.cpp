@@ -49,33 +49,37 @@ TEST(ClientOptions, BadOptionsAndMissingFoldersAreOneLineErrors) {
 }
 
 TEST(ClientRun, BootsTheCoreRegistersManagersInOrderAndWritesTheLogFile) {
-    auto dir = testing_support::MakeTempDir();
-    auto r = ParseClientOptions({"--device", (dir / "device").string(), "--package", dir.string(), "--frames", "120",
-                                 "--dt", "0.016666668", "--log-level", "error", "--scripts",
-                                 std::string(CLIENT_SOURCE_DIR) + "/content/lua"});
-    ASSERT_TRUE(r.options);
-    ClientRunSummary summary;
-    EXPECT_EQ(RunClient(*r.options, &summary), 0);
-    EXPECT_EQ(summary.frames, 120);
-    // The host object appears on frame 1, the game manager starts ticking on frame 2.
-    EXPECT_EQ(summary.unscaledSteps, 119u);
-    EXPECT_EQ(summary.scaledSteps, 119u);
-    std::string expected = "LoginManager";
-    std::string managers = summary.managers;
-    for (const char* name : {"LuaManager", "SceneScheduler", "BundleManager", "PanelManager", "TimeManager", "ResourceManager",
-                             "ThreadManager", "GameManager", "UserInput", "AudioMgr", "PushMgr", "VoskShareManager",
-                             "DownloadManager"}) {
-        auto at = managers.find(name);
-        ASSERT_NE(at, std::string::npos) << name;
-        EXPECT_GT(at, managers.find(expected)) << name << " after " << expected;
-        expected = name;
+    // An empty package starts the core without content; loose scripts add the Lua start.
+    for (bool scripts : {false, true}) {
+        auto dir = testing_support::MakeTempDir();
+        std::vector<std::string> args = {"--device", (dir / "device").string(), "--package", dir.string(), "--frames",
+                                         "120", "--dt", "0.016666668"};
+        if (scripts) args.insert(args.end(), {"--scripts", std::string(CLIENT_SOURCE_DIR) + "/content/lua"});
+        auto r = ParseClientOptions(args);
+        ASSERT_TRUE(r.options);
+        engine::LogCapture log;
+        ClientFramework::GameManager::initialize = false;
+        ClientRunSummary summary;
+        EXPECT_EQ(RunClient(*r.options, &summary), 0);
+        EXPECT_EQ(summary.frames, 120);
+        // The host object appears on frame 1, the game manager starts ticking on frame 2.
+        EXPECT_EQ(summary.unscaledSteps, 119u);
+        EXPECT_EQ(summary.scaledSteps, 119u);
+        EXPECT_EQ(summary.managers,
+                  "LoginManager LuaManager SceneScheduler BundleManager PanelManager TimeManager ResourceManager "
+                  "ThreadManager GameManager UserInput AudioMgr PushMgr VoskShareManager DownloadManager");
+        EXPECT_EQ(log.Contains("Main: scripts started"), scripts);
+        // The log file is opened once per process: its first run writes it.
+        std::ifstream in(dir / "device" / "log" / "SysLog.log");
+        std::string first;
+        std::getline(in, first);
+        if (!scripts) {
+            EXPECT_TRUE(std::regex_match(first, std::regex(R"(\[Normal:[0-9.E+-]+\]===========> GameManager Awake)")))
+                << first;
+        }
+        AppFacade::Shutdown();
+        std::filesystem::remove_all(dir);
     }
-    std::ifstream in(dir / "device" / "log" / "SysLog.log");
-    std::string first;
-    std::getline(in, first);
-    EXPECT_TRUE(std::regex_match(first, std::regex(R"(\[Normal:[0-9.E+-]+\]===========> GameManager Awake)"))) << first;
-    AppFacade::Shutdown();
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
