@@ -76,16 +76,8 @@ void BM_FrameAndDecipher(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameAndDecipher)->Arg(100)->Arg(1024);
 
-struct NullSinks : ISessionMessageSink, IServerTimeSink {
-    void OnScriptCallNtf(const Packet::ScriptCallNtf&) override {}
-    void OnPlayerBaseInfoSync(const Packet::PlayerBaseInfoSync&) override {}
-    void OnPlayerValuesSync(const Packet::PlayerValuesSync&) override {}
-    void OnPlayerVarsSync(const Packet::PlayerVarsSync&) override {}
-    void OnGuildBaseInfoSync(const Packet::GuildBaseInfoSync&) override {}
-    void OnGuildValuesSync(const Packet::GuildValuesSync&) override {}
-    void OnGuildVarsSync(const Packet::GuildVarsSync&) override {}
-    void OnServerTimeSync(const Packet::ServerTimeSync&) override {}
-};
+// Receivers that take every message and do nothing, so the hub delivers instead of logging.
+struct NullSinks : ISessionMessageSink, IServerTimeSink {};
 
 void BM_HubPerReceivedPacket(benchmark::State& state) {
     engine::World world;

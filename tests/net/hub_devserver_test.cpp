@@ -19,16 +19,8 @@ struct LoginSink : ILoginMessageSink, ISessionMessageSink {
     std::vector<std::string> calls;
     void OnLoginRep(const Packet::LoginRep& m) override { login = m; }
     void OnTokenLoginRep(const Packet::TokenLoginRep& m) override { tokenReplies.push_back(m.errcode()); }
-    void OnLogoutNtf(const Packet::LogoutNtf&) override {}
     void OnGameReadyNtf(const Packet::GameReadyNtf&) override { ++ready; }
-    void OnQueueInfoSync(const Packet::QueueInfoSync&) override {}
     void OnScriptCallNtf(const Packet::ScriptCallNtf& m) override { calls.push_back(m.buff()); }
-    void OnPlayerBaseInfoSync(const Packet::PlayerBaseInfoSync&) override {}
-    void OnPlayerValuesSync(const Packet::PlayerValuesSync&) override {}
-    void OnPlayerVarsSync(const Packet::PlayerVarsSync&) override {}
-    void OnGuildBaseInfoSync(const Packet::GuildBaseInfoSync&) override {}
-    void OnGuildValuesSync(const Packet::GuildValuesSync&) override {}
-    void OnGuildVarsSync(const Packet::GuildVarsSync&) override {}
 };
 
 class HubDevServerTest : public testing_support::WorldFixture {

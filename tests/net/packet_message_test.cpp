@@ -113,12 +113,6 @@ struct RecordingSinks : ILoginMessageSink, ISessionMessageSink {
     void OnGameReadyNtf(const Packet::GameReadyNtf&) override { seen.push_back("ready"); }
     void OnQueueInfoSync(const Packet::QueueInfoSync& m) override { seen.push_back("queue:" + std::to_string(m.waitnum())); }
     void OnScriptCallNtf(const Packet::ScriptCallNtf& m) override { seen.push_back("rpc:" + m.buff()); }
-    void OnPlayerBaseInfoSync(const Packet::PlayerBaseInfoSync&) override {}
-    void OnPlayerValuesSync(const Packet::PlayerValuesSync&) override {}
-    void OnPlayerVarsSync(const Packet::PlayerVarsSync&) override {}
-    void OnGuildBaseInfoSync(const Packet::GuildBaseInfoSync&) override {}
-    void OnGuildValuesSync(const Packet::GuildValuesSync&) override {}
-    void OnGuildVarsSync(const Packet::GuildVarsSync&) override {}
 };
 }  // namespace
 
