@@ -47,6 +47,8 @@ World::~World() {
         if (GameObject* go = it->get()) DestroyObjectTree(go);
     m_objects.clear();
     m_tasks.clear();
+    m_hooks.clear();
+    while (!m_services.empty()) m_services.pop_back();
     if (g_current == this) g_current = nullptr;
 }
 
@@ -545,7 +547,7 @@ void World::Step(float dt) {
     ++t.frameCount;
     if (m_drivenClock) m_drivenClock->AdvanceSeconds(dt);
 
-    for (auto& hook : m_inputHooks) hook();
+    RunHooks(FramePhase::Input);
 
     t.fixedAccumulator += t.deltaTime;
     while (t.fixedDeltaTime > 0 && t.fixedAccumulator >= t.fixedDeltaTime) {
@@ -554,7 +556,7 @@ void World::Step(float dt) {
         t.inFixedStep = true;
         RunPhase(&Behaviour::FixedUpdate);
         t.inFixedStep = false;
-        for (auto& hook : m_triggerHooks) hook();
+        RunHooks(FramePhase::AfterFixedStep);
     }
 
     m_inUpdate = true;
@@ -580,11 +582,32 @@ void World::Step(float dt) {
     RunTasks(false);
 
     RunPhase(&Behaviour::LateUpdate);
-    for (auto& hook : m_layoutHooks) hook();
+    RunHooks(FramePhase::Layout);
     m_inUpdate = false;
+    RunHooks(FramePhase::Render);
 
     RunTasks(true);
     FlushDestroys();
+}
+
+World::HookId World::AddHook(FramePhase phase, Hook hook) {
+    m_hooks.push_back({++m_nextHook, phase, std::move(hook)});
+    return m_nextHook;
+}
+
+void World::RemoveHook(HookId id) {
+    for (auto& entry : m_hooks)
+        if (entry.id == id) entry.hook = nullptr;  // swept after the pass that may be running
+}
+
+void World::RunHooks(FramePhase phase) {
+    // Index loop over a count taken first: hooks added during the pass wait for the next one.
+    for (size_t i = 0, n = m_hooks.size(); i < n; ++i) {
+        if (m_hooks[i].phase != phase || !m_hooks[i].hook) continue;
+        Hook hook = m_hooks[i].hook;  // the entry may move or be cleared while it runs
+        hook();
+    }
+    std::erase_if(m_hooks, [](const HookEntry& e) { return !e.hook; });
 }
 
 void World::SetApplicationPaused(bool paused) {

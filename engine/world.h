@@ -9,13 +9,15 @@
 //  4. pending Start calls, then Update of every enabled behaviour in creation order;
 //  5. tasks resume (next frame, seconds, conditions, async operations, nested tasks); timed
 //     calls that are due; work posted from other threads; async operations complete;
-//  6. LateUpdate; then layout (canvas rebuild hooks);
+//  6. LateUpdate; then layout (canvas rebuild hooks); then rendering hooks;
 //  7. end-of-frame waits; deferred destruction.
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "engine/clock.h"
@@ -46,6 +48,20 @@ private:
 };
 
 enum class LoadSceneMode { Single = 0, Additive = 1 };
+
+// Frame phases open to engine subsystems; see the frame order at the top of this file.
+enum class FramePhase {
+    Input,           // 2: queued input is delivered
+    AfterFixedStep,  // 3: after each fixed update (trigger checks)
+    Layout,          // 6: after late update (canvas rebuild)
+    Render,          // 6: after layout: cameras and canvases draw, before end-of-frame waits
+};
+
+// Base of the world-owned engine subsystems (World::Service).
+class WorldService {
+public:
+    virtual ~WorldService() = default;
+};
 
 // A timed call that does not depend on any behaviour being active.
 struct TimedCall {
@@ -95,11 +111,30 @@ public:
     // When set, each Step advances this clock by dt (tests and reproducible runs).
     void DriveClock(VirtualClock* clock) { m_drivenClock = clock; }
 
-    // Hooks run in frame phases by engine subsystems (input, physics triggers, layout).
+    // Hooks run in frame phases by engine subsystems (input, physics triggers, layout,
+    // rendering). A hook may add or remove hooks while hooks run: an added one runs from the
+    // next pass, a removed one never runs again.
     using Hook = std::function<void()>;
-    void AddInputProcessor(Hook hook) { m_inputHooks.push_back(std::move(hook)); }
-    void AddTriggerCheck(Hook hook) { m_triggerHooks.push_back(std::move(hook)); }
-    void AddLayoutHook(Hook hook) { m_layoutHooks.push_back(std::move(hook)); }
+    using HookId = uint64_t;
+    HookId AddHook(FramePhase phase, Hook hook);
+    void RemoveHook(HookId id);
+
+    // Engine subsystems that live as long as the world (camera lists, physics, canvases):
+    // made on first use, destroyed after every object of the world, newest first.
+    template <class T>
+    T& Service() {
+        if (T* found = FindService<T>()) return *found;
+        auto owned = std::make_unique<T>();
+        T& made = *owned;
+        m_services.emplace_back(std::type_index(typeid(T)), std::move(owned));
+        return made;
+    }
+    template <class T>
+    T* FindService() const {
+        for (auto& [type, service] : m_services)
+            if (type == std::type_index(typeid(T))) return static_cast<T*>(service.get());
+        return nullptr;
+    }
 
     // Timed calls (survive deactivation). Returns a token to cancel.
     std::shared_ptr<TimedCall> CallLater(double seconds, std::function<void()> fn, bool realtime = false,
@@ -173,7 +208,15 @@ private:
     std::mutex m_postMutex;
     std::vector<std::function<void()>> m_posted;
     std::vector<std::pair<std::shared_ptr<AsyncOperation>, std::function<bool()>>> m_tracked;
-    std::vector<Hook> m_inputHooks, m_triggerHooks, m_layoutHooks;
+    struct HookEntry {
+        HookId id;
+        FramePhase phase;
+        Hook hook;
+    };
+    void RunHooks(FramePhase phase);
+    std::vector<HookEntry> m_hooks;
+    HookId m_nextHook = 0;
+    std::vector<std::pair<std::type_index, std::unique_ptr<WorldService>>> m_services;
     int m_nextId = 0;
     int m_nextScene = 0;
     bool m_quitting = false;

@@ -222,3 +222,34 @@ TEST_F(ObjectTest, KeptObjectsSurviveSingleLoads) {
 }
 
 }  // namespace
+
+namespace {
+struct CountingService : engine::WorldService {
+    static inline int alive = 0;
+    CountingService() { ++alive; }
+    ~CountingService() override { --alive; }
+};
+}  // namespace
+
+TEST_F(ObjectTest, HooksRunInTheirPhaseAndCanBeRemovedWhileRunning) {
+    std::vector<std::string> seen;
+    engine::World::HookId second = 0;
+    world->AddHook(engine::FramePhase::Input, [&] {
+        seen.push_back("input");
+        world->RemoveHook(second);  // removed before it runs in this pass
+        world->AddHook(engine::FramePhase::Input, [&] { seen.push_back("late"); });
+    });
+    second = world->AddHook(engine::FramePhase::Input, [&] { seen.push_back("removed"); });
+    world->AddHook(engine::FramePhase::Render, [&] { seen.push_back("render"); });
+    world->Step(0.01f);
+    EXPECT_EQ(seen, (std::vector<std::string>{"input", "render"}));
+}
+
+TEST_F(ObjectTest, ServicesAreMadeOnceAndEndWithTheirWorld) {
+    auto& a = world->Service<CountingService>();
+    EXPECT_EQ(&a, &world->Service<CountingService>());
+    EXPECT_EQ(world->FindService<CountingService>(), &a);
+    EXPECT_EQ(CountingService::alive, 1);
+    world.reset();
+    EXPECT_EQ(CountingService::alive, 0);
+}
