@@ -1,10 +1,14 @@
 #include "net/frame_codec.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "engine/log.h"
 #include "net/rc4.h"
@@ -29,7 +33,7 @@ bool ZlibDeflater::Compress(std::span<const uint8_t> in, std::vector<uint8_t>& o
     return true;
 }
 
-ZlibInflater::ZlibInflater() { m_ok = inflateInit(&m_z) == Z_OK; }
+ZlibInflater::ZlibInflater(size_t limit) : m_limit(limit) { m_ok = inflateInit(&m_z) == Z_OK; }
 ZlibInflater::~ZlibInflater() {
     if (m_ok) inflateEnd(&m_z);
 }
@@ -39,7 +43,9 @@ bool ZlibInflater::Uncompress(std::span<const uint8_t> in, std::vector<uint8_t>&
         error = "inflate stream unavailable";
         return false;
     }
-    out.resize(std::max<size_t>(in.size() * 4, 1024));
+    // One byte of room past the limit tells a stream that ends exactly there from a longer one.
+    const size_t room = m_limit + 1;
+    out.resize(std::min(std::max<size_t>(in.size() * 4, 1024), room));
     m_z.next_in = const_cast<Bytef*>(in.data());
     m_z.avail_in = uInt(in.size());
     size_t produced = 0;
@@ -48,9 +54,16 @@ bool ZlibInflater::Uncompress(std::span<const uint8_t> in, std::vector<uint8_t>&
         m_z.avail_out = uInt(out.size() - produced);
         int rc = inflate(&m_z, Z_NO_FLUSH);
         produced = out.size() - m_z.avail_out;
+        if (produced > m_limit) {
+            error = "inflated size exceeds the limit of " + std::to_string(m_limit) + " bytes";
+            out.clear();
+            return false;
+        }
         if (rc == Z_STREAM_END) break;
         if ((rc == Z_OK || rc == Z_BUF_ERROR) && m_z.avail_out == 0) {
-            out.resize(out.size() * 2);
+            size_t next = std::min(out.size() * 2, room);
+            out.reserve(next);  // exactly: resize alone may double past the room
+            out.resize(next);
             continue;
         }
         // Z_BUF_ERROR with output room left means the input ended inside the stream.
@@ -94,12 +107,35 @@ bool UnpackPayload(uint32_t lengthWord, std::vector<uint8_t>& payload, ZlibInfla
     return true;
 }
 
-int ReadFully(int fd, uint8_t* data, size_t size) {
+namespace {
+using SteadyClock = std::chrono::steady_clock;
+
+// How long a read may wait: timeoutMs < 0 for ever; otherwise until the deadline, which a frame
+// read sets when its first byte arrives.
+struct ReadLimit {
+    int timeoutMs = -1;
+    std::optional<SteadyClock::time_point> deadline;
+};
+
+int ReadBytes(int fd, uint8_t* data, size_t size, ReadLimit& limit) {
     size_t got = 0;
     while (got < size) {
+        if (limit.deadline) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*limit.deadline - SteadyClock::now());
+            pollfd p{fd, POLLIN, 0};
+            int n = ::poll(&p, 1, int(std::max<int64_t>(left.count(), 0)));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return -1;
+            if (n == 0) {
+                errno = ETIMEDOUT;
+                return -1;
+            }
+        }
         ssize_t n = ::recv(fd, data + got, size - got, 0);
         if (n > 0) {
             got += size_t(n);
+            if (!limit.deadline && limit.timeoutMs >= 0)
+                limit.deadline = SteadyClock::now() + std::chrono::milliseconds(limit.timeoutMs);
         } else if (n == 0) {
             return 0;
         } else if (errno != EINTR) {
@@ -107,6 +143,12 @@ int ReadFully(int fd, uint8_t* data, size_t size) {
         }
     }
     return 1;
+}
+}  // namespace
+
+int ReadFully(int fd, uint8_t* data, size_t size) {
+    ReadLimit forever;
+    return ReadBytes(fd, data, size, forever);
 }
 
 bool WriteFully(int fd, const uint8_t* data, size_t size) {
@@ -125,22 +167,25 @@ bool WriteFully(int fd, const uint8_t* data, size_t size) {
 }
 
 int ReadFrameBlocking(int fd, Crypt* crypt, ZlibInflater& inflater, std::vector<uint8_t>& payload,
-                      std::string& error) {
-    uint8_t word[Frame::PH_LEN];
-    int rc = ReadFully(fd, word, sizeof word);
-    if (rc <= 0) {
-        if (rc < 0) error = std::strerror(errno);
+                      std::string& error, int frameTimeoutMs) {
+    ReadLimit limit{frameTimeoutMs, {}};
+    auto failed = [&](int rc) {
+        if (rc < 0) {
+            error = errno == ETIMEDOUT && frameTimeoutMs >= 0
+                        ? "frame incomplete after " + std::to_string(frameTimeoutMs) + " ms"
+                        : std::strerror(errno);
+        }
         return rc;
-    }
+    };
+    uint8_t word[Frame::PH_LEN];
+    int rc = ReadBytes(fd, word, sizeof word, limit);
+    if (rc <= 0) return failed(rc);
     if (crypt) crypt->Decrpty(word);
     uint32_t lengthWord = ReadLE32(word);
     payload.resize(lengthWord & Frame::PACKET_MASK);
     if (!payload.empty()) {
-        rc = ReadFully(fd, payload.data(), payload.size());
-        if (rc <= 0) {
-            if (rc < 0) error = std::strerror(errno);
-            return rc;
-        }
+        rc = ReadBytes(fd, payload.data(), payload.size(), limit);
+        if (rc <= 0) return failed(rc);
         if (crypt) crypt->Decrpty(payload);
     }
     if (!UnpackPayload(lengthWord, payload, inflater, error)) return -2;

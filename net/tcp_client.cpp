@@ -14,11 +14,20 @@
 #include <cstring>
 
 #include "engine/log.h"
+#include "engine/settings.h"
 
 namespace VoskGame::Network {
 
 namespace {
 std::string ErrnoText(const char* what, int err) { return std::string(what) + ": " + std::strerror(err); }
+
+size_t MaxInflatedSetting() {
+    int32_t limit = engine::Settings::Instance().GetInt(TcpClient::MAX_INFLATED_SETTING, int32_t(Frame::MAX_INFLATED_DEFAULT));
+    if (limit > 0) return size_t(limit);
+    engine::Log::Warning("[TcpClient] setting NetMaxInflatedBytes must be positive, using " +
+                         std::to_string(Frame::MAX_INFLATED_DEFAULT));
+    return Frame::MAX_INFLATED_DEFAULT;
+}
 }  // namespace
 
 // The socket is closed when its last user lets go, so a thread still inside a call on it never
@@ -44,7 +53,7 @@ struct TcpClient::AddrList {
 };
 
 TcpClient::TcpClient(std::string host, int32_t port, bool compress)
-    : _host(std::move(host)), _port(port), _compress(compress) {}
+    : _host(std::move(host)), _port(port), _compress(compress), _inflater(MaxInflatedSetting()) {}
 
 TcpClient::~TcpClient() {
     Close();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,9 @@ public:
     static constexpr uint32_t PACKET_ZIP = Frame::PACKET_ZIP;
     static constexpr size_t TRUNK_SIZE = Frame::TRUNK_SIZE;
     static constexpr uint32_t PACKET_MASK = Frame::PACKET_MASK;
+    // Setting: the most bytes one received payload may inflate to (default
+    // Frame::MAX_INFLATED_DEFAULT); a frame that inflates further is dropped.
+    static constexpr std::string_view MAX_INFLATED_SETTING = "NetMaxInflatedBytes";
 
     // The handle of a connect in flight; its completion flag is set by the completion thread.
     class PendingConnect {

@@ -193,3 +193,47 @@ TEST(FrameCodec, BlockingReaderHandlesMaskBitsEmptyAndBrokenZip) {
     EXPECT_EQ(ReadFrameBlocking(sv[1], &receiver, inflater, payload, error), 0);
     close(sv[1]);
 }
+
+TEST(FrameCodec, InflatedSizeIsCappedAndALargerFrameIsDropped) {
+    constexpr size_t kLimit = 10000;
+    ZlibDeflater deflater;
+    auto zipped = [&](size_t size) {
+        std::vector<uint8_t> out;
+        EXPECT_TRUE(deflater.Compress(std::vector<uint8_t>(size, 'z'), out));
+        return out;
+    };
+    struct Case {
+        size_t size;
+        bool ok;
+    };
+    const Case cases[] = {{kLimit - 1, true}, {kLimit, true}, {kLimit + 1, false}, {size_t(64) << 20, false}};
+    ZlibInflater inflater(kLimit);
+    for (const Case& c : cases) {
+        std::vector<uint8_t> out;
+        std::string error;
+        EXPECT_EQ(inflater.Uncompress(zipped(c.size), out, error), c.ok) << c.size;
+        EXPECT_LE(out.capacity(), kLimit + 1) << c.size;  // never holds the whole bomb
+        if (c.ok) EXPECT_EQ(out.size(), c.size);
+        else EXPECT_EQ(error, "inflated size exceeds the limit of 10000 bytes");
+    }
+
+    // On the wire: the oversized frame goes the way of one that does not inflate.
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    std::vector<uint8_t> key = {4, 4, 4, 4};
+    Crypt sender, receiver;
+    sender.SetKey(key);
+    receiver.SetKey(key);
+    std::vector<uint8_t> frame;
+    for (size_t size : {kLimit + 1, size_t(200)}) {
+        ASSERT_TRUE(PackFrame(std::vector<uint8_t>(size, 'q'), true, deflater, &sender, frame));
+        ASSERT_TRUE(WriteFully(sv[0], frame.data(), frame.size()));
+    }
+    std::vector<uint8_t> payload;
+    std::string error;
+    EXPECT_EQ(ReadFrameBlocking(sv[1], &receiver, inflater, payload, error), -2);
+    EXPECT_EQ(ReadFrameBlocking(sv[1], &receiver, inflater, payload, error), 1);
+    EXPECT_EQ(payload, std::vector<uint8_t>(200, 'q'));
+    close(sv[0]);
+    close(sv[1]);
+}

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/log.h"
+#include "engine/settings.h"
 #include "net/tcp_client.h"
 #include "tests/net/loopback_peer.h"
 
@@ -144,4 +145,34 @@ TEST(TcpClientConnect, RefusedAndUnresolvable) {
     EXPECT_FALSE(nowhere.ConnectAsync());
     EXPECT_FALSE(nowhere.HasSocket());
     nowhere.Send(Pattern(3, 1));  // no socket: dropped quietly
+}
+
+TEST(TcpClientLimits, InflateCapComesFromTheSetting) {
+    engine::Settings& settings = engine::Settings::Instance();
+    engine::LogCapture log;
+    settings.SetInt(TcpClient::MAX_INFLATED_SETTING, 0);
+    { TcpClient ignored("127.0.0.1", 1, true); }
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "NetMaxInflatedBytes must be positive"));
+
+    settings.SetInt(TcpClient::MAX_INFLATED_SETTING, 2000);
+    nettest::Listener listener;
+    TcpClient client("127.0.0.1", listener.port, true);
+    settings.DeleteKey(TcpClient::MAX_INFLATED_SETTING);
+    client.SetKey(kKey);
+    auto pending = client.ConnectAsync();
+    ASSERT_TRUE(pending);
+    nettest::Peer peer(listener.Accept(), kKey);
+    ASSERT_TRUE(WaitUntil([&] { return client.Connected(); }));
+
+    ZlibDeflater deflater;
+    for (size_t size : {size_t(2001), size_t(2000)}) {
+        std::vector<uint8_t> zipped;
+        ASSERT_TRUE(deflater.Compress(Pattern(size, 1), zipped));
+        peer.Write(peer.Frame(Frame::PACKET_ZIP | uint32_t(zipped.size()), zipped));
+    }
+    std::optional<std::vector<uint8_t>> got;
+    ASSERT_TRUE(WaitUntil([&] { return (got = client.DequeuePacket()).has_value(); }));
+    EXPECT_EQ(got, Pattern(2000, 1));
+    EXPECT_TRUE(log.Contains("inflate failed, frame dropped: inflated size exceeds the limit of 2000 bytes"));
+    EXPECT_TRUE(client.Connected());
 }
