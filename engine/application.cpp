@@ -1,6 +1,8 @@
 #include "engine/application.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace engine {
 
@@ -109,9 +111,24 @@ float Random::value() { return float(double(NextBits() >> 11) / double((1ull << 
 float Random::Range(float min, float max) { return min + (max - min) * value(); }
 
 int Random::Range(int min, int max) {
-    if (max <= min) return min;
-    uint64_t span = uint64_t(int64_t(max) - int64_t(min));
-    return int(int64_t(min) + int64_t(NextBits() % span));
+    if (max == min) return min;
+    if (max > min) return int(int64_t(min) + int64_t(NextBits() % uint64_t(int64_t(max) - int64_t(min))));
+    return int(int64_t(min) - int64_t(NextBits() % uint64_t(int64_t(min) - int64_t(max))));
 }
+
+glm::vec2 Random::insideUnitCircle() {
+    float angle = value() * 6.28318530718f;
+    float r = std::sqrt(value());
+    return {r * std::cos(angle), r * std::sin(angle)};
+}
+
+glm::vec3 Random::onUnitSphere() {
+    float z = value() * 2.0f - 1.0f;
+    float angle = value() * 6.28318530718f;
+    float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+    return {r * std::cos(angle), r * std::sin(angle), z};
+}
+
+glm::vec3 Random::insideUnitSphere() { return onUnitSphere() * std::cbrt(value()); }
 
 }  // namespace engine

@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
 namespace engine {
 
 enum class RuntimePlatform { Android, IPhonePlayer, WindowsPlayer, OSXPlayer, WebGLPlayer, LinuxPlayer, WindowsEditor, OSXEditor };
@@ -82,7 +85,11 @@ public:
     static void InitState(uint64_t seed);
     static float value();                   // [0, 1]
     static float Range(float min, float max);  // [min, max]
-    static int Range(int min, int max);        // [min, max)
+    // [min, max); with max below min, (max, min]; min when they are equal.
+    static int Range(int min, int max);
+    static glm::vec2 insideUnitCircle();  // uniform over the disc of radius 1
+    static glm::vec3 insideUnitSphere();  // uniform over the ball of radius 1
+    static glm::vec3 onUnitSphere();      // uniform over the sphere of radius 1
     static uint64_t NextBits();
 };
 
