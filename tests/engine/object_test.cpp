@@ -185,6 +185,48 @@ TEST_F(ObjectTest, WorldPoseSurvivesReparentingWhenAsked) {
     EXPECT_NEAR(other->transform()->position().x, 12.0f, 1e-5f);
 }
 
+void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "component " << i;
+}
+
+TEST_F(ObjectTest, EulerAnglesTurnZThenXThenYAndReadBackInZeroTo360) {
+    // Axes of Ry(45) Rx(30) Rz(60), worked out by hand: forward does not depend on z, up and
+    // right do; any other order moves them.
+    Transform* t = GameObject::Create("t")->transform();
+    t->SetLocalEulerAngles({30, 45, 60});
+    ExpectNear(t->forward(), {0.612372f, -0.5f, 0.612372f});
+    ExpectNear(t->up(), {-0.435596f, 0.433013f, 0.789149f});
+    ExpectNear(t->right(), {0.659739f, 0.75f, -0.047367f});
+    ExpectNear(t->localEulerAngles(), {30, 45, 60});
+
+    struct Case {
+        glm::vec3 set, readBack;
+    } cases[] = {
+        {{0, -90, 0}, {0, 270, 0}},       // a negative yaw
+        {{-30, 0, -45}, {330, 0, 315}},
+        {{0, 360, 720}, {0, 0, 0}},
+        {{100, 0, 0}, {80, 180, 180}},     // past the pole: the same turn, other angles
+        {{90, 30, 20}, {90, 10, 0}},       // at the pole y takes what is left of z about the vertical
+    };
+    for (const auto& c : cases) {
+        t->SetLocalEulerAngles(c.set);
+        SCOPED_TRACE(testing::Message() << c.set.x << "," << c.set.y << "," << c.set.z);
+        glm::vec3 back = t->localEulerAngles();
+        ExpectNear(back, c.readBack, 2e-3f);
+        ExpectNear(EulerRotation(back) * glm::vec3(0, 0, 1), t->forward());
+        ExpectNear(EulerRotation(back) * glm::vec3(0, 1, 0), t->up());
+    }
+
+    // World angles go through the parent's rotation.
+    Transform* parent = GameObject::Create("parent")->transform();
+    parent->SetEulerAngles({0, 90, 0});
+    t->SetParent(parent, false);
+    t->SetLocalEulerAngles({0, 90, 0});
+    ExpectNear(t->eulerAngles(), {0, 180, 0}, 2e-3f);
+    t->SetEulerAngles({0, -45, 0});
+    ExpectNear(t->localEulerAngles(), {0, 225, 0}, 2e-3f);
+}
+
 TEST_F(ObjectTest, FixedUpdatesFollowAccumulatedScaledTime) {
     auto* p = GameObject::Create("a")->AddComponent<Probe>();
     Step();  // start
