@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -38,7 +40,8 @@ struct GameServer::Conn {
     std::string account;
     int received = 0;
     std::thread thread;
-    std::atomic<bool> open{true};
+    std::atomic<bool> open{true};  // cleared, under m_mutex, before fd is shut down or closed
+    bool ended = false;            // Serve has returned its descriptor; m_mutex
 };
 
 namespace {
@@ -227,22 +230,45 @@ void GameServer::Stop() {
     std::vector<std::shared_ptr<Conn>> conns;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        conns = m_conns;
+        for (auto& c : m_conns) {
+            if (c->open) ::shutdown(c->fd, SHUT_RDWR);
+            c->open = false;
+        }
+        conns.swap(m_conns);
     }
-    for (auto& c : conns) ::shutdown(c->fd, SHUT_RDWR);
     for (auto& c : conns)
         if (c->thread.joinable()) c->thread.join();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto& c : m_conns) ::close(c->fd);
-    m_conns.clear();
+}
+
+void GameServer::Reap() {
+    std::vector<std::shared_ptr<Conn>> ended;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto split = std::partition(m_conns.begin(), m_conns.end(), [](const auto& c) { return !c->ended; });
+        ended.assign(split, m_conns.end());
+        m_conns.erase(split, m_conns.end());
+    }
+    for (auto& c : ended) c->thread.join();
 }
 
 void GameServer::AcceptLoop(int fd, bool game) {
+    bool exhausted = false;
     while (!m_stop) {
+        Reap();
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 20) <= 0) continue;
         int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) continue;
+        if (client < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // The connection stays queued and poll keeps reporting it: wait for a descriptor
+                // to come free instead of spinning.
+                if (!exhausted) engine::Log::Warning(std::string("[devserver] accept: ") + std::strerror(errno));
+                exhausted = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            continue;
+        }
+        exhausted = false;
         auto conn = std::make_shared<Conn>();
         conn->fd = client;
         conn->game = game;
@@ -260,8 +286,10 @@ void GameServer::Serve(std::shared_ptr<Conn> conn) {
     std::vector<uint8_t> payload;
     std::string error;
     for (;;) {
-        int rc = ReadFrameBlocking(conn->fd, &conn->crypt, conn->inflater, payload, error);
+        int rc = ReadFrameBlocking(conn->fd, &conn->crypt, conn->inflater, payload, error, m_options.frameTimeoutMs);
         if (rc == -2) continue;
+        if (rc < 0 && errno == ETIMEDOUT)
+            engine::Log::Info("[devserver] connection " + std::to_string(conn->index) + " closed: " + error);
         if (rc <= 0) break;
         auto packet = PacketData::FromPayload(payload);
         if (!packet) continue;
@@ -273,8 +301,17 @@ void GameServer::Serve(std::shared_ptr<Conn> conn) {
         if (b.dropAfter > 0 && ++conn->received >= b.dropAfter) break;
         Handle(*conn, *packet);
     }
-    conn->open = false;
-    ::shutdown(conn->fd, SHUT_RDWR);
+    // The shutdown wakes a writer blocked on this socket, so the write lock comes free.
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (conn->open) ::shutdown(conn->fd, SHUT_RDWR);
+        conn->open = false;
+    }
+    std::lock_guard<std::mutex> writeLock(conn->write);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ::close(conn->fd);
+    conn->fd = -1;
+    conn->ended = true;
 }
 
 void GameServer::Handle(Conn& conn, const PacketData& packet) {
@@ -305,7 +342,7 @@ void GameServer::Handle(Conn& conn, const PacketData& packet) {
                 n.any = true;
             }
         }
-        m_received.push_back({conn.game, conn.index, packet._head, packet._body, duplicate});
+        Record({conn.game, conn.index, packet._head, packet._body, duplicate});
     }
     if (duplicate || silent) return;
     if (conn.game) HandleGame(conn, packet);
@@ -549,16 +586,32 @@ const Behaviour& GameServer::BehaviourOf(const Conn& conn) const {
     return conn.game ? m_options.scenario.game : m_options.scenario.login;
 }
 
+void GameServer::Record(Received received) {
+    if (m_observer) m_observer(received);
+    if (!received.duplicate) ++m_counts[uint32_t(received.game) << 16 | received.head._id];
+    m_receivedBytes += received.body.size();
+    m_received.push_back(std::move(received));
+    while (!m_received.empty() &&
+           (m_received.size() > m_options.recordLimit || m_receivedBytes > m_options.recordBytes)) {
+        m_receivedBytes -= m_received.front().body.size();
+        m_received.pop_front();
+    }
+}
+
 std::vector<Received> GameServer::ReceivedPackets() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_received;
+    return {m_received.begin(), m_received.end()};
 }
 
 size_t GameServer::CountReceived(uint16_t id, bool game) const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    size_t n = 0;
-    for (const auto& r : m_received) n += r.game == game && r.head._id == id && !r.duplicate;
-    return n;
+    auto it = m_counts.find(uint32_t(game) << 16 | id);
+    return it == m_counts.end() ? 0 : it->second;
+}
+
+void GameServer::SetReceiveObserver(std::function<void(const Received&)> observer) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_observer = std::move(observer);
 }
 
 bool GameServer::WaitFor(const std::function<bool(const std::vector<Received>&)>& pred, int ms) const {

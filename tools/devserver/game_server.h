@@ -4,6 +4,7 @@
 // and can be told to refuse, overload, stay silent, drop connections or delay.
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -48,6 +49,9 @@ struct ServerOptions {
     int gamePort = 0;
     std::vector<uint8_t> linkKey;  // empty: the client's default
     Scenario scenario;
+    int frameTimeoutMs = 10000;             // a begun frame must be complete by then, else the connection is closed
+    size_t recordLimit = 4096;              // received packets kept for ReceivedPackets, the latest ones
+    size_t recordBytes = size_t(16) << 20;  // and at most this many body bytes among them
 };
 
 // One packet as the server took it.
@@ -72,8 +76,13 @@ public:
     int LoginPort() const { return m_loginPort; }
     int GamePort() const { return m_gamePort; }
 
+    // The latest packets taken (see recordLimit and recordBytes), oldest first.
     std::vector<Received> ReceivedPackets() const;
+    // Every packet with that id taken since the start, duplicates left out.
     size_t CountReceived(uint16_t id, bool game = true) const;
+    // Sees every packet as it is taken, in the order of taking across all connections; called on a
+    // connection's thread under the server's lock, so it must not call the server.
+    void SetReceiveObserver(std::function<void(const Received&)> observer);
     // Waits (real time) until pred holds over the received packets.
     bool WaitFor(const std::function<bool(const std::vector<Received>&)>& pred, int ms = 5000) const;
     // Sends a message on every open game connection.
@@ -101,6 +110,9 @@ private:
 
     int Listen(int port, int& fd, std::string& error);
     void AcceptLoop(int fd, bool game);
+    // Joins the threads of connections that have ended and forgets them.
+    void Reap();
+    void Record(Received received);  // m_mutex held
     void Serve(std::shared_ptr<Conn> conn);
     void Handle(Conn& conn, const VoskGame::Network::PacketData& packet);
     void HandleLogin(Conn& conn, const VoskGame::Network::PacketData& packet);
@@ -117,8 +129,11 @@ private:
     std::thread m_loginThread, m_gameThread;
 
     mutable std::mutex m_mutex;
-    std::vector<std::shared_ptr<Conn>> m_conns;
-    std::vector<Received> m_received;
+    std::vector<std::shared_ptr<Conn>> m_conns;  // open connections and ended ones not yet reaped
+    std::deque<Received> m_received;
+    size_t m_receivedBytes = 0;
+    std::map<uint32_t, size_t> m_counts;  // handled packets by (game << 16 | id)
+    std::function<void(const Received&)> m_observer;
     std::map<std::string, std::shared_ptr<Numbers>> m_sessions;  // by token signature
     std::map<std::string, std::string> m_tokens;                 // signature -> account name
     std::map<std::string, Account> m_accounts;
