@@ -1,6 +1,7 @@
 // The core's script-facing classes: facade and component bases, the game manager and its
 // modules, the logging helper, the Lua host and Util.CallMethod.
 #include <deque>
+#include <type_traits>
 #include <vector>
 
 #include "bindings/bindings.h"
@@ -58,11 +59,13 @@ struct LuaFormatArgs {
 using Level = void (*)(std::string_view, DebugLog::Args);
 using ColorLevel = void (*)(ColorEnum, std::string_view, DebugLog::Args);
 
-// (format, args...) or, with a colour first, (clr, format, args...).
-template <Level Plain, ColorLevel Colored>
+// (format, args...) or, with a colour first, (clr, format, args...). Colored is a ColorLevel or
+// nullptr; told apart by type, since comparing a function address is no constant expression
+// under the sanitizers.
+template <Level Plain, auto Colored>
 int LogThunk(lua_State* L) {
     return lua::Guard(L, [L] {
-        if constexpr (Colored != nullptr) {
+        if constexpr (!std::is_null_pointer_v<decltype(Colored)>) {
             if (lua_type(L, 1) == LUA_TNUMBER && lua_type(L, 2) == LUA_TSTRING) {
                 ColorEnum clr = lua::Stack<ColorEnum>::Get(L, 1);
                 std::string_view format = lua::Stack<std::string_view>::Get(L, 2);
@@ -92,9 +95,9 @@ void Plain(lua_State* L, lua::Class<DebugLog, engine::Behaviour>& cls) {
     cls.RawStatic("Log", &LogThunk<&DebugLog::Log, nullptr>)
         .RawStatic("LogW", &LogThunk<&DebugLog::LogW, nullptr>)
         .RawStatic("LogE", &LogThunk<&DebugLog::LogE, nullptr>)
-        .RawStatic("LogFormat", &LogThunk<&DebugLog::Log, &DebugLog::LogFormat>)
-        .RawStatic("LogWarningFormat", &LogThunk<&DebugLog::LogW, &DebugLog::LogWarningFormat>)
-        .RawStatic("LogErrorFormat", &LogThunk<&DebugLog::LogE, &DebugLog::LogErrorFormat>)
+        .RawStatic("LogFormat", &LogThunk<&DebugLog::Log, ColorLevel(&DebugLog::LogFormat)>)
+        .RawStatic("LogWarningFormat", &LogThunk<&DebugLog::LogW, ColorLevel(&DebugLog::LogWarningFormat)>)
+        .RawStatic("LogErrorFormat", &LogThunk<&DebugLog::LogE, ColorLevel(&DebugLog::LogErrorFormat)>)
         .RawStatic("FileLog", &FileLogThunk);
 }
 

@@ -160,7 +160,8 @@ engine::Task GameManager::RunOnlineCheck(std::function<void()> callback) {
     }
     // An invalid address ends the check without an answer: the callback is not called.
     bool answered = false;
-    co_await hooks.checkAppState([&answered] { answered = true; });
+    auto onAnswer = [&answered] { answered = true; };
+    co_await hooks.checkAppState(onAnswer);
     if (answered) callback();
 }
 

@@ -11,6 +11,9 @@
 
 #include "engine/object.h"
 
+// g++ 12 destroys a lambda written inside a co_await expression twice: name it first
+// (`auto ready = [p] {...}; co_await WaitUntil(ready);`).
+
 namespace engine {
 
 class AsyncOperation;

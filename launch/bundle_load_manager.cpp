@@ -30,13 +30,16 @@ engine::Task BundleLoadManager::StartUpSteps() {
     else
         AssetBundleModule::SetSourceAssetBundleURL(engine::Application::streamingAssetsPath() + "/");
     AssetBundleModule::Initialize();
-    co_await engine::WaitUntil([] {
+    auto manifestRead = [] {
         auto* bundles = AssetBundleModule::GetInst();
         return bundles && bundles->AssetBundleManifestObject();
-    });
+    };
+    co_await engine::WaitUntil(manifestRead);
     bool preloaded = false;
-    co_await AssetBundleModule::GetInst()->PreloadOnStart([&preloaded] { preloaded = true; });
-    co_await engine::WaitUntil([&preloaded] { return preloaded; });
+    auto onPreloaded = [&preloaded] { preloaded = true; };
+    co_await AssetBundleModule::GetInst()->PreloadOnStart(onPreloaded);
+    auto isPreloaded = [&preloaded] { return preloaded; };
+    co_await engine::WaitUntil(isPreloaded);
 }
 
 void BundleLoadManager::ABLoadMgrInit(std::function<void()> callback) { StartCoroutine(RunStartUp(std::move(callback))); }

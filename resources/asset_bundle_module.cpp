@@ -869,7 +869,8 @@ engine::Task AssetBundleModule::PreloadOnStart(std::function<void()> callback) {
     PreloadShader(report);
     StartCoroutine(PreloadConfig(report));
     PreloadSE(report);
-    if (*reported < 4) co_await engine::WaitUntil([reported] { return *reported >= 4; });
+    auto allReported = [reported] { return *reported >= 4; };
+    if (!allReported()) co_await engine::WaitUntil(allReported);
     if (callback) callback();
 }
 
@@ -881,7 +882,8 @@ engine::Task AssetBundleModule::PreloadLua(std::function<void()> callback) {
         ++counts->first;
         LoadAssetBundleAsync(n, "", LoadedABType::RESIDENT, [counts](engine::Object*) { ++counts->second; });
     }
-    if (counts->second < counts->first) co_await engine::WaitUntil([counts] { return counts->second >= counts->first; });
+    auto allLoaded = [counts] { return counts->second >= counts->first; };
+    if (!allLoaded()) co_await engine::WaitUntil(allLoaded);
     if (callback) callback();
 }
 
@@ -890,7 +892,8 @@ engine::Task AssetBundleModule::PreloadConfig(std::function<void()> callback) {
         if (std::string_view(name) == "lua_config_string") GetLanguageGameSetting();
         auto loaded = std::make_shared<bool>(false);
         LoadAssetBundleAsync(name, "", LoadedABType::RESIDENT, [loaded](engine::Object*) { *loaded = true; });
-        if (!*loaded) co_await engine::WaitUntil([loaded] { return *loaded; });
+        auto isLoaded = [loaded] { return *loaded; };
+        if (!isLoaded()) co_await engine::WaitUntil(isLoaded);
     }
     if (callback) callback();
 }

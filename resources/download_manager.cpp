@@ -137,7 +137,8 @@ engine::Task DownloadManager::DownloadAsync(std::string address, std::string fil
             });
         if (shown) {
             refusals = 0;
-            co_await engine::WaitUntil([answer] { return answer->first; });
+            auto answered = [answer] { return answer->first; };
+            co_await engine::WaitUntil(answered);
         } else if (++refusals > RefusedBoxLimit) {
             // no box can be shown to answer: end instead of waiting for ever
             engine::Log::Error("[DownloadManager]retry box refused, download given up:" + filePath);

@@ -112,7 +112,8 @@ void BM_Instantiate500ObjectTemplate(benchmark::State& state) {
     engine::GameObject* tmpl = engine::BuildTemplate(root);
     for (auto _ : state) {
         engine::GameObject* copy = engine::Instantiate(tmpl);
-        benchmark::DoNotOptimize(copy);
+        // The name, not the pointer: g++ 12 with the sanitizers garbles a pointer variable given here.
+        benchmark::DoNotOptimize(copy->name());
         state.PauseTiming();
         engine::DestroyImmediate(copy);
         state.ResumeTiming();

@@ -68,7 +68,8 @@ TEST_F(TaskTest, SecondsScaledAndRealtime) {
 TEST_F(TaskTest, ConditionAndEndOfFrame) {
     bool flag = false;
     auto cond = [&]() -> Task {
-        co_await WaitUntil([&] { return flag; });
+        auto raised = [&] { return flag; };
+        co_await WaitUntil(raised);
         trace.push_back("cond");
         co_await WaitForEndOfFrame();
         trace.push_back("eof");
