@@ -181,6 +181,9 @@ void World::DestroyNow(Object* object) {
         DestroyObjectTree(go);
     else if (auto* c = dynamic_cast<Component*>(object))
         DestroyComponent(c);
+    else
+        for (auto& [type, service] : m_services)
+            if (service->DestroyOwned(object)) break;
 }
 
 void World::DestroyComponent(Component* c) {

@@ -61,6 +61,9 @@ enum class FramePhase {
 class WorldService {
 public:
     virtual ~WorldService() = default;
+    // Destroys an object (neither game object nor component) that this service owns; false
+    // when it owns none. Destroy and DestroyImmediate reach owned assets this way.
+    virtual bool DestroyOwned(Object* object) { return false; }
 };
 
 // A timed call that does not depend on any behaviour being active.

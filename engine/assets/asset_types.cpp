@@ -15,26 +15,6 @@ std::string TextAsset::text() const {
     return std::string(m_bytes.begin() + long(skip), m_bytes.end());
 }
 
-Sprite* SpriteAtlas::GetSprite(std::string_view name) const {
-    for (auto& s : sprites)
-        if (s && s->name() == name) return s.get();
-    return nullptr;
-}
-
-bool Material::HasProperty(std::string_view name) const {
-    return floats.contains(name) || colors.contains(name) || textures.contains(name);
-}
-
-float Material::GetFloat(std::string_view name) const {
-    auto it = floats.find(name);
-    return it == floats.end() ? 0.0f : it->second;
-}
-
-glm::vec4 Material::GetColor(std::string_view name) const {
-    auto it = colors.find(name);
-    return it == colors.end() ? glm::vec4(0.0f) : it->second;
-}
-
 void AssetBundleManifest::SetEntries(std::vector<Entry> entries) {
     m_entries = std::move(entries);
     m_index.clear();
@@ -138,6 +118,7 @@ AssetKind AssetKindForFile(std::string_view fileName) {
     if (ext == ".audio") return AssetKind::Audio;
     if (ext == ".anim") return AssetKind::Animation;
     if (ext == ".mat") return AssetKind::Material;
+    if (ext == ".shader") return AssetKind::Shader;
     if (ext == ".manifest") return AssetKind::Manifest;
     return AssetKind::Text;
 }

@@ -2,12 +2,15 @@
 // The asset kinds a bundle or the local resources hold, and their file forms:
 //   *.prefab  template: an object tree as JSON (see template.h)
 //   *.scene   scene description: {"roots": [template objects]}
-//   *.png     texture (size read from the PNG header); *.tex texture as JSON {width, height}
+//   *.png     texture decoded from the PNG file; *.tex texture as JSON {width, height, color:[r,g,b,a]}
 //   *.sprite  sprite JSON {texture, rect:[x,y,w,h], pivot:[x,y], pixelsPerUnit, border:[l,b,r,t]}
 //   *.atlas   sprite atlas JSON {texture, width, height, sprites:[{name, rect, pivot, ...}]}
 //   *.audio   audio clip JSON {length, frequency, channels}
 //   *.anim    animation clip JSON {length, frameRate, wrapMode, legacy, events:[{time, function, parameter}]}
-//   *.mat     material JSON {shader, floats:{}, colors:{name:[r,g,b,a]}, textures:{name:texture}}
+//   *.mat     material JSON {shader, queue, keywords:[], floats:{}, colors:{name:[r,g,b,a]},
+//             vectors:{name:[x,y,z,w]}, textures:{name:texture}}
+//   *.shader  shader JSON {name, properties:[], tags:{}, queue, lit, blend: opaque|alpha|additive,
+//             passes, lod}
 //   *.manifest bundle manifest JSON {bundles:[{name, dependencies, hash, variant}]}
 //   anything else: a text asset (text and bytes)
 // An asset is named by its file name; lookups also accept the name without its last extension,
@@ -23,6 +26,8 @@
 #include <vector>
 
 #include "engine/object.h"
+#include "engine/render/material.h"
+#include "engine/render/sprite.h"
 
 namespace engine {
 
@@ -36,31 +41,6 @@ public:
 
 private:
     std::vector<uint8_t> m_bytes;
-};
-
-class Texture2D : public Object {
-public:
-    int width = 0;
-    int height = 0;
-};
-
-class Sprite : public Object {
-public:
-    Ref<Texture2D> texture;
-    std::string textureName;
-    std::string atlasName;  // set for sprites of an atlas
-    glm::vec4 rect{0.0f};   // x, y, width, height in pixels
-    glm::vec2 pivot{0.5f};
-    float pixelsPerUnit = 100.0f;
-    glm::vec4 border{0.0f};  // left, bottom, right, top
-};
-
-class SpriteAtlas : public Object {
-public:
-    std::vector<Ref<Sprite>> sprites;
-    Ref<Texture2D> texture;
-    int spriteCount() const { return int(sprites.size()); }
-    Sprite* GetSprite(std::string_view name) const;
 };
 
 class AudioClip : public Object {
@@ -84,22 +64,6 @@ public:
     std::string wrapMode = "Default";
     bool legacy = true;
     std::vector<AnimationEvent> events;
-};
-
-class Material : public Object {
-public:
-    Material() = default;
-    Material(const Material& other) = default;  // a copy is a new material with the same values
-    std::string shaderName;
-    std::map<std::string, float, std::less<>> floats;
-    std::map<std::string, glm::vec4, std::less<>> colors;
-    std::map<std::string, std::string, std::less<>> textures;
-
-    bool HasProperty(std::string_view name) const;
-    float GetFloat(std::string_view name) const;
-    void SetFloat(const std::string& name, float value) { floats[name] = value; }
-    glm::vec4 GetColor(std::string_view name) const;
-    void SetColor(const std::string& name, glm::vec4 value) { colors[name] = value; }
 };
 
 // Every bundle with its direct dependencies, hash and variant, in build order.
@@ -142,7 +106,7 @@ struct AssetType {
     }
 };
 
-enum class AssetKind { Text, Template, Scene, Texture, Sprite, Atlas, Audio, Animation, Material, Manifest };
+enum class AssetKind { Text, Template, Scene, Texture, Sprite, Atlas, Audio, Animation, Material, Shader, Manifest };
 AssetKind AssetKindForFile(std::string_view fileName);
 // The file name without its last extension ("Main.lua.bytes" -> "Main.lua").
 std::string_view AssetStem(std::string_view fileName);

@@ -22,6 +22,13 @@ glm::vec4 ReadVec4(const nlohmann::json& j, glm::vec4 fallback) {
     return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
 }
 
+// A member that is an object, else an empty object (safe to iterate).
+const nlohmann::json& ObjectField(const nlohmann::json& j, const char* key) {
+    static const nlohmann::json empty = nlohmann::json::object();
+    auto it = j.find(key);
+    return it != j.end() && it->is_object() ? *it : empty;
+}
+
 glm::vec2 ReadVec2(const nlohmann::json& j, glm::vec2 fallback) {
     if (!j.is_array() || j.size() < 2) return fallback;
     return {j[0].get<float>(), j[1].get<float>()};
@@ -163,12 +170,8 @@ std::vector<Object*> MaterializeAsset(std::string_view fileName, std::span<const
             return out;
         }
         if (kind == AssetKind::Texture && ToLowerAscii(fileName).ends_with(".png")) {
-            auto tex = std::make_unique<Texture2D>();
-            static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-            if (bytes.size() < 24 || !std::equal(sig, sig + 8, bytes.begin())) throw std::runtime_error("not a PNG file");
-            auto be32 = [&](size_t at) { return int(bytes[at]) << 24 | int(bytes[at + 1]) << 16 | int(bytes[at + 2]) << 8 | int(bytes[at + 3]); };
-            tex->width = be32(16);
-            tex->height = be32(20);
+            auto tex = std::make_unique<Texture2D>(0, 0);
+            if (!tex->LoadImage(bytes)) throw std::runtime_error("not a PNG file");
             adopt(std::move(tex));
             return out;
         }
@@ -189,9 +192,12 @@ std::vector<Object*> MaterializeAsset(std::string_view fileName, std::span<const
             return out;
         }
         case AssetKind::Texture: {
-            auto tex = std::make_unique<Texture2D>();
-            tex->width = j.value("width", 0);
-            tex->height = j.value("height", 0);
+            auto tex = std::make_unique<Texture2D>(j.value("width", 0), j.value("height", 0));
+            if (auto c = j.find("color"); c != j.end()) {
+                std::vector<Color> fill(size_t(tex->width()) * size_t(tex->height()), Color(ReadVec4(*c, glm::vec4(1.0f))));
+                tex->SetPixels(fill);
+                tex->Apply();
+            }
             adopt(std::move(tex));
             return out;
         }
@@ -201,7 +207,8 @@ std::vector<Object*> MaterializeAsset(std::string_view fileName, std::span<const
                 auto sp = std::make_unique<Sprite>();
                 sp->SetName(s.value("name", stem));
                 sp->textureName = s.value("texture", textureName);
-                sp->rect = ReadVec4(s.value("rect", nlohmann::json()), glm::vec4(0.0f));
+                glm::vec4 r = ReadVec4(s.value("rect", nlohmann::json()), glm::vec4(0.0f));
+                sp->rect = Rect(r.x, r.y, r.z, r.w);
                 sp->pivot = ReadVec2(s.value("pivot", nlohmann::json()), glm::vec2(0.5f));
                 sp->pixelsPerUnit = s.value("pixelsPerUnit", 100.0f);
                 sp->border = ReadVec4(s.value("border", nlohmann::json()), glm::vec4(0.0f));
@@ -248,14 +255,36 @@ std::vector<Object*> MaterializeAsset(std::string_view fileName, std::span<const
         }
         case AssetKind::Material: {
             auto mat = std::make_unique<Material>();
-            mat->shaderName = j.value("shader", std::string());
-            const nlohmann::json floats = j.value("floats", nlohmann::json::object());
-            const nlohmann::json colors = j.value("colors", nlohmann::json::object());
-            const nlohmann::json textures = j.value("textures", nlohmann::json::object());
-            for (auto& [k, v] : floats.items()) mat->floats[k] = v.get<float>();
-            for (auto& [k, v] : colors.items()) mat->colors[k] = ReadVec4(v, glm::vec4(0.0f));
-            for (auto& [k, v] : textures.items()) mat->textures[k] = v.get<std::string>();
+            mat->SetShaderName(j.value("shader", std::string()));
+            if (j.contains("queue")) mat->SetRenderQueue(j["queue"].get<int>());
+            for (const auto& k : j.value("keywords", nlohmann::json::array())) mat->EnableKeyword(k.get<std::string>());
+            for (auto& [k, v] : ObjectField(j, "floats").items()) mat->SetFloat(k, v.get<float>());
+            for (auto& [k, v] : ObjectField(j, "colors").items()) mat->SetColor(k, Color(ReadVec4(v, glm::vec4(0.0f))));
+            for (auto& [k, v] : ObjectField(j, "vectors").items()) mat->SetVector(k, ReadVec4(v, glm::vec4(0.0f)));
+            for (auto& [k, v] : ObjectField(j, "textures").items()) {
+                std::string textureName = v.get<std::string>();
+                Object* t = resolver ? resolver(textureName, AssetType::Of<Texture2D>()) : nullptr;
+                if (t)
+                    mat->SetTexture(k, static_cast<Texture2D*>(t));
+                else
+                    mat->textureNames[k] = textureName;
+            }
             adopt(std::move(mat));
+            return out;
+        }
+        case AssetKind::Shader: {
+            auto shader = std::make_unique<Shader>();
+            shader->SetName(j.value("name", stem));
+            shader->properties = j.value("properties", std::vector<std::string>{});
+            for (auto& [k, v] : ObjectField(j, "tags").items()) shader->tags[k] = v.get<std::string>();
+            shader->renderQueue = j.value("queue", 2000);
+            shader->lit = j.value("lit", false);
+            std::string blend = j.value("blend", std::string("opaque"));
+            shader->blend = blend == "alpha" ? BlendMode::Alpha : blend == "additive" ? BlendMode::Additive : BlendMode::Opaque;
+            shader->passCount = j.value("passes", 1);
+            shader->maximumLOD = j.value("lod", -1);
+            ShaderLibrary::Get().Register(shader.get());
+            adopt(std::move(shader));
             return out;
         }
         case AssetKind::Manifest: {

@@ -80,7 +80,7 @@ TEST_F(AssetBundleTest, AssetsLoadByFileNameOrStemInAnyCaseAndByType) {
     auto* tex = bundle->LoadAsset<Texture2D>("icon");
     auto* sprite = bundle->LoadAsset<Sprite>("icon");
     ASSERT_TRUE(tex && sprite);
-    EXPECT_EQ(tex->width, 64);
+    EXPECT_EQ(tex->width(), 64);
     EXPECT_EQ(sprite->texture.get(), tex);
     EXPECT_EQ(sprite->pivot, glm::vec2(0, 1));
     auto* sword = bundle->LoadAsset<Sprite>("sword");
@@ -93,7 +93,7 @@ TEST_F(AssetBundleTest, AssetsLoadByFileNameOrStemInAnyCaseAndByType) {
     auto* anim = bundle->LoadAsset<AnimationClip>("run");
     ASSERT_EQ(anim->events.size(), 1u);
     EXPECT_EQ(anim->events[0].functionName, "Step");
-    EXPECT_EQ(bundle->LoadAsset<Material>("skin")->GetColor("_Color"), glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(bundle->LoadAsset<Material>("skin")->GetColor("_Color"), Color(1, 0, 0, 1));
     EXPECT_EQ(bundle->LoadAsset<AudioClip>("Main.lua"), nullptr);
     EXPECT_EQ(bundle->LoadAsset("absent"), nullptr);
     // atlas + 2 sprites + texture + sprite + text + template + clip + anim + material

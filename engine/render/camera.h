@@ -1,0 +1,221 @@
+#pragma once
+// Cameras: projection, viewport, clearing, culling, target texture, and the conversions between
+// world, viewport and screen space.
+//
+// Conventions (as the client reads them back): the camera looks along its transform's +z; its
+// world-to-camera matrix is the inverse of its position and rotation, with z negated, so camera
+// space looks down -z; projections map to clip space with z in -1..1. Viewport points run from
+// (0, 0) at the bottom-left of the camera's rect to (1, 1) at its top-right; screen points are
+// pixels from the bottom-left of the target; z of a converted point is its distance in front of
+// the camera in world units. A screen ray starts on the near plane.
+//
+// Every active, enabled camera renders once per frame in the render phase: cameras with a target
+// texture first, then those drawing to the screen, each group by depth (see render_pipeline.h).
+#include <glm/glm.hpp>
+
+#include <cfloat>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/render/types.h"
+#include "engine/world.h"
+
+namespace engine {
+
+class RenderTexture;
+class Shader;
+
+enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+// Flags: a camera can ask for several.
+struct DepthTextureMode {
+    static constexpr int None = 0, Depth = 1, DepthNormals = 2, MotionVectors = 4;
+};
+enum class RenderingPath { UsePlayerSettings = -1, VertexLit = 0, Forward = 1, DeferredLighting = 2, DeferredShading = 3 };
+
+struct Ray {
+    glm::vec3 origin{0.0f};
+    glm::vec3 direction{0.0f, 0.0f, 1.0f};
+    glm::vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+// Callbacks a behaviour on the camera's object receives around that camera's render.
+class CameraEvents {
+public:
+    virtual ~CameraEvents() = default;
+    virtual void OnPreCull() {}
+    virtual void OnPreRender() {}
+    virtual void OnPostRender() {}
+};
+
+// An image effect on the camera's object: gets the rendered picture and writes the final one.
+class ImageEffect {
+public:
+    virtual ~ImageEffect() = default;
+    virtual void OnRenderImage(RenderTexture* source, RenderTexture* destination) = 0;
+};
+
+// A behaviour on a rendered object, told before the current camera draws that object.
+class RenderObjectEvents {
+public:
+    virtual ~RenderObjectEvents() = default;
+    virtual void OnWillRenderObject() = 0;
+};
+
+class Camera : public Behaviour {
+public:
+    Camera();
+    Camera(const Camera& other);
+    ~Camera() override;
+
+    // ---- projection ----
+    float fieldOfView() const { return m_fieldOfView; }  // vertical, degrees
+    void SetFieldOfView(float degrees);
+    bool orthographic() const { return m_orthographic; }
+    void SetOrthographic(bool on);
+    float orthographicSize() const { return m_orthographicSize; }  // half the view height
+    void SetOrthographicSize(float size);
+    float nearClipPlane() const { return m_near; }
+    void SetNearClipPlane(float d);
+    float farClipPlane() const { return m_far; }
+    void SetFarClipPlane(float d);
+    // Width over height; follows the pixel rect until set.
+    float aspect() const;
+    void SetAspect(float aspect);
+    void ResetAspect();
+
+    // ---- viewport ----
+    // Normalised rect within the target, clamped to 0..1.
+    const Rect& rect() const { return m_rect; }
+    void SetRect(const Rect& r);
+    // The rect in whole pixels of the target (screen or target texture).
+    Rect pixelRect() const;
+    void SetPixelRect(const Rect& pixels);
+    int pixelWidth() const { return int(pixelRect().width); }
+    int pixelHeight() const { return int(pixelRect().height); }
+    // Size of what the camera draws into.
+    glm::ivec2 targetSize() const;
+
+    // ---- drawing ----
+    float depth() const { return m_depth; }  // render order, lower first; FLT_MAX allowed
+    void SetDepth(float d) { m_depth = d; }
+    int cullingMask() const { return m_cullingMask; }
+    void SetCullingMask(int mask) { m_cullingMask = mask; }
+    CameraClearFlags clearFlags() const { return m_clearFlags; }
+    void SetClearFlags(CameraClearFlags flags) { m_clearFlags = flags; }
+    const Color& backgroundColor() const { return m_background; }
+    void SetBackgroundColor(const Color& c) { m_background = c; }
+    RenderTexture* targetTexture() const;
+    void SetTargetTexture(RenderTexture* texture);
+    int depthTextureMode() const { return m_depthTextureMode; }
+    void SetDepthTextureMode(int mode) { m_depthTextureMode = mode; }
+    RenderingPath renderingPath() const { return m_renderingPath; }
+    void SetRenderingPath(RenderingPath path) { m_renderingPath = path; }
+    bool useOcclusionCulling() const { return m_occlusionCulling; }
+    void SetUseOcclusionCulling(bool on) { m_occlusionCulling = on; }
+    bool allowHDR() const { return m_allowHDR; }
+    void SetAllowHDR(bool on) { m_allowHDR = on; }
+    bool allowMSAA() const { return m_allowMSAA; }
+    void SetAllowMSAA(bool on) { m_allowMSAA = on; }
+    // Draws every renderer with this shader, or, with a tag, only those whose material's shader
+    // has that tag, using the replacement's variant for it.
+    void SetReplacementShader(Shader* shader, std::string replacementTag);
+    void ResetReplacementShader();
+    Shader* replacementShader() const;
+    const std::string& replacementTag() const { return m_replacementTag; }
+
+    // ---- matrices (readable, settable, and reset to follow the settings again) ----
+    glm::mat4 worldToCameraMatrix() const;
+    void SetWorldToCameraMatrix(const glm::mat4& m) { m_customView = m; }
+    void ResetWorldToCameraMatrix() { m_customView.reset(); }
+    glm::mat4 cameraToWorldMatrix() const;
+    glm::mat4 projectionMatrix() const;
+    void SetProjectionMatrix(const glm::mat4& m) { m_customProjection = m; }
+    void ResetProjectionMatrix() { m_customProjection.reset(); }
+    glm::mat4 cullingMatrix() const;
+    void SetCullingMatrix(const glm::mat4& m) { m_customCulling = m; }
+    void ResetCullingMatrix() { m_customCulling.reset(); }
+    // This camera's projection with its near plane replaced by a camera-space clip plane
+    // (a, b, c, d: points with a·x + b·y + c·z + d > 0 are kept).
+    glm::mat4 CalculateObliqueMatrix(const glm::vec4& clipPlane) const;
+
+    // ---- conversions ----
+    glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;
+    glm::vec3 WorldToViewportPoint(const glm::vec3& world) const;
+    glm::vec3 ScreenToWorldPoint(const glm::vec3& screen) const;
+    glm::vec3 ViewportToWorldPoint(const glm::vec3& viewport) const;
+    glm::vec3 ScreenToViewportPoint(const glm::vec3& screen) const;
+    glm::vec3 ViewportToScreenPoint(const glm::vec3& viewport) const;
+    Ray ScreenPointToRay(const glm::vec3& screen) const;
+    Ray ViewportPointToRay(const glm::vec3& viewport) const;
+
+    // Renders this camera now, with its callbacks, into its target.
+    void Render();
+    // Every setting of the other camera, and its transform's pose and layer.
+    void CopyFrom(const Camera& other);
+
+    // ---- the camera list ----
+    // The first enabled camera tagged "MainCamera".
+    static Camera* main();
+    // The camera rendering right now, else none.
+    static Camera* current();
+    // Active, enabled cameras.
+    static std::vector<Camera*> allCameras();
+    static int allCamerasCount() { return int(allCameras().size()); }
+
+private:
+    glm::vec3 ViewPoint(const glm::vec3& viewport) const;
+
+    float m_fieldOfView = 60.0f;
+    bool m_orthographic = false;
+    float m_orthographicSize = 5.0f;
+    float m_near = 0.3f;
+    float m_far = 1000.0f;
+    std::optional<float> m_aspect;
+    Rect m_rect{0, 0, 1, 1};
+    float m_depth = 0;
+    int m_cullingMask = -1;
+    CameraClearFlags m_clearFlags = CameraClearFlags::Skybox;
+    Color m_background{0.19215687f, 0.3019608f, 0.4745098f, 0.0f};
+    Ref<Object> m_target;
+    int m_depthTextureMode = DepthTextureMode::None;
+    RenderingPath m_renderingPath = RenderingPath::UsePlayerSettings;
+    bool m_occlusionCulling = true;
+    bool m_allowHDR = false;
+    bool m_allowMSAA = true;
+    Ref<Object> m_replacement;
+    std::string m_replacementTag;
+    std::optional<glm::mat4> m_customView, m_customProjection, m_customCulling;
+};
+
+// Low-level drawing state.
+struct GL {
+    // The device is OpenGL ES: its clip space is the cameras' own, for the screen and textures.
+    static glm::mat4 GetGPUProjectionMatrix(const glm::mat4& projection, bool renderIntoTexture) {
+        (void)renderIntoTexture;
+        return projection;
+    }
+    // Flips which faces are culled (planar reflections draw mirrored geometry).
+    static bool invertCulling;
+};
+
+// The world's cameras, and the callbacks every camera's render raises.
+class CameraList : public WorldService {
+public:
+    static CameraList& Get() { return World::Current().Service<CameraList>(); }
+    const std::vector<Camera*>& all() const { return m_cameras; }
+    void Add(Camera* c) { m_cameras.push_back(c); }
+    void Remove(Camera* c) { std::erase(m_cameras, c); }
+
+    using CameraCallback = std::function<void(Camera&)>;
+    std::vector<CameraCallback> onPreCull, onPreRender, onPostRender;
+
+    Camera* current = nullptr;
+
+private:
+    std::vector<Camera*> m_cameras;  // creation order
+};
+
+}  // namespace engine
