@@ -85,6 +85,8 @@ void LuaManager::InitStart() {
     m_loader = std::make_unique<LuaLoader>();
     m_lua = std::make_unique<lua::LuaState>();
     lua_State* L = m_lua->L();
+    // Main may close or restart the state: it stays until this start is done with it.
+    lua::CallScope scope(*m_lua->token());
     OpenNativeModules();
     lua_settop(L, 0);
     if (setup.registerBindings) setup.registerBindings(L);
@@ -105,7 +107,8 @@ void LuaManager::InitStart() {
     }
     engine::GameObject* host = gameObject();
     lua::LuaLooper* looper = host ? host->GetComponent<lua::LuaLooper>() : nullptr;
-    if (!looper && host) looper = host->AddComponent<lua::LuaLooper>();
+    // A restart from a script finds the beat of the state it closed still standing, marked.
+    if ((!looper || looper->IsDestroying()) && host && !host->IsDestroying()) looper = host->AddComponent<lua::LuaLooper>();
     if (looper) looper->SetState(m_lua.get());
     m_loop = looper;
 }
@@ -138,6 +141,7 @@ uint64_t LuaManager::MemoryBytes() const {
 void LuaManager::AttachProfiler() {
     if (m_profiler.valid() || !m_lua || !m_lua->IsOpen()) return;
     lua_State* L = m_lua->L();
+    lua::CallScope scope(*m_lua->token());
     lua_getglobal(L, "require");
     lua_pushstring(L, "VeltEngine.Profiler");
     if (!m_lua->PCall(1, 1)) return;

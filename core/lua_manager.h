@@ -88,6 +88,7 @@ engine::lua::LuaValues LuaManager::CallFunction(std::string_view funcName, const
     engine::lua::LuaValues out;
     if (!m_lua || !m_lua->IsOpen()) return out;
     lua_State* L = m_lua->L();
+    engine::lua::CallScope scope(*m_lua->token());  // the call may close the state
     int base = lua_gettop(L);
     if (!m_lua->PushFunction(funcName)) return out;
     engine::lua::PushAll(L, args...);
@@ -106,6 +107,7 @@ engine::lua::LuaValues LuaManager::CallTableFunction(std::string_view table, std
     engine::lua::LuaValues out;
     if (!m_lua || !m_lua->IsOpen()) return out;
     lua_State* L = m_lua->L();
+    engine::lua::CallScope scope(*m_lua->token());  // the call may close the state
     int base = lua_gettop(L);
     if (!m_lua->PushHandlerAndFunction(table, func)) return out;  // handler at base + 1
     engine::lua::PushAll(L, args...);

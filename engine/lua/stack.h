@@ -326,6 +326,7 @@ std::optional<R> LuaFunction::Invoke(const A&... args) const {
     lua_State* L = state();
     if (!L) return std::nullopt;
     LuaState* s = LuaState::From(L);
+    CallScope scope(*m_holder->token);
     Push(L);
     PushAll(L, args...);
     if (!s->PCall(int(sizeof...(A)), 1)) return std::nullopt;
@@ -345,6 +346,7 @@ std::vector<LuaValue> LuaFunction::CallValues(const A&... args) const {
     lua_State* L = state();
     if (!L) return out;
     LuaState* s = LuaState::From(L);
+    CallScope scope(*m_holder->token);
     int base = lua_gettop(L);
     Push(L);
     PushAll(L, args...);

@@ -18,6 +18,41 @@ namespace {
 
 constexpr const char* kStateKey = "engine.lua.state";
 
+// The open states, for an interrupt from a signal handler (lock-free, so safe there). A state
+// beyond the slots is not interrupted.
+std::atomic<StateToken*> g_openStates[16];
+std::atomic<bool> g_interruptLogged{false};
+constexpr int kInterruptEvery = 1000;  // VM instructions between two checks of the hook
+
+void RegisterOpen(StateToken* token) {
+    for (auto& slot : g_openStates) {
+        StateToken* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, token)) return;
+    }
+}
+
+void UnregisterOpen(StateToken* token) {
+    for (auto& slot : g_openStates) {
+        StateToken* mine = token;
+        slot.compare_exchange_strong(mine, nullptr);
+    }
+}
+
+// Unregisters before freeing, so a signal arriving on this thread never sees a freed state.
+void FreeState(StateToken& token) {
+    UnregisterOpen(&token);
+    lua_State* L = token.live;
+    token.live = nullptr;
+    if (L) lua_close(L);
+}
+
+// Raises an error at every check until the outermost call returns and removes the hook; a
+// script that catches it meets it again at the next check.
+void InterruptHook(lua_State* L, lua_Debug*) {
+    if (!g_interruptLogged.exchange(true)) Log::Warning("LuaState: stop requested, interrupting the running script");
+    luaL_error(L, "interrupted: stop requested");
+}
+
 FileReader& DefaultReader() {
     static FileReader reader;
     return reader;
@@ -192,7 +227,8 @@ std::string_view StripLuaExtension(std::string_view name) {
 
 LuaState::LuaState() : m_token(std::make_shared<StateToken>()) {
     lua_State* L = luaL_newstate();
-    m_token->L = L;
+    m_token->L = m_token->live = L;
+    RegisterOpen(m_token.get());
     luaL_openlibs(L);
 
     lua_pushlightuserdata(L, this);
@@ -303,6 +339,7 @@ bool LuaState::PushHandlerAndFunction(std::string_view table, std::string_view f
 bool LuaState::CallTableFunction(std::string_view table, std::string_view function, int nargs) {
     lua_State* L = m_token->L;
     if (!L) return false;
+    CallScope scope(*m_token);
     int base = lua_gettop(L) - nargs;
     if (m_resolverRef == LUA_NOREF || table.find('.') != std::string_view::npos) {
         if (!PushFunction(table, function)) {
@@ -343,10 +380,34 @@ void LuaState::Close() {
     lua_State* L = m_token->L;
     if (!L) return;
     m_token->L = nullptr;  // references go inert before anything of the state is freed
+    // Scripts still running until the outermost call returns no longer reach this object.
+    lua_pushnil(L);
+    lua_setfield(L, LUA_REGISTRYINDEX, kStateKey);
     m_tracebackRef = LUA_NOREF;
     m_resolverRef = LUA_NOREF;
     for (auto& c : m_strings) c = CachedString();
-    lua_close(L);
+    if (m_token->calls.load(std::memory_order_relaxed) > 0) {
+        m_token->closing = m_token;  // freed by the outermost call's end, even after this object
+        return;
+    }
+    FreeState(*m_token);
+}
+
+void CallScope::EndOutermost(StateToken& token) {
+    if (token.interrupted.exchange(false) && token.live) lua_sethook(token.live, nullptr, 0, 0);
+    if (!token.closing) return;
+    std::shared_ptr<StateToken> keep = std::move(token.closing);  // the last owner, maybe
+    FreeState(token);
+}
+
+void LuaState::InterruptRunning() {
+    g_interruptLogged.store(false);
+    for (auto& slot : g_openStates) {
+        StateToken* token = slot.load();
+        if (!token || !token->live || token->calls.load(std::memory_order_relaxed) == 0) continue;
+        token->interrupted.store(true);
+        lua_sethook(token->live, InterruptHook, LUA_MASKCOUNT, kInterruptEvery);
+    }
 }
 
 void LuaState::AddSearchPath(const std::string& folder) {
@@ -370,6 +431,7 @@ void LuaState::AddSearchPath(const std::string& folder) {
 void LuaState::Start() {
     lua_State* L = m_token->L;
     if (!L) return;
+    CallScope scope(*m_token);
     const char* script = BaseScript();
     if (luaL_loadbuffer(L, script, std::strlen(script), "@engine/lua/base.lua") != 0) ThrowTopError(L);
     lua_getfield(L, LUA_REGISTRYINDEX, kNativeTableKey);
@@ -379,12 +441,14 @@ void LuaState::Start() {
 void LuaState::DoString(std::string_view chunk, const char* chunkName) {
     lua_State* L = m_token->L;
     if (!L) return;
+    CallScope scope(*m_token);
     if (luaL_loadbuffer(L, chunk.data(), chunk.size(), chunkName) != 0 || PCallRaw(0, 0) != 0) ThrowTopError(L);
 }
 
 void LuaState::DoFile(std::string_view fileName) {
     lua_State* L = m_token->L;
     if (!L) throw LuaError("no Lua state");
+    CallScope scope(*m_token);
     std::optional<std::string> bytes = FileReader::Instance().ReadFile(fileName);
     if (!bytes) throw LuaError("cannot open " + std::string(fileName) + ": No such file or directory");
     std::string chunkName = "@" + std::string(StripLuaExtension(fileName)) + ".lua";
@@ -394,13 +458,17 @@ void LuaState::DoFile(std::string_view fileName) {
 void LuaState::Require(std::string_view moduleName) {
     lua_State* L = m_token->L;
     if (!L) throw LuaError("no Lua state");
+    CallScope scope(*m_token);
     lua_getglobal(L, "require");
     lua_pushlstring(L, moduleName.data(), moduleName.size());
     if (PCallRaw(1, 0) != 0) ThrowTopError(L);
 }
 
 void LuaState::LuaGC() {
-    if (lua_State* L = m_token->L) lua_gc(L, LUA_GCCOLLECT, 0);
+    lua_State* L = m_token->L;
+    if (!L) return;
+    CallScope scope(*m_token);  // finalizers run scripts
+    lua_gc(L, LUA_GCCOLLECT, 0);
 }
 
 namespace {
@@ -484,6 +552,7 @@ int LuaState::PCallRaw(int nargs, int nresults) { return PCallRawIn(m_token->L, 
 bool LuaState::PCall(int nargs, int nresults) { return PCallIn(m_token->L, nargs, nresults); }
 
 int LuaState::PCallRawIn(lua_State* L, int nargs, int nresults) {
+    CallScope scope(*m_token);
     int base = lua_gettop(L) - nargs;  // the function
     PushTraceback(L);
     lua_insert(L, base);
@@ -493,6 +562,7 @@ int LuaState::PCallRawIn(lua_State* L, int nargs, int nresults) {
 }
 
 bool LuaState::PCallIn(lua_State* L, int nargs, int nresults) {
+    CallScope scope(*m_token);
     if (PCallRawIn(L, nargs, nresults) == 0) return true;
     size_t len = 0;
     const char* text = luaL_tolstring_or(L, -1, &len);

@@ -2,7 +2,9 @@
 // One Lua state and the calls into it. Every call into Lua goes through one protected call with
 // a traceback handler. Script errors raised to a native caller are thrown as LuaError; named
 // calls log their failures and yield nothing. Closing the state makes every reference into it
-// inert (see refs.h).
+// inert (see refs.h). A close requested while a call into the state is under way (a script
+// closing the state it runs on) frees the state when the outermost call returns.
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +19,37 @@ namespace engine::lua {
 // Shared by the state and every reference into it; L goes null when the state closes.
 struct StateToken {
     lua_State* L = nullptr;
+    // The state's memory, until it is freed (after L went null when the close was deferred).
+    lua_State* live = nullptr;
+    // Native calls into the state under way. Only the main thread writes it; a signal handler
+    // on that thread reads it.
+    std::atomic<int> calls{0};
+    // A stop request set the interrupt hook; cleared when the outermost call returns.
+    std::atomic<bool> interrupted{false};
+    // A close deferred until the outermost call returns keeps the token alive until then.
+    std::shared_ptr<StateToken> closing;
+};
+
+// Brackets a native call into a state, from before it pushes anything until after it read the
+// results. A close or an interrupt requested meanwhile ends when the outermost scope does.
+class CallScope {
+public:
+    explicit CallScope(StateToken& token) : m_token(token) {
+        m_token.calls.store(m_token.calls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
+    ~CallScope() {
+        int left = m_token.calls.load(std::memory_order_relaxed) - 1;
+        m_token.calls.store(left, std::memory_order_relaxed);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (left == 0 && (m_token.closing || m_token.interrupted.load(std::memory_order_relaxed))) EndOutermost(m_token);
+    }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+private:
+    static void EndOutermost(StateToken& token);
+    StateToken& m_token;
 };
 
 // A script error raised to the native caller (DoFile, DoString, Require), with its traceback.
@@ -72,11 +105,17 @@ public:
     lua_State* L() const { return m_token->L; }
     bool IsOpen() const { return m_token->L != nullptr; }
     const std::shared_ptr<StateToken>& token() const { return m_token; }
-    // The state that owns L (a coroutine of it included), or null.
+    // The state that owns L (a coroutine of it included), or null (also once it is closing).
     static LuaState* From(lua_State* L);
 
-    // Disposes the state; every reference into it becomes inert. Safe to call twice.
+    // Disposes the state; every reference into it becomes inert at once. During a call into the
+    // state the memory is freed when the outermost call returns. Safe to call twice.
     void Close();
+
+    // Interrupts the scripts running in any open state: a debug hook raises "interrupted" in
+    // them until their outermost call returns (loops the JIT compiled do not see the hook).
+    // Safe in a signal handler on the main thread.
+    static void InterruptRunning();
 
     // Appends folder + "/?.lua" to package.path and the folder to the reader's search paths.
     void AddSearchPath(const std::string& folder);

@@ -13,6 +13,7 @@
 #include "core/util_call.h"
 #include "engine/lua/binding.h"
 #include "tests/bindings/script_host_fixture.h"
+#include "tests/support/child_process.h"
 
 using ClientFramework::GameManager;
 using ClientFramework::LuaManager;
@@ -117,4 +118,59 @@ TEST_F(BindingsTest, SampleScriptsAndHostTalkBothWays) {
     EXPECT_TRUE(log.Contains("Game.Clear: after 120 frames"));
     Step(1);
     EXPECT_EQ(Eval("FrameCounter.frames"), "120");
+}
+
+TEST_F(BindingsTest, AScriptClosingItsOwnStateFinishesItsCall) {
+    // Each way a script can close the state it runs on, from each native entry into Lua. The
+    // close waits for the outermost call: the script runs to its end, then the state goes.
+    struct Case {
+        const char* name;
+        const char* close;
+        bool managerLives, reopened;
+    };
+    const Case cases[] = {
+        {"Close", "AppFacade.Instance:GetManager('LuaManager'):Close()", true, false},
+        {"InitStart", "AppFacade.Instance:GetManager('LuaManager'):InitStart()", true, true},
+        {"host destroyed", "Object.DestroyImmediate(GameObject.Find('GameManager'))", false, false},
+        {"game manager destroyed", "Object.DestroyImmediate(AppFacade.Instance:GetManager('GameManager'))", true, false},
+    };
+    enum class Entry { DoString, NamedCall, Beat };
+    for (const auto& c : cases) {
+        for (Entry entry : {Entry::DoString, Entry::NamedCall, Entry::Beat}) {
+            SCOPED_TRACE(std::string(c.name) + " from entry " + std::to_string(int(entry)));
+            auto run = [&] {
+                LuaManager::InstallHooks();
+                manager->InitStart();
+                engine::Ref<LuaManager> ref(manager);
+                manager->DoString(std::string("Probe = { Run = function() ") + c.close + R"(
+                        local t = {}
+                        for i = 1, 2000 do t[i] = tostring(i) .. "x" end
+                        collectgarbage()
+                        DebugLog.Log("after the close " .. #t .. " " .. select('#', Util.CallMethod('Game', 'X')))
+                    end }
+                    UpdateBeat:Add(function() if Probe.armed then Probe.armed = false; Probe.Run() end end)
+                )");
+                switch (entry) {
+                    case Entry::DoString: manager->DoString("Probe.Run()"); break;
+                    case Entry::NamedCall: ClientFramework::CallMethod("Probe", "Run"); break;
+                    case Entry::Beat:
+                        manager->DoString("Probe.armed = true");
+                        Step(1);
+                        break;
+                }
+                Step(2);
+                EXPECT_TRUE(log.Contains("after the close 2000 0"));
+                ASSERT_EQ(ref.get() != nullptr, c.managerLives);
+                if (ref) {
+                    EXPECT_EQ(ref->IsOpen(), c.reopened);
+                }
+                if (c.reopened) {
+                    int before = std::stoi(Eval("FrameCounter.frames"));
+                    Step(3);
+                    EXPECT_EQ(std::stoi(Eval("FrameCounter.frames")), before + 3);  // the new state beats
+                }
+            };
+            EXPECT_IN_CHILD(run(), 30);
+        }
+    }
 }

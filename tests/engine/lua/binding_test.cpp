@@ -7,6 +7,7 @@
 
 #include "engine/lua/binding.h"
 #include "tests/engine/lua/lua_test_support.h"
+#include "tests/support/child_process.h"
 
 namespace lua = engine::lua;
 using testing_support::LuaFixture;
@@ -47,6 +48,10 @@ struct Sentinel {
 bool Sentinel::destroyed = false;
 
 enum class Mood : int32_t { Calm = 0, Happy = 3 };
+
+// The state a script closes (or drops) from inside a call.
+std::unique_ptr<lua::LuaState>* g_stateOwner = nullptr;
+bool g_dropState = false;
 
 void RegisterTestClasses(lua_State* L) {
     lua::Class<engine::Object>(L, "Object").Property<&engine::Object::name>("name");
@@ -96,6 +101,10 @@ void RegisterTestClasses(lua_State* L) {
         return 0;
     });
     lua::Function(L, "Native.Later", [](std::function<int(int)> fn) { return fn ? fn(20) : -1; });
+    lua::Function(L, "Native.CloseOwnState", [] {
+        if (g_dropState) g_stateOwner->reset();
+        else (*g_stateOwner)->Close();
+    });
 }
 
 class BindingTest : public LuaFixture {
@@ -341,4 +350,37 @@ TEST_F(BindingTest, MemberListingNamesInheritedMembers) {
     for (const char* n : {"Fetch", "Speak", "legCount", "population", "Kingdom", "enabled", "gameObject", "name"})
         EXPECT_TRUE(has(n)) << n;
     EXPECT_FALSE(has("Touch"));
+}
+
+TEST_F(BindingTest, CloseDuringACallWaitsForTheOutermostCall) {
+    // A script closing its state, or dropping the object, from inside a nested call: the call
+    // runs to its end and its result is read, references go inert at once, and the state is
+    // freed when the outermost native call returns.
+    for (bool drop : {false, true}) {
+        SCOPED_TRACE(drop ? "dropped" : "closed");
+        auto run = [&] {
+            g_stateOwner = &state;
+            g_dropState = drop;
+            Run(R"(
+                function Inner()
+                    Native.CloseOwnState()
+                    local t = {}
+                    for i = 1, 1000 do t[i] = tostring(i) .. "x" end
+                    collectgarbage()
+                    return #t
+                end
+                function Outer(n) return Inner() + n end
+            )");
+            lua_getglobal(L, "Outer");
+            lua::LuaFunction outer = lua::LuaFunction::FromStack(L, -1);
+            lua_pop(L, 1);
+            std::shared_ptr<lua::StateToken> token = state->token();
+            EXPECT_EQ(outer.Invoke<int>(5).value_or(0), 1005);
+            EXPECT_FALSE(outer.valid());
+            EXPECT_EQ(token->L, nullptr);
+            EXPECT_EQ(token->live, nullptr);  // freed
+            EXPECT_EQ(state == nullptr, drop);
+        };
+        EXPECT_IN_CHILD(run(), 30);
+    }
 }
