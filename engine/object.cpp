@@ -3,11 +3,11 @@
 #include <cxxabi.h>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <mutex>
 
 #include "engine/log.h"
+#include "engine/maths.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -149,40 +149,8 @@ bool Transform::IsChildOf(const Transform* other) const {
     return false;
 }
 
-glm::quat EulerRotation(const glm::vec3& degrees) {
-    glm::vec3 r = glm::radians(degrees);
-    return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
-           glm::angleAxis(r.z, glm::vec3(0, 0, 1));
-}
-
-namespace {
-float Wrap360(double degrees) {
-    double d = std::fmod(degrees, 360.0);
-    if (d < 0) d += 360.0;
-    float f = float(d);
-    return f >= 360.0f ? 0.0f : f;
-}
-}  // namespace
-
-glm::vec3 EulerAngles(const glm::quat& rotation) {
-    // R = Ry(y) Rx(x) Rz(z): R[1][2] = -sin x, R[0][2] / R[2][2] = tan y, R[1][0] / R[1][1] = tan z
-    // (row, column). Double precision keeps read-backs of whole degrees whole.
-    glm::dmat3 m = glm::mat3_cast(glm::dquat(glm::normalize(rotation)));
-    auto at = [&](int row, int col) { return m[col][row]; };
-    double sx = std::clamp(-at(1, 2), -1.0, 1.0);
-    double x = std::asin(sx), y, z;
-    if (std::abs(sx) < 0.9999999) {
-        y = std::atan2(at(0, 2), at(2, 2));
-        z = std::atan2(at(1, 0), at(1, 1));
-    } else {
-        y = std::atan2(-at(2, 0), at(0, 0));
-        z = 0;
-    }
-    return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
-}
-
-glm::vec3 Transform::localEulerAngles() const { return EulerAngles(m_localRotation); }
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { m_localRotation = EulerRotation(degrees); }
+glm::vec3 Transform::localEulerAngles() const { return Quaternions::ToEuler(m_localRotation); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { m_localRotation = Quaternions::Euler(degrees); }
 
 glm::mat4 Transform::localToWorldMatrix() const {
     glm::mat4 local = glm::translate(glm::mat4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
@@ -204,8 +172,8 @@ void Transform::SetRotation(const glm::quat& world) {
     m_localRotation = m_parent ? glm::inverse(m_parent->rotation()) * world : world;
 }
 
-glm::vec3 Transform::eulerAngles() const { return EulerAngles(rotation()); }
-void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(EulerRotation(degrees)); }
+glm::vec3 Transform::eulerAngles() const { return Quaternions::ToEuler(rotation()); }
+void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(Quaternions::Euler(degrees)); }
 
 glm::vec3 Transform::lossyScale() const { return m_parent ? m_parent->lossyScale() * m_localScale : m_localScale; }
 

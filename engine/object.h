@@ -157,12 +157,6 @@ private:
     int m_updateIndex = -1;
 };
 
-// Euler angles in degrees, applied z first, then x, then y: rotation = Qy * Qx * Qz.
-glm::quat EulerRotation(const glm::vec3& degrees);
-// The angles of a rotation in that order, each in [0, 360); at x = +-90 all of the turn about
-// the vertical goes to y and z is 0.
-glm::vec3 EulerAngles(const glm::quat& rotation);
-
 class Transform : public Component {
 public:
     Transform() = default;

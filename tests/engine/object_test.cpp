@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/maths.h"
 #include "engine/object.h"
 #include "engine/world.h"
 #include "tests/support/world_fixture.h"
@@ -213,8 +214,8 @@ TEST_F(ObjectTest, EulerAnglesTurnZThenXThenYAndReadBackInZeroTo360) {
         SCOPED_TRACE(testing::Message() << c.set.x << "," << c.set.y << "," << c.set.z);
         glm::vec3 back = t->localEulerAngles();
         ExpectNear(back, c.readBack, 2e-3f);
-        ExpectNear(EulerRotation(back) * glm::vec3(0, 0, 1), t->forward());
-        ExpectNear(EulerRotation(back) * glm::vec3(0, 1, 0), t->up());
+        ExpectNear(Quaternions::Euler(back) * glm::vec3(0, 0, 1), t->forward());
+        ExpectNear(Quaternions::Euler(back) * glm::vec3(0, 1, 0), t->up());
     }
 
     // World angles go through the parent's rotation.
