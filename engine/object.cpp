@@ -46,17 +46,7 @@ const std::string& Component::tag() const {
 
 bool Component::CompareTag(std::string_view tag) const { return this->tag() == tag; }
 
-std::string_view Component::TypeName() const {
-    if (const auto* info = ComponentTypes::Find(std::type_index(typeid(*this)))) return info->name;
-    static thread_local std::string demangled;
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status);
-    demangled = status == 0 && name ? name : typeid(*this).name();
-    std::free(name);
-    auto colon = demangled.rfind("::");
-    if (colon != std::string::npos) demangled.erase(0, colon + 2);
-    return demangled;
-}
+std::string_view Component::TypeName() const { return ComponentTypes::NameOf(typeid(*this)); }
 
 // ---- Behaviour ----
 
@@ -86,11 +76,62 @@ void Behaviour::StopAllCoroutines() { World::Current().StopTasks(this); }
 
 // ---- Transform ----
 
+namespace {
+uint64_t g_changeStamp = 0;  // main thread
+}
+
+Transform::Transform() : m_changedAt(++g_changeStamp) {}
+
 Transform::Transform(const Transform& other)
     : Component(other),
       m_localPosition(other.m_localPosition),
       m_localRotation(other.m_localRotation),
-      m_localScale(other.m_localScale) {}
+      m_localScale(other.m_localScale),
+      m_changedAt(++g_changeStamp) {}
+
+void Transform::Changed() {
+    m_changedAt = ++g_changeStamp;
+    if (m_worldStale) return;
+    std::vector<const Transform*> stack{this};
+    while (!stack.empty()) {
+        const Transform* t = stack.back();
+        stack.pop_back();
+        t->m_worldStale = true;
+        t->m_inverseStale = true;
+        for (const Transform* c : t->m_children)
+            if (!c->m_worldStale) stack.push_back(c);
+    }
+}
+
+void Transform::UpdateWorld() const {
+    if (!m_worldStale) return;
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
+                      glm::scale(glm::mat4(1.0f), m_localScale);
+    if (m_parent) {
+        m_parent->UpdateWorld();
+        m_world = m_parent->m_world * local;
+        m_worldRotation = m_parent->m_worldRotation * m_localRotation;
+        m_lossyScale = m_parent->m_lossyScale * m_localScale;
+    } else {
+        m_world = local;
+        m_worldRotation = m_localRotation;
+        m_lossyScale = m_localScale;
+    }
+    m_worldStale = false;
+}
+
+bool Transform::hasChanged() const {
+    for (const Transform* t = this; t; t = t->m_parent)
+        if (t->m_changedAt > m_clearedAt) return true;
+    return false;
+}
+
+void Transform::SetHasChanged(bool changed) {
+    if (changed)
+        m_clearedAt = 0;
+    else
+        m_clearedAt = g_changeStamp;
+}
 
 Transform* Transform::root() {
     Transform* t = this;
@@ -150,32 +191,42 @@ bool Transform::IsChildOf(const Transform* other) const {
 }
 
 glm::vec3 Transform::localEulerAngles() const { return Quaternions::ToEuler(m_localRotation); }
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { m_localRotation = Quaternions::Euler(degrees); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(Quaternions::Euler(degrees)); }
 
-glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
-                      glm::scale(glm::mat4(1.0f), m_localScale);
-    return m_parent ? m_parent->localToWorldMatrix() * local : local;
+const glm::mat4& Transform::localToWorldMatrix() const {
+    UpdateWorld();
+    return m_world;
 }
 
-glm::vec3 Transform::position() const {
-    return m_parent ? glm::vec3(m_parent->localToWorldMatrix() * glm::vec4(m_localPosition, 1.0f)) : m_localPosition;
+const glm::mat4& Transform::worldToLocalMatrix() const {
+    UpdateWorld();
+    if (m_inverseStale) {
+        m_worldInverse = glm::inverse(m_world);
+        m_inverseStale = false;
+    }
+    return m_worldInverse;
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
-    m_localPosition = m_parent ? glm::vec3(m_parent->worldToLocalMatrix() * glm::vec4(world, 1.0f)) : world;
+    SetLocalPosition(m_parent ? glm::vec3(m_parent->worldToLocalMatrix() * glm::vec4(world, 1.0f)) : world);
 }
 
-glm::quat Transform::rotation() const { return m_parent ? m_parent->rotation() * m_localRotation : m_localRotation; }
+const glm::quat& Transform::rotation() const {
+    UpdateWorld();
+    return m_worldRotation;
+}
 
 void Transform::SetRotation(const glm::quat& world) {
-    m_localRotation = m_parent ? glm::inverse(m_parent->rotation()) * world : world;
+    SetLocalRotation(m_parent ? glm::inverse(m_parent->rotation()) * world : world);
 }
 
 glm::vec3 Transform::eulerAngles() const { return Quaternions::ToEuler(rotation()); }
 void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(Quaternions::Euler(degrees)); }
 
-glm::vec3 Transform::lossyScale() const { return m_parent ? m_parent->lossyScale() * m_localScale : m_localScale; }
+const glm::vec3& Transform::lossyScale() const {
+    UpdateWorld();
+    return m_lossyScale;
+}
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
     return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
@@ -206,7 +257,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetPosition(pos);
         SetRotation(rot);
         glm::vec3 parentScale = parent ? parent->lossyScale() : glm::vec3(1.0f);
-        m_localScale = scale / glm::max(glm::abs(parentScale), glm::vec3(1e-12f)) * glm::sign(parentScale);
+        SetLocalScale(scale / glm::max(glm::abs(parentScale), glm::vec3(1e-12f)) * glm::sign(parentScale));
     }
     bool nowActive = go->m_activeSelf && (!parent || parent->gameObject()->activeInHierarchy());
     if (nowActive != go->m_activeInHierarchy) {
@@ -287,8 +338,10 @@ Component* GameObject::AddComponent(std::string_view typeName) {
 }
 
 Component* GameObject::GetComponent(std::string_view typeName) const {
+    // A registered name compares types; other names, the readable C++ names.
+    const ComponentTypes::Info* info = ComponentTypes::Find(typeName);
     for (auto& c : m_components)
-        if (c->TypeName() == typeName) return c.get();
+        if (info ? std::type_index(typeid(*c)) == info->type : c->TypeName() == typeName) return c.get();
     return nullptr;
 }
 
@@ -345,7 +398,18 @@ struct TypeRegistry {
     std::mutex mutex;
     std::map<std::type_index, ComponentTypes::Info> byType;
     std::map<std::string, std::type_index, std::less<>> byName;
+    std::map<std::type_index, std::string> readableNames;  // of unregistered types, made once
 };
+
+std::string ReadableName(const std::type_info& type) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);
+    auto colon = name.rfind("::");
+    if (colon != std::string::npos) name.erase(0, colon + 2);
+    return name;
+}
 TypeRegistry& Types() {
     static TypeRegistry r;
     return r;
@@ -356,9 +420,20 @@ const bool g_engineTypes = [] {
 }();
 }  // namespace
 
+std::string_view ComponentTypes::NameOf(const std::type_info& type) {
+    auto& r = Types();
+    std::lock_guard lock(r.mutex);
+    std::type_index index(type);
+    if (auto it = r.byType.find(index); it != r.byType.end()) return it->second.name;
+    auto it = r.readableNames.find(index);
+    if (it == r.readableNames.end()) it = r.readableNames.emplace(index, ReadableName(type)).first;
+    return it->second;
+}
+
 void ComponentTypes::Add(std::type_index type, Info info) {
     auto& r = Types();
     std::lock_guard lock(r.mutex);
+    info.type = type;
     r.byName.insert_or_assign(info.name, type);
     r.byType.insert_or_assign(type, std::move(info));
 }
@@ -501,6 +576,7 @@ void Transform::Relink(Transform* parent, Scene* rootScene) {
         go->m_scene = rootScene ? rootScene : World::Current().activeScene();
         go->m_scene->m_roots.push_back(go);
     }
+    Changed();
 }
 
 }  // namespace engine

@@ -159,7 +159,7 @@ private:
 
 class Transform : public Component {
 public:
-    Transform() = default;
+    Transform();
     Transform(const Transform& other);  // copies the local pose, not the hierarchy
 
     Transform* parent() const { return m_parent; }
@@ -182,21 +182,36 @@ public:
     const glm::vec3& localPosition() const { return m_localPosition; }
     const glm::quat& localRotation() const { return m_localRotation; }
     const glm::vec3& localScale() const { return m_localScale; }
-    void SetLocalPosition(const glm::vec3& p) { m_localPosition = p; }
-    void SetLocalRotation(const glm::quat& r) { m_localRotation = r; }
-    void SetLocalScale(const glm::vec3& s) { m_localScale = s; }
+    void SetLocalPosition(const glm::vec3& p) {
+        m_localPosition = p;
+        Changed();
+    }
+    void SetLocalRotation(const glm::quat& r) {
+        m_localRotation = r;
+        Changed();
+    }
+    void SetLocalScale(const glm::vec3& s) {
+        m_localScale = s;
+        Changed();
+    }
     glm::vec3 localEulerAngles() const;
     void SetLocalEulerAngles(const glm::vec3& degrees);
 
-    glm::mat4 localToWorldMatrix() const;
-    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
-    glm::vec3 position() const;
+    // World values are cached and computed again only after this transform or one above it
+    // changed.
+    const glm::mat4& localToWorldMatrix() const;
+    const glm::mat4& worldToLocalMatrix() const;
+    glm::vec3 position() const { return glm::vec3(localToWorldMatrix()[3]); }
     void SetPosition(const glm::vec3& world);
-    glm::quat rotation() const;
+    const glm::quat& rotation() const;
     void SetRotation(const glm::quat& world);
     glm::vec3 eulerAngles() const;
     void SetEulerAngles(const glm::vec3& degrees);
-    glm::vec3 lossyScale() const;
+    const glm::vec3& lossyScale() const;
+
+    // Set by every change of the pose (a parent's too) or of the parent; only its readers clear it.
+    bool hasChanged() const;
+    void SetHasChanged(bool changed);
     glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
     glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
@@ -215,12 +230,25 @@ private:
     friend class World;
     // Moves this under parent, or to the roots of rootScene (the active scene when null).
     void Relink(Transform* parent, Scene* rootScene);
+    // The local pose or the parent changed: the world values here and below are stale.
+    void Changed();
+    void UpdateWorld() const;
 
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
     glm::vec3 m_localPosition{0.0f};
     glm::quat m_localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 m_localScale{1.0f};
+    // Stale world values here mean stale values in every descendant, so marking stops there.
+    mutable bool m_worldStale = true;
+    mutable bool m_inverseStale = true;
+    mutable glm::mat4 m_world{1.0f};
+    mutable glm::mat4 m_worldInverse{1.0f};
+    mutable glm::quat m_worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::vec3 m_lossyScale{1.0f};
+    // Change stamps: hasChanged asks whether this or a parent changed after the flag was cleared.
+    uint64_t m_changedAt;
+    uint64_t m_clearedAt = 0;
 };
 
 class GameObject final : public Object {
@@ -306,6 +334,7 @@ private:
 class ComponentTypes {
 public:
     struct Info {
+        std::type_index type = typeid(void);
         std::string name;
         std::function<std::unique_ptr<Component>()> create;
         std::function<std::unique_ptr<Component>(const Component&)> clone;
@@ -322,6 +351,8 @@ public:
     }
     static const Info* Find(std::string_view name);
     static const Info* Find(std::type_index type);
+    // The registered name, else the readable C++ name (without namespaces); the text stays valid.
+    static std::string_view NameOf(const std::type_info& type);
 
 private:
     static void Add(std::type_index type, Info info);

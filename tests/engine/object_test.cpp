@@ -171,6 +171,35 @@ TEST_F(ObjectTest, LookupsByNamePathTagAndType) {
     EXPECT_EQ(root->GetComponentsInChildren<Probe>(true).size(), 1u);
 }
 
+namespace names {
+class Alpha : public Behaviour {};
+class Beta : public Behaviour {};
+class Renamed : public Behaviour {};
+class DerivedProbe : public Probe {};
+}  // namespace names
+
+TEST_F(ObjectTest, TypeNamesStayValidAndLookupsByNameMatchTheExactType) {
+    ComponentTypes::Register<names::Renamed>("UI_Renamed");
+    auto* go = GameObject::Create("a");
+    auto* alpha = go->AddComponent<names::Alpha>();
+    auto* beta = go->AddComponent<names::Beta>();
+    auto* renamed = go->AddComponent<names::Renamed>();
+    auto* derived = go->AddComponent<names::DerivedProbe>();
+    std::string_view a = alpha->TypeName(), b = beta->TypeName();
+    EXPECT_EQ(a, "Alpha");  // both names held at once
+    EXPECT_EQ(b, "Beta");
+    EXPECT_EQ(renamed->TypeName(), "UI_Renamed");
+    struct Case {
+        const char* name;
+        Component* expected;
+    } cases[] = {
+        {"Alpha", alpha}, {"Beta", beta}, {"UI_Renamed", renamed}, {"Renamed", nullptr},
+        {"DerivedProbe", derived}, {"Probe", nullptr},  // a registered base name is not its subclass
+        {"Transform", go->transform()}, {"", nullptr},
+    };
+    for (const auto& c : cases) EXPECT_EQ(go->GetComponent(c.name), c.expected) << c.name;
+}
+
 TEST_F(ObjectTest, WorldPoseSurvivesReparentingWhenAsked) {
     auto* parent = GameObject::Create("p");
     parent->transform()->SetLocalPosition({10, 0, 0});
@@ -226,6 +255,87 @@ TEST_F(ObjectTest, EulerAnglesTurnZThenXThenYAndReadBackInZeroTo360) {
     ExpectNear(t->eulerAngles(), {0, 180, 0}, 2e-3f);
     t->SetEulerAngles({0, -45, 0});
     ExpectNear(t->localEulerAngles(), {0, 225, 0}, 2e-3f);
+}
+
+// The world matrix composed from the local poses, without any cache.
+glm::mat4 ComposedWorld(const Transform* t) {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), t->localPosition()) * glm::mat4_cast(t->localRotation()) *
+                      glm::scale(glm::mat4(1.0f), t->localScale());
+    return t->parent() ? ComposedWorld(t->parent()) * local : local;
+}
+
+TEST_F(ObjectTest, CachedWorldValuesFollowEveryChangeAtOrAboveATransform) {
+    // root -> a -> a1 -> a2, root -> b: each step changes one transform, then every world value
+    // must match the one composed afresh (reads in between leave parts of the tree cached).
+    std::vector<Transform*> t;
+    for (const char* name : {"root", "a", "a1", "a2", "b"}) t.push_back(GameObject::Create(name)->transform());
+    t[1]->SetParent(t[0]);
+    t[2]->SetParent(t[1]);
+    t[3]->SetParent(t[2]);
+    t[4]->SetParent(t[0]);
+    std::vector<std::function<void()>> steps = {
+        [&] { t[0]->SetLocalPosition({1, 2, 3}); },
+        [&] { (void)t[3]->position(); },  // caches the a branch only
+        [&] { t[1]->SetLocalRotation(Quaternions::Euler({0, 90, 0})); },
+        [&] { (void)t[4]->rotation(); },  // caches root and b, a stays stale
+        [&] { t[0]->SetLocalScale({2, 2, 2}); },
+        [&] { t[2]->SetLocalEulerAngles({30, 0, 0}); },
+        [&] { t[3]->SetPosition({5, 5, 5}); },
+        [&] { t[2]->SetParent(t[4], true); },  // the branch moves under b, keeping its pose
+        [&] { ExpectNear(t[3]->position(), {5, 5, 5}, 1e-3f); },
+        [&] { t[4]->SetRotation(Quaternions::Euler({0, 0, 45})); },
+        [&] { t[2]->SetParent(t[0], false); },
+        [&] { t[0]->SetLocalPosition({0, 0, 0}); },
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        steps[i]();
+        for (const Transform* x : t) {
+            SCOPED_TRACE(testing::Message() << "after step " << i << ", " << x->gameObject()->name());
+            glm::mat4 expected = ComposedWorld(x);
+            for (int c = 0; c < 4; ++c)
+                for (int r = 0; r < 4; ++r) ASSERT_NEAR(x->localToWorldMatrix()[c][r], expected[c][r], 1e-4f);
+            ExpectNear(x->position(), glm::vec3(expected[3]));
+            ExpectNear(x->InverseTransformPoint(x->TransformPoint({1, 2, 3})), {1, 2, 3}, 1e-3f);
+            ExpectNear(x->forward(), glm::normalize(glm::vec3(expected[2])));
+        }
+    }
+}
+
+TEST_F(ObjectTest, HasChangedIsSetByAnyChangeAtOrAboveAndClearedOnlyByItsReader) {
+    Transform* parent = GameObject::Create("parent")->transform();
+    Transform* child = GameObject::Create("child")->transform();
+    Transform* other = GameObject::Create("other")->transform();
+    child->SetParent(parent);
+    EXPECT_TRUE(child->hasChanged());  // new transforms start changed
+    auto clearAll = [&] {
+        for (Transform* x : {parent, child, other}) x->SetHasChanged(false);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool parentChanged, childChanged;
+    } cases[] = {
+        {"reads", [&] { (void)child->position(); (void)parent->lossyScale(); }, false, false},
+        {"parent position", [&] { parent->SetPosition({1, 0, 0}); }, true, true},
+        {"parent rotation", [&] { parent->SetEulerAngles({0, 10, 0}); }, true, true},
+        {"child scale", [&] { child->SetLocalScale({3, 3, 3}); }, false, true},
+        {"child moved out", [&] { child->SetParent(other); }, false, true},
+        {"parent flag set by hand", [&] { parent->SetHasChanged(true); }, true, false},
+        {"old parent moved", [&] { parent->SetLocalPosition({2, 0, 0}); }, true, false},
+        {"new parent moved", [&] { other->SetLocalPosition({2, 0, 0}); }, false, true},
+    };
+    for (const auto& c : cases) {
+        clearAll();
+        c.change();
+        EXPECT_EQ(parent->hasChanged(), c.parentChanged) << c.what;
+        EXPECT_EQ(child->hasChanged(), c.childChanged) << c.what;
+    }
+    // A reader that does not clear the flag sees it stay set through later frames.
+    clearAll();
+    parent->SetLocalPosition({0, 0, 0});
+    Step(2);
+    EXPECT_TRUE(parent->hasChanged());
+    EXPECT_FALSE(other->hasChanged());
 }
 
 TEST_F(ObjectTest, FixedUpdatesFollowAccumulatedScaledTime) {
