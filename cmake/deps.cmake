@@ -30,3 +30,21 @@ target_link_libraries(lua_cmodules INTERFACE
 find_library(CPP_HTTPLIB_LIBRARY NAMES cpp-httplib REQUIRED)
 add_library(cpp_httplib INTERFACE)
 target_link_libraries(cpp_httplib INTERFACE ${CPP_HTTPLIB_LIBRARY} Threads::Threads)
+
+# Engine physics: Bullet's collision world only (no dynamics).
+pkg_check_modules(BULLET REQUIRED bullet)
+find_library(BULLET_COLLISION_LIBRARY NAMES BulletCollision REQUIRED)
+find_library(BULLET_LINEARMATH_LIBRARY NAMES LinearMath REQUIRED)
+add_library(bullet_collision INTERFACE)
+target_include_directories(bullet_collision SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
+target_compile_options(bullet_collision INTERFACE ${BULLET_CFLAGS_OTHER})
+target_link_libraries(bullet_collision INTERFACE ${BULLET_COLLISION_LIBRARY} ${BULLET_LINEARMATH_LIBRARY})
+
+# Engine navigation: Recast and Detour (no pkg-config file).
+find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
+add_library(recast_detour INTERFACE)
+target_include_directories(recast_detour SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
+foreach(lib Recast Detour DetourCrowd DetourTileCache)
+  find_library(RECAST_${lib}_LIBRARY NAMES ${lib} REQUIRED)
+  target_link_libraries(recast_detour INTERFACE ${RECAST_${lib}_LIBRARY})
+endforeach()

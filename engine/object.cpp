@@ -89,6 +89,8 @@ Transform::Transform(const Transform& other)
       m_localScale(other.m_localScale),
       m_changedAt(++g_changeStamp) {}
 
+uint64_t Transform::poseStamp() { return g_changeStamp; }
+
 void Transform::Changed() {
     m_changedAt = ++g_changeStamp;
     if (m_worldStale) return;

@@ -221,6 +221,10 @@ public:
     void Translate(const glm::vec3& world) { SetPosition(position() + world); }
     void LookAt(const glm::vec3& target, const glm::vec3& up = {0, 1, 0});
 
+    // Moves on with every change of any transform's local pose or parent, so subsystems that
+    // mirror world poses (physics) can tell at once that nothing moved.
+    static uint64_t poseStamp();
+
 protected:
     // Called after the parent changed; RectTransform re-lays itself out.
     virtual void OnParentChanged() {}
