@@ -84,16 +84,26 @@ engine::Task Net::Connect() {
 }
 
 void Net::Send(uint16_t msgid, const google::protobuf::MessageLite& msg, int retrans) {
+    // Until the server's acknowledge number restores the send number, any number taken could be
+    // one the server has taken already, and a packet sent with it would be dropped as a resend.
+    // Such a packet waits in the queue for RetransCmd to number it; one that is not kept is dropped.
+    const bool hold = _seq_restore_wait && !_use_reverifying_seq;
+    if (hold && retrans != 1) {
+        engine::Log::Info("[Net] message " + std::to_string(msgid) + " not sent: the send number is being restored");
+        return;
+    }
     uint16_t seq;
     if (_use_reverifying_seq) {
         seq = 1;
+    } else if (hold) {
+        seq = uint16_t(_seq + 1);  // after every number in use, so the restore trims nothing of it
     } else {
         seq = ++_seq;
     }
     auto body = Util::ProtobufSerializer::Serialize(msg);
     if (!body) return;
     PacketData packet(PacketHead(msgid, seq, _ack), std::move(*body));
-    Send(packet.ToArray());
+    if (!hold) Send(packet.ToArray());
     if (retrans == 1) _snd_queue.push_back(std::move(packet));
 }
 
@@ -166,6 +176,7 @@ void Net::Close() {
     _snd_queue.clear();
     _seq = 0;
     _ack = 0;
+    _seq_restore_wait = false;  // the next session numbers from 1: nothing to restore
     _connected = false;
 }
 

@@ -38,11 +38,14 @@ public:
     engine::Task Connect();
     bool Connected() const { return _connected; }
 
-    // Numbers, encodes and sends one message; retrans 1 keeps it until acknowledged.
+    // Numbers, encodes and sends one message; retrans 1 keeps it until acknowledged. While a
+    // restore of the send number is pending, a kept message only joins the queue (RetransCmd sends
+    // it) and any other is dropped; the re-verification's own message still goes out.
     void Send(uint16_t msgid, const google::protobuf::MessageLite& msg, int retrans);
     // Sends ready packet bytes as they are.
     void Send(std::span<const uint8_t> data);
     void RetransCmd();
+    // The next packet received sets the send number; Close drops a restore still pending.
     void ResetSeqAndWaitRestore() { _seq_restore_wait = true; }
     void SetUseReverifyingSeq(bool use_referifying_seq) { _use_reverifying_seq = use_referifying_seq; }
     void StartHeartBeat();

@@ -62,7 +62,8 @@ TcpClient::~TcpClient() {
 
 void TcpClient::SetKey(std::span<const uint8_t> key) {
     if (!_crypt) _crypt = std::make_unique<Crypt>();
-    _crypt->SetKey(key);
+    _key.assign(key.begin(), key.end());
+    _crypt->SetKey(_key);
 }
 
 bool TcpClient::HasSocket() const {
@@ -76,9 +77,16 @@ bool TcpClient::Connected() const {
 }
 
 std::shared_ptr<TcpClient::PendingConnect> TcpClient::ConnectAsync() {
-    // A previous socket or connect still around is dropped first.
+    // A previous socket or connect still around is dropped first. What it received belongs to the
+    // old connection: handled now, its numbers would pass for the new one's.
     Close();
     JoinThreads();
+    {
+        std::lock_guard<std::mutex> lock(_rcv_lock);
+        _rcv_queue.clear();
+    }
+    // A retry after a failed attempt must not continue streams that the failed one advanced.
+    if (_crypt) _crypt->SetKey(_key);
 
     auto addrs = std::make_shared<AddrList>();
     addrinfo hints{};
@@ -168,6 +176,8 @@ bool TcpClient::PackPacket(std::span<const uint8_t> payload, std::vector<uint8_t
 }
 
 void TcpClient::Send(std::span<const uint8_t> payload) {
+    // A write into a connect in flight fails and would close it, with the frame already enciphered.
+    if (!Connected()) return;
     if (!PackPacket(payload, _send_frame)) return;
     PostSend(_send_frame);
 }

@@ -50,10 +50,14 @@ public:
     const std::string& Host() const { return _host; }
     int32_t Port() const { return _port; }
 
+    // Keys both cipher streams; every later connect restarts them from this key.
     void SetKey(std::span<const uint8_t> key);
+    // Starts a new connection with an empty receive queue and both cipher streams afresh.
     std::shared_ptr<PendingConnect> ConnectAsync();
     bool Connected() const;
     bool HasSocket() const;
+    // Frames and writes one payload. Until the connection is up it is dropped before framing, so
+    // the send stream stays at the start for the connection that follows.
     void Send(std::span<const uint8_t> payload);
     std::optional<std::vector<uint8_t>> DequeuePacket();
     void Close();
@@ -81,6 +85,7 @@ private:
     std::deque<std::vector<uint8_t>> _rcv_queue;
     mutable std::mutex _rcv_lock;
     std::unique_ptr<Crypt> _crypt;
+    std::vector<uint8_t> _key;
     bool _compress;
     std::atomic<bool> _complete{true};
     mutable std::mutex _lock;

@@ -1,6 +1,9 @@
-// Frame codec and hub dispatch costs, each as a ratio against a baseline measured in the same run:
-// framing + deciphering against zlib alone (reused streams) on the same payloads, and the hub's
-// per-packet work against a plain protobuf parse of the same bodies.
+// Frame codec and hub dispatch costs, each timed alternately with a baseline doing the same
+// library work in the same run:
+// - framing + deciphering + inflating, against the same zlib and RC4 work on reused buffers
+//   (zlib only where the codec compresses: above 128 bytes); the counter "wire_bytes" is the
+//   enciphered frame's size;
+// - the hub's per-packet work against a plain protobuf parse of the same bodies.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,20 +19,38 @@
 using namespace VoskGame::Network;
 
 namespace {
+// A script call's text: records of varied numbers and names, which deflate about as much as the
+// game's messages do (two to four times), not the hundredfold of a repeated phrase.
 std::vector<uint8_t> GamePayload(size_t size) {
-    // Text-like bytes, as script call buffers are.
-    std::vector<uint8_t> v(size);
-    const char* words = "player hp 120 mp 45 skill fire arrow target 7 damage 33 buff none ";
-    for (size_t i = 0; i < size; ++i) v[i] = uint8_t(words[(i * 13 + i / 7) % 66]);
-    return v;
+    static const char* names[] = {"hp", "mp", "atk", "def", "pos", "buff", "skill", "target", "exp", "gold"};
+    std::string text;
+    uint32_t r = 2463534242u;
+    auto next = [&] { return r ^= r << 13, r ^= r >> 17, r ^= r << 5; };
+    while (text.size() < size) {
+        text += "{id=" + std::to_string(next() % 100000) + ",";
+        for (int i = 0; i < 3; ++i) text += std::string(names[next() % 10]) + "=" + std::to_string(next() % 5000) + ",";
+        text += "tag=\"";
+        for (int i = 0; i < 4; ++i) text += char('a' + next() % 26);
+        text += "\"}";
+    }
+    return {text.begin(), text.begin() + std::ptrdiff_t(size)};
 }
 
-template <class F>
-double NanosPerOp(F&& f, int64_t iterations) {
-    auto t0 = std::chrono::steady_clock::now();
-    for (int64_t i = 0; i < iterations; ++i) f();
-    auto t1 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::nano>(t1 - t0).count() / double(iterations);
+// Runs a and b in alternate batches for the whole benchmark; returns their nanoseconds per call.
+template <class A, class B>
+std::pair<double, double> Alternately(benchmark::State& state, A&& a, B&& b, int batch = 16) {
+    double aNs = 0, bNs = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < batch; ++i) a();
+        auto t1 = std::chrono::steady_clock::now();
+        for (int i = 0; i < batch; ++i) b();
+        auto t2 = std::chrono::steady_clock::now();
+        aNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        bNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    }
+    double calls = double(state.iterations()) * batch;
+    return {aNs / calls, bNs / calls};
 }
 
 void BM_FrameAndDecipher(benchmark::State& state) {
@@ -42,39 +63,43 @@ void BM_FrameAndDecipher(benchmark::State& state) {
     ZlibInflater inflater;
     std::vector<uint8_t> frame, body;
     std::string error;
-    auto roundTrip = [&] {
+    // As the send path and the receive thread do it.
+    auto codec = [&] {
         PackFrame(payload, true, deflater, &sender, frame);
-        receiver.Decrpty(std::span<uint8_t>(frame.data(), 4));
+        receiver.Decrpty(std::span<uint8_t>(frame.data(), Frame::PH_LEN));
         uint32_t word = ReadLE32(frame.data());
-        body.assign(frame.begin() + 4, frame.end());
+        body.assign(frame.begin() + Frame::PH_LEN, frame.end());
         receiver.Decrpty(body);
         UnpackPayload(word, body, inflater, error);
         benchmark::DoNotOptimize(body.data());
     };
-    int64_t n = 0;
-    auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        roundTrip();
-        ++n;
-    }
-    double framed = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / double(n);
 
-    // Baseline: the same payload through zlib alone (one zlib stream per payload, streams reused).
+    const bool zipped = payload.size() > Frame::PACKET_ZIP_MIN;
+    Crypt plainSender, plainReceiver;
+    plainSender.SetKey(key);
+    plainReceiver.SetKey(key);
     ZlibDeflater zd;
     ZlibInflater zi;
-    std::vector<uint8_t> zipped, plain;
-    double zlibOnly = NanosPerOp(
-        [&] {
-            zd.Compress(payload, zipped);
-            zi.Uncompress(zipped, plain, error);
-            benchmark::DoNotOptimize(plain.data());
-        },
-        std::max<int64_t>(n, 100));
-    state.counters["zlib_ns"] = zlibOnly;
-    state.counters["ratio_vs_zlib"] = framed / zlibOnly;
-    state.SetBytesProcessed(n * int64_t(payload.size()));
+    std::vector<uint8_t> wire, plain;
+    auto baseline = [&] {
+        if (zipped) zd.Compress(payload, wire);
+        else wire.assign(payload.begin(), payload.end());
+        plainSender.Encrypt(wire);
+        plainReceiver.Decrpty(wire);
+        if (zipped) zi.Uncompress(wire, plain, error);
+        benchmark::DoNotOptimize(wire.data());
+        benchmark::DoNotOptimize(plain.data());
+    };
+    codec();
+    baseline();
+    auto [codecNs, baselineNs] = Alternately(state, codec, baseline);
+    state.counters["baseline_ns"] = baselineNs;
+    state.counters["codec_ns"] = codecNs;
+    state.counters["ratio"] = codecNs / baselineNs;
+    state.counters["wire_bytes"] = double(frame.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * 16 * int64_t(payload.size()));
 }
-BENCHMARK(BM_FrameAndDecipher)->Arg(100)->Arg(1024);
+BENCHMARK(BM_FrameAndDecipher)->Arg(100)->Arg(1024)->Arg(8192);
 
 // Receivers that take every message and do nothing, so the hub delivers instead of logging.
 struct NullSinks : ISessionMessageSink, IServerTimeSink {};
@@ -96,7 +121,8 @@ void BM_HubPerReceivedPacket(benchmark::State& state) {
     }
     values.set_source(3);
     Packet::ScriptCallNtf call;
-    call.set_buff(std::string(200, 'r'));
+    auto text = GamePayload(200);
+    call.set_buff(std::string(text.begin(), text.end()));
     Packet::ServerTimeSync time;
     time.set_time(1767225600000);
     time.set_local_time(1767254400000);
@@ -114,34 +140,28 @@ void BM_HubPerReceivedPacket(benchmark::State& state) {
         payloads.push_back(p.ToArray());
     }
     size_t i = 0;
-    int64_t n = 0;
-    auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        const auto& payload = payloads[i++ % payloads.size()];
-        auto packet = PacketData::FromPayload(payload);
+    auto dispatch = [&] {
+        auto packet = PacketData::FromPayload(payloads[i++ % payloads.size()]);
         hub->HandlePacket(*packet);
-        ++n;
-    }
-    double hubNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / double(n);
-
+    };
     // Baseline: a plain parse of the same bodies into their message classes.
     Packet::PlayerValuesSync v2;
     Packet::ScriptCallNtf c2;
     Packet::ServerTimeSync t2;
     size_t j = 0;
-    double parseNs = NanosPerOp(
-        [&] {
-            const Item& item = bodies[j++ % bodies.size()];
-            switch (item.id) {
-            case Packet::PLAYER_VALUES_SYNC: v2.ParseFromString(item.body); break;
-            case Packet::SCRIPTCALL_NTF: c2.ParseFromString(item.body); break;
-            default: t2.ParseFromString(item.body); break;
-            }
-            benchmark::DoNotOptimize(&v2);
-        },
-        std::max<int64_t>(n, 100));
+    auto parse = [&] {
+        const Item& item = bodies[j++ % bodies.size()];
+        switch (item.id) {
+        case Packet::PLAYER_VALUES_SYNC: v2.ParseFromString(item.body); break;
+        case Packet::SCRIPTCALL_NTF: c2.ParseFromString(item.body); break;
+        default: t2.ParseFromString(item.body); break;
+        }
+        benchmark::DoNotOptimize(&v2);
+    };
+    auto [hubNs, parseNs] = Alternately(state, dispatch, parse, 48);
     state.counters["parse_ns"] = parseNs;
-    state.counters["ratio_vs_parse"] = hubNs / parseNs;
+    state.counters["hub_ns"] = hubNs;
+    state.counters["ratio"] = hubNs / parseNs;
     MessageSinks::session = nullptr;
     MessageSinks::serverTime = nullptr;
     PacketHandlerFactory::Clear();

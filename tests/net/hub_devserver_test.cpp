@@ -2,6 +2,10 @@
 // compression, a lost connection, reconnect, re-verification and resending.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <mutex>
+#include <random>
+
 #include "net/message_manager.h"
 #include "net/net.h"
 #include "net/packet_id.h"
@@ -18,7 +22,11 @@ struct LoginSink : ILoginMessageSink, ISessionMessageSink {
     int ready = 0;
     std::vector<std::string> calls;
     void OnLoginRep(const Packet::LoginRep& m) override { login = m; }
-    void OnTokenLoginRep(const Packet::TokenLoginRep& m) override { tokenReplies.push_back(m.errcode()); }
+    std::function<void(const Packet::TokenLoginRep&)> onToken;
+    void OnTokenLoginRep(const Packet::TokenLoginRep& m) override {
+        tokenReplies.push_back(m.errcode());
+        if (onToken) onToken(m);
+    }
     void OnGameReadyNtf(const Packet::GameReadyNtf&) override { ++ready; }
     void OnScriptCallNtf(const Packet::ScriptCallNtf& m) override { calls.push_back(m.buff()); }
 };
@@ -227,4 +235,125 @@ TEST_F(HubDevServerTest, RefusalsAndAHandlerThatClosesTheHub) {
     ASSERT_TRUE(StepUntil([&] { return !hub->Client(); }));
     EXPECT_FALSE(hub->Connected());
     EXPECT_EQ(hub->Seq(), 0);
+}
+
+TEST_F(HubDevServerTest, AClosedHubForgetsAPendingRestore) {
+    LoginAndEnterGame();
+    hub->ResetSeqAndWaitRestore();
+    hub->Close();
+    ASSERT_TRUE(Run(hub->Open("127.0.0.1", server.LoginPort())));
+    sink.login.reset();
+    Packet::LoginReq req;
+    req.set_account("alice");
+    hub->Send(Packet::LOGIN_REQ, req, 0);  // a new session sends at once, numbered from 1
+    ASSERT_TRUE(StepUntil([&] { return sink.login.has_value(); }));
+    EXPECT_EQ(server.ReceivedPackets().back().head._seq, 1);
+}
+
+// Script calls with the retransmit flag, each with its own counter, while the connection is cut
+// every 30 to 70 calls by the server, by the client or by both. After a cut made by the client the
+// hub reconnects at once, before the lost-connection notice; otherwise on the notice. Calls go on
+// being sent while it reconnects. Every reconnect re-verifies and resends. The server must take
+// each call once, in order, and every re-verification must get its verdict.
+// HUB_SOAK_CALLS sets the number of calls (70000 passes the 16-bit wrap).
+TEST_F(HubDevServerTest, SoakNoCallLostDuplicatedOrReordered) {
+    const char* env = std::getenv("HUB_SOAK_CALLS");
+    const int calls = env ? std::max(1, std::atoi(env)) : 1500;
+    std::mutex takenLock;
+    std::vector<int> taken;
+    server.SetReceiveObserver([&](const devserver::Received& r) {
+        if (!r.game || r.duplicate || r.head._id != Packet::SCRIPTCALL_NTF) return;
+        auto call = VoskGame::Util::ProtobufSerializer::Deserialize<Packet::ScriptCallNtf>(r.body);
+        std::lock_guard<std::mutex> lock(takenLock);
+        taken.push_back(call ? std::atoi(call->buff().c_str()) : -1);
+    });
+    LoginAndEnterGame();
+
+    enum class Link { Up, Down, Reconnecting } link = Link::Up;
+    bool connecting = false;
+    int drops = 0, reconnects = 0, stalls = 0;
+    int verifyFrames = 0;  // frames spent waiting for the current verdict
+    // A notice that comes while connecting is the old connection's (a cut made by the client).
+    hub->AddDisconnectHandler([&] {
+        if (!connecting) link = Link::Down;
+    });
+    // Resent straight from the verdict, before anything else can take a fresh number.
+    sink.onToken = [&](const Packet::TokenLoginRep& rep) {
+        ASSERT_EQ(rep.errcode(), 0);
+        hub->RetransCmd();
+        link = Link::Up;
+    };
+    auto reverify = [&]() -> engine::Task {
+        ++reconnects;
+        link = Link::Reconnecting;
+        hub->ResetSeqAndWaitRestore();
+        connecting = true;
+        co_await hub->Connect();
+        connecting = false;
+        if (!hub->Connected()) {
+            link = Link::Down;
+            co_return;
+        }
+        Packet::TokenLoginReq token;
+        *token.mutable_token() = sink.login->token();
+        hub->SetUseReverifyingSeq(true);
+        hub->Send(Packet::TOKEN_LOGIN_REQ, token, 0);
+        hub->SetUseReverifyingSeq(false);
+        verifyFrames = 1;
+    };
+    std::mt19937 rng(10);
+    int sent = 0, nextDrop = 50;
+    auto allTaken = [&] {
+        std::lock_guard<std::mutex> lock(takenLock);
+        return taken.size() >= size_t(calls);
+    };
+    for (int frame = 0; frame < calls * 40 && !(sent == calls && link == Link::Up && allTaken()); ++frame) {
+        // While the link is up, a window of 20 unacknowledged calls keeps the queue short.
+        if (sent < calls && (link != Link::Up || hub->SendQueue().size() < 20)) {
+            Packet::ScriptCallNtf call;
+            call.set_buff(std::to_string(++sent));
+            hub->Send(Packet::SCRIPTCALL_NTF, call, 1);
+        }
+        if (link == Link::Up && sent >= nextDrop) {
+            nextDrop = sent + 30 + int(rng() % 41);
+            ++drops;
+            int how = int(rng() % 3);
+            if (how != 1) server.DropGameConnections();
+            if (how != 0) {
+                hub->Disconnect();
+                hub->StartCoroutine(reverify());
+            }
+        }
+        if (link == Link::Down) hub->StartCoroutine(reverify());
+        if (link != Link::Reconnecting) verifyFrames = 0;
+        if (verifyFrames > 0 && ++verifyFrames > 2000) {  // about 2 s: the request was not understood
+            ++stalls;
+            verifyFrames = 0;
+            hub->Disconnect();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Step(1, 0.001f);
+    }
+
+    std::lock_guard<std::mutex> lock(takenLock);
+    std::vector<int> seen(size_t(calls) + 1, 0);
+    int duplicated = 0, reordered = 0, stray = 0;
+    for (size_t i = 0; i < taken.size(); ++i) {
+        if (taken[i] < 1 || taken[i] > calls) {
+            ++stray;
+            continue;
+        }
+        if (seen[size_t(taken[i])]++) ++duplicated;
+        if (i > 0 && taken[i] < taken[i - 1]) ++reordered;
+    }
+    int missing = int(std::count(seen.begin() + 1, seen.end(), 0));
+    EXPECT_EQ(sent, calls);
+    EXPECT_EQ(missing, 0) << "lost calls";
+    EXPECT_EQ(duplicated, 0) << "duplicated calls";
+    EXPECT_EQ(reordered, 0) << "reordered calls";
+    EXPECT_EQ(stray, 0);
+    EXPECT_EQ(stalls, 0) << "re-verifications without a verdict";
+    EXPECT_GE(drops, calls / 80);
+    std::printf("soak: %d calls, %d drops, %d reconnects, %d lost, %d duplicated, %d reordered, %d stalled\n", calls,
+                drops, reconnects, missing, duplicated, reordered, stalls);
 }

@@ -101,6 +101,31 @@ TEST_F(HubTest, ReverificationNumberingAndRetransmission) {
     EXPECT_TRUE(QueuedSeqs().empty());  // 6 lies before 20: acknowledged
 }
 
+TEST_F(HubTest, NothingIsNumberedWhileTheSendNumberAwaitsItsRestore) {
+    SetSendNumber(5);
+    hub->Send(Packet::LISTROLE_REQ, kRoleReq, 1);  // 6, lost with the connection
+    hub->ResetSeqAndWaitRestore();
+    sent.clear();
+    hub->Send(Packet::LISTROLE_REQ, kRoleReq, 1);       // kept for RetransCmd, not sent
+    hub->Send(Packet::CLIENT_PING, Packet::ClientPing(), 0);  // not kept: dropped
+    hub->SetUseReverifyingSeq(true);
+    hub->Send(Packet::TOKEN_LOGIN_REQ, Packet::TokenLoginReq(), 0);
+    hub->SetUseReverifyingSeq(false);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]._head._id, Packet::TOKEN_LOGIN_REQ);
+    EXPECT_EQ(sent[0]._head._seq, 1);
+    EXPECT_EQ(hub->Seq(), 6);
+    EXPECT_TRUE(log.Contains("message 1 not sent: the send number is being restored"));
+
+    Receive(40, 5);  // the server had taken up to 5
+    EXPECT_EQ(hub->Seq(), 5);
+    EXPECT_EQ(hub->SendQueue().size(), 2u);
+    hub->RetransCmd();
+    hub->Send(Packet::LISTROLE_REQ, kRoleReq, 1);
+    ASSERT_EQ(sent.size(), 4u);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(sent[i]._head._seq, 5 + i) << i;
+}
+
 TEST_F(HubTest, RetransCmdRenumbersAndKeepsTheQueue) {
     for (int i = 0; i < 3; ++i) hub->Send(Packet::QUEUEINFO_REQ, Packet::QueueInfoReq(), 1);
     hub->ResetSeqAndWaitRestore();

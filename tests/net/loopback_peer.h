@@ -29,7 +29,7 @@ inline bool WaitUntil(const std::function<bool()>& done, int ms = 3000) {
 
 class Listener {
 public:
-    Listener() {
+    explicit Listener(int backlog = 8) {
         fd = ::socket(AF_INET, SOCK_STREAM, 0);
         int one = 1;
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -37,16 +37,20 @@ public:
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd, 8);
+        ::listen(fd, backlog);
         socklen_t len = sizeof a;
         getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
         port = ntohs(a.sin_port);
     }
     ~Listener() { ::close(fd); }
+    // The accepted end gives up on a read after 3 s, so a test fails instead of hanging.
     int Accept(int ms = 3000) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, ms) <= 0) return -1;
-        return ::accept(fd, nullptr, nullptr);
+        int peer = ::accept(fd, nullptr, nullptr);
+        timeval tv{3, 0};
+        if (peer >= 0) setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        return peer;
     }
     int fd = -1;
     int port = 0;

@@ -15,9 +15,9 @@ const std::vector<uint8_t> kKey = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x8
 
 class TcpClientTest : public ::testing::Test {
 protected:
-    // Connects the client and accepts its peer.
-    std::unique_ptr<nettest::Peer> Open() {
-        client.SetKey(kKey);
+    // Connects the client (keying it first when asked) and accepts its peer.
+    std::unique_ptr<nettest::Peer> Open(bool key = true) {
+        if (key) client.SetKey(kKey);
         auto pending = client.ConnectAsync();
         EXPECT_TRUE(pending);
         int fd = listener.Accept();
@@ -109,20 +109,55 @@ TEST_F(TcpClientTest, CloseDuringABlockedReadReturns) {
     EXPECT_FALSE(log.Contains("Close Socket"));
 }
 
-TEST_F(TcpClientTest, ReconnectRestartsBothStreams) {
+TEST_F(TcpClientTest, ReconnectStartsAfreshWithoutANewKey) {
     auto peer = Open();
     client.Send(Pattern(10, 1));
     ASSERT_EQ(peer->ReadFrame(), Pattern(10, 1));
     peer->Write(peer->Frame(2, Pattern(2, 5)));
     ASSERT_EQ(Next(), Pattern(2, 5));
-    client.Close();
+    peer->Write(peer->Frame(2, Pattern(2, 7)));  // still queued when the connection ends
     peer.reset();
+    ASSERT_TRUE(WaitUntil([&] { return !client.HasSocket(); }));  // read it, then the close
 
-    auto again = Open();  // a fresh peer, its streams at the start of the key stream
+    // As a connector's retry does: no SetKey, yet a fresh peer reads the first frame, and the
+    // payload of the old connection is gone.
+    auto again = Open(false);
+    EXPECT_FALSE(client.DequeuePacket());
     client.Send(Pattern(10, 2));
     EXPECT_EQ(again->ReadFrame(), Pattern(10, 2));
     again->Write(again->Frame(2, Pattern(2, 6)));
     EXPECT_EQ(Next(), Pattern(2, 6));
+}
+
+TEST(TcpClientConnect, SendWhileTheConnectIsInFlightIsDroppedBeforeTheCipher) {
+    engine::LogCapture log;
+    // Backlog 0: one connection waits unaccepted; the SYN of the next is dropped until there is room.
+    nettest::Listener listener(0);
+    auto waiting = std::make_unique<nettest::Peer>(::socket(AF_INET, SOCK_STREAM, 0), kKey);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(listener.port));
+    ASSERT_EQ(::connect(waiting->fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+
+    TcpClient client("127.0.0.1", listener.port, true);
+    client.SetKey(kKey);
+    auto pending = client.ConnectAsync();
+    ASSERT_TRUE(pending);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(pending->IsCompleted());
+    client.Send(Pattern(10, 1));
+    EXPECT_TRUE(client.HasSocket());  // the attempt goes on
+    EXPECT_FALSE(log.Contains("[TcpClient] send"));
+
+    ::close(listener.Accept());
+    waiting.reset();
+    int fd = listener.Accept();  // the client's SYN retry gets in
+    ASSERT_GE(fd, 0);
+    nettest::Peer peer(fd, kKey);
+    ASSERT_TRUE(WaitUntil([&] { return client.Connected(); }));
+    client.Send(Pattern(10, 2));
+    EXPECT_EQ(peer.ReadFrame(), Pattern(10, 2));  // enciphered from the start of the stream
 }
 
 TEST(TcpClientConnect, RefusedAndUnresolvable) {
