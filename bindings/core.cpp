@@ -32,13 +32,11 @@ struct LuaFormatArgs {
     LuaFormatArgs(lua_State* L, int from) {
         int top = lua_gettop(L);
         for (int i = from; i <= top; ++i) {
+            if (std::optional<engine::text::FormatArg> number = lua::NumberFormatArg(L, i)) {
+                args.push_back(*number);
+                continue;
+            }
             switch (lua_type(L, i)) {
-                case LUA_TNUMBER: {
-                    double d = lua_tonumber(L, i);
-                    if (d == double(int64_t(d)) && d > -9.2e18 && d < 9.2e18) args.emplace_back(int64_t(d));
-                    else args.emplace_back(d);
-                    break;
-                }
                 case LUA_TBOOLEAN: args.emplace_back(lua_toboolean(L, i) != 0); break;
                 case LUA_TSTRING: {
                     size_t len = 0;

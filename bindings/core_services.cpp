@@ -77,15 +77,18 @@ Json ToJson(lua_State* L, int idx, int depth = 0) {
             }
             return object;
         }
-        default: return nullptr;
+        default:
+            if (std::optional<lua::Boxed64> b = lua::ToBoxed64(L, idx))
+                return b->isUnsigned ? Json(b->bits) : Json(b->AsSigned());
+            return nullptr;
     }
 }
 
 void PushJson(lua_State* L, const Json& j) {
     switch (j.type()) {
         case Json::value_t::boolean: lua_pushboolean(L, j.get<bool>()); break;
-        case Json::value_t::number_integer: lua_pushnumber(L, double(j.get<int64_t>())); break;
-        case Json::value_t::number_unsigned: lua_pushnumber(L, double(j.get<uint64_t>())); break;
+        case Json::value_t::number_integer: lua::Stack<int64_t>::Push(L, j.get<int64_t>()); break;
+        case Json::value_t::number_unsigned: lua::Stack<uint64_t>::Push(L, j.get<uint64_t>()); break;
         case Json::value_t::number_float: lua_pushnumber(L, j.get<double>()); break;
         case Json::value_t::string: {
             const auto& s = j.get_ref<const std::string&>();

@@ -44,7 +44,7 @@ int PreloadPrefabListAsync(lua_State* L) {
         auto callback = lua::Stack<ResourceManager::CallBack>::Get(L, 3);
         std::vector<std::pair<std::string, PoolRootType>> list;
         ForEachEntry(L, 2, [&](const std::string& name, lua_State* S, int value) {
-            list.emplace_back(name, PoolRootType(int32_t(lua_tonumber(S, value))));
+            list.emplace_back(name, lua::Stack<PoolRootType>::Get(S, value));
         });
         self.PreloadPrefabListAsync(list, callback);
         return 0;
@@ -75,12 +75,8 @@ int GetFromFileWithParam(lua_State* L) {
             texts.reserve(n);
             for (size_t i = 1; i <= n; ++i) {
                 lua_rawgeti(L, 4, int(i));
-                if (lua_type(L, -1) == LUA_TNUMBER) {
-                    double d = lua_tonumber(L, -1);
-                    if (d == double(int64_t(d)))
-                        args.emplace_back(int64_t(d));
-                    else
-                        args.emplace_back(d);
+                if (std::optional<engine::text::FormatArg> number = lua::NumberFormatArg(L, -1)) {
+                    args.push_back(*number);
                 } else {
                     texts.push_back(lua::ValueText(L, -1));
                     args.emplace_back(std::string_view(texts.back()));

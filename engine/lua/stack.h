@@ -1,6 +1,9 @@
 #pragma once
-// Conversions between native values and the Lua stack. Integer parameters take the Lua number
-// truncated toward zero (clamped to the type's range); 64-bit results reach Lua as doubles.
+// Conversions between native values and the Lua stack. Numbers follow one rule both ways: an
+// integer a double holds exactly (|v| <= 2^53) is a Lua number, a larger 64-bit one is LuaJIT's
+// boxed 64-bit integer (int64_t or uint64_t cdata, `1LL` and `1ULL` in scripts). An integer
+// parameter takes a Lua number truncated toward zero or a boxed 64-bit integer; a value outside
+// the parameter's type (NaN and infinities too) is a script error, never clamped or wrapped.
 // Byte buffers are Lua strings; vectors and quaternions are tables with x, y, z (w); lists are
 // arrays from 1; maps are tables keyed by text; native objects are their userdata.
 #include <cmath>
@@ -13,6 +16,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +25,7 @@
 
 #include "engine/lua/class.h"
 #include "engine/lua/refs.h"
+#include "engine/text/format.h"
 
 namespace engine::lua {
 
@@ -63,36 +68,82 @@ struct Stack<bool> {
     static void Push(lua_State* L, bool v) { lua_pushboolean(L, v); }
 };
 
+// LuaJIT's boxed 64-bit integers.
+struct Boxed64 {
+    bool isUnsigned = false;
+    uint64_t bits = 0;  // the value's two's complement bits
+    int64_t AsSigned() const { return int64_t(bits); }
+};
+// The boxed 64-bit integer at idx, or nothing (any other value, other cdata included).
+std::optional<Boxed64> ToBoxed64(lua_State* L, int idx);
+void PushBoxed64(lua_State* L, Boxed64 value);
+// Sets up the helpers of the two functions above; the state does it before scripts run.
+void InitNumberSupport(lua_State* L);
+
+[[noreturn]] void ThrowRangeError(lua_State* L, int idx, bool isSigned, int bits);
+
+// The integer at idx as T: a number truncated toward zero, or a boxed 64-bit integer.
 template <class T>
-T TruncateNumber(double d) {
-    if (std::isnan(d)) return T(0);
-    if constexpr (std::is_floating_point_v<T>) {
+T CheckInteger(lua_State* L, int idx) {
+    constexpr int digits = std::numeric_limits<T>::digits;
+    // The range as doubles, [lo, hiExclusive): powers of two, exact.
+    constexpr double hiExclusive = double(uint64_t(1) << (digits - 1)) * 2.0;
+    constexpr double lo = std::is_signed_v<T> ? -hiExclusive : 0.0;
+    if (lua_type(L, idx) == LUA_TNUMBER || lua_isnumber(L, idx)) {
+        double d = std::trunc(double(lua_tonumber(L, idx)));
+        if (!(d >= lo && d < hiExclusive)) ThrowRangeError(L, idx, std::is_signed_v<T>, int(sizeof(T) * 8));
         return T(d);
+    }
+    if (std::optional<Boxed64> b = ToBoxed64(L, idx)) {
+        bool fits = b->isUnsigned ? std::in_range<T>(b->bits) : std::in_range<T>(b->AsSigned());
+        if (!fits) ThrowRangeError(L, idx, std::is_signed_v<T>, int(sizeof(T) * 8));
+        return b->isUnsigned ? T(b->bits) : T(b->AsSigned());
+    }
+    ThrowArgError(L, idx, "number");
+}
+
+template <class T>
+void PushInteger(lua_State* L, T v) {
+    constexpr int64_t exact = int64_t(1) << 53;
+    if constexpr (sizeof(T) < 8) {
+        lua_pushnumber(L, lua_Number(v));
+    } else if constexpr (std::is_signed_v<T>) {
+        if (v >= -exact && v <= exact) lua_pushnumber(L, lua_Number(v));
+        else PushBoxed64(L, Boxed64{false, uint64_t(int64_t(v))});
     } else {
-        constexpr double lo = double(std::numeric_limits<T>::min());
-        constexpr double hi = double(std::numeric_limits<T>::max());
-        if (d <= lo) return std::numeric_limits<T>::min();
-        if (d >= hi) return std::numeric_limits<T>::max();
-        return T(d);  // truncates toward zero
+        if (v <= uint64_t(exact)) lua_pushnumber(L, lua_Number(v));
+        else PushBoxed64(L, Boxed64{true, uint64_t(v)});
     }
 }
 
 template <class T>
-struct Stack<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
+struct Stack<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static T Get(lua_State* L, int idx) { return CheckInteger<T>(L, idx); }
+    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TNUMBER || ToBoxed64(L, idx).has_value(); }
+    static void Push(lua_State* L, T v) { PushInteger(L, v); }
+};
+
+template <class T>
+struct Stack<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static T Get(lua_State* L, int idx) {
         if (lua_type(L, idx) != LUA_TNUMBER && !lua_isnumber(L, idx)) ThrowArgError(L, idx, "number");
-        return TruncateNumber<T>(double(lua_tonumber(L, idx)));
+        return T(lua_tonumber(L, idx));
     }
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TNUMBER; }
     static void Push(lua_State* L, T v) { lua_pushnumber(L, lua_Number(v)); }
 };
 
+// A Lua number or boxed 64-bit integer as a format argument: an integral number as a signed
+// 64-bit integer, a boxed one as itself, any other number as a double. Nothing for other values
+// (numeric texts stay texts).
+std::optional<text::FormatArg> NumberFormatArg(lua_State* L, int idx);
+
 template <class T>
 struct Stack<T, std::enable_if_t<std::is_enum_v<T>>> {
     using U = std::underlying_type_t<T>;
     static T Get(lua_State* L, int idx) { return T(Stack<U>::Get(L, idx)); }
-    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TNUMBER; }
-    static void Push(lua_State* L, T v) { lua_pushnumber(L, lua_Number(U(v))); }
+    static bool Is(lua_State* L, int idx) { return Stack<U>::Is(L, idx); }
+    static void Push(lua_State* L, T v) { Stack<U>::Push(L, U(v)); }
 };
 
 template <>

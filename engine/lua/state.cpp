@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/lua/base_scripts.h"
 #include "engine/lua/class.h"
+#include "engine/lua/stack.h"
 #include "engine/path.h"
 #include "engine/world.h"
 
@@ -230,6 +231,7 @@ LuaState::LuaState() : m_token(std::make_shared<StateToken>()) {
     m_token->L = m_token->live = L;
     RegisterOpen(m_token.get());
     luaL_openlibs(L);
+    InitNumberSupport(L);
 
     lua_pushlightuserdata(L, this);
     lua_setfield(L, LUA_REGISTRYINDEX, kStateKey);

@@ -114,6 +114,10 @@ TEST_F(BindingsTest, SampleScriptsAndHostTalkBothWays) {
     EXPECT_EQ(Eval("select('#', Util.CallMethod('Game', 'Missing'))"), "0");
     EXPECT_EQ(Eval("AppFacade.Instance:GetManager('LuaManager'):CallFunction('string.format', '%d-%s', 4, 'x')"), "4-x");
 
+    // Format arguments: integral values as integers, 64-bit ones whole, others as doubles.
+    manager->DoString("DebugLog.LogFormat('args {0}|{1}|{2}|{3}|{4}', 2^63, 18446744073709551615ULL, -5LL, 2^60, 0.5)");
+    EXPECT_TRUE(log.Contains("args 9.223372036854776E+18|18446744073709551615|-5|1152921504606846976|0.5"));
+
     ClientFramework::CallMethod("Game", "Clear");
     EXPECT_TRUE(log.Contains("Game.Clear: after 120 frames"));
     Step(1);

@@ -49,6 +49,12 @@ TEST_F(CoreServicesBindings, ConversionsAndTheirErrors) {
 }
 
 TEST_F(CoreServicesBindings, SettingsValuesAndFiles) {
+    // 64-bit ids keep every digit through the store and back.
+    manager->DoString("PlayerPrefsX.Set('RoleIds', { 9007199254740993ULL, -9007199254740993LL, 12 })");
+    EXPECT_EQ(engine::Settings::Instance().GetString("RoleIds"), "[9007199254740993,-9007199254740993,12]");
+    EXPECT_EQ(Eval("table.concat({ tostring(PlayerPrefsX.Get('RoleIds')[1]), tostring(PlayerPrefsX.Get('RoleIds')[2]), "
+                   "type(PlayerPrefsX.Get('RoleIds')[3]) }, ' ')"),
+              "9007199254740993LL -9007199254740993LL number");
     manager->DoString("PlayerPrefsX.Set('LoginRecord', { {zone = 3, level = 40}, {zone = 7, level = 1} })");
     // Table members come in no fixed order; the records keep theirs.
     auto stored = PlayerPrefsX::Json::parse(engine::Settings::Instance().GetString("LoginRecord"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <span>
 #include <stdexcept>
 
 #include "engine/lua/binding.h"
@@ -81,6 +82,11 @@ void RegisterTestClasses(lua_State* L) {
     lua::Enum<Mood>(L, "Zoo.Mood", {{"Calm", Mood::Calm}, {"Happy", Mood::Happy}});
     lua::Function(L, "Native.Trunc", [](int v) { return v; });
     lua::Function(L, "Native.Big", [] { return uint64_t(1) << 53; });
+    lua::Function(L, "Native.Huge", [] { return (uint64_t(1) << 53) + 1; });
+    lua::Function(L, "Native.EchoI64", [](int64_t v) { return v; });
+    lua::Function(L, "Native.EchoU64", [](uint64_t v) { return v; });
+    lua::Function(L, "Native.U32", [](uint32_t v) { return v; });
+    lua::Function(L, "Native.Half", [](double v) { return v / 2; });
     lua::Function(L, "Native.Bytes", [](std::string b) { return b + std::string("\0z", 2); });
     lua::Function(L, "Native.Move", [](glm::vec3 v) { return v + glm::vec3(1, 2, 3); });
     lua::Function(L, "Native.Spin", [](glm::quat q) { return q; });
@@ -107,6 +113,11 @@ void RegisterTestClasses(lua_State* L) {
     });
 }
 
+struct ExprCase {
+    const char* expr;
+    const char* expected;
+};
+
 class BindingTest : public LuaFixture {
 protected:
     void SetUp() override {
@@ -114,19 +125,21 @@ protected:
         RegisterTestClasses(L);
         state->Start();
     }
+    // Each expression's tostring against its expected text.
+    void ExpectEach(std::span<const ExprCase> cases) {
+        for (const auto& c : cases) {
+            Run(std::string("result = tostring(") + c.expr + ")");
+            EXPECT_EQ(Text("result"), c.expected) << c.expr;
+        }
+    }
 };
 
 }  // namespace
 
 TEST_F(BindingTest, ConversionsBothWays) {
-    struct Case {
-        const char* expr;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const ExprCase cases[] = {
         {"Native.Trunc(3.9)", "3"},
         {"Native.Trunc(-3.9)", "-3"},
-        {"Native.Trunc(1e12)", "2147483647"},
         {"Native.Big()", "9.007199254741e+15"},
         {"#Native.Bytes('a\\0b')", "5"},
         {"tostring(Native.Move(Vector3.New(1, 1, 1)))", "(2.00, 3.00, 4.00)"},
@@ -138,12 +151,40 @@ TEST_F(BindingTest, ConversionsBothWays) {
         {"Native.Later(function(x) return x + 1 end)", "21"},
         {"Native.Later(nil)", "-1"},
     };
-    for (const auto& c : cases) {
-        Run(std::string("result = tostring(") + c.expr + ")");
-        EXPECT_EQ(Text("result"), c.expected) << c.expr;
-    }
+    ExpectEach(cases);
     EXPECT_NE(RunError("Native.Trunc('x')").find("Native.Trunc: bad argument #1 (number expected, got string)"),
               std::string::npos);
+}
+
+TEST_F(BindingTest, NumbersOutsideADoubleTravelAsBoxed64BitIntegers) {
+    // Exact integers are numbers; larger 64-bit ones are LuaJIT's boxed integers both ways;
+    // integer parameters take either, and a value outside the parameter's type is an error.
+    const ExprCase cases[] = {
+        {"Native.Huge()", "9007199254740993ULL"},
+        {"Native.Huge() == 9007199254740993ULL", "true"},
+        {"Native.EchoU64(18446744073709551615ULL)", "18446744073709551615ULL"},
+        {"Native.EchoI64(-9223372036854775807LL - 1)", "-9223372036854775808LL"},
+        {"Native.EchoI64(-2^63)", "-9223372036854775808LL"},
+        {"Native.EchoI64(-(2^53))", "-9.007199254741e+15"},
+        {"type(Native.EchoU64(7ULL))", "number"},
+        {"Native.Trunc(5LL) + Native.U32(4294967295ULL)", "4294967300"},
+        {"Native.U32(4294967295.9)", "4294967295"},
+        {"Native.Half(3)", "1.5"},
+    };
+    ExpectEach(cases);
+    const ExprCase errors[] = {
+        {"Native.U32(-1)", "Native.U32: bad argument #1 (-1 is out of range of uint32)"},
+        {"Native.U32(-1LL)", "(-1LL is out of range of uint32)"},
+        {"Native.Trunc(1e12)", "(1000000000000 is out of range of int32)"},
+        {"Native.Trunc(2^40 * 1ULL)", "(1099511627776ULL is out of range of int32)"},
+        {"Native.Trunc(0/0)", "is out of range of int32"},
+        {"Native.Trunc(-math.huge)", "(-inf is out of range of int32)"},
+        {"Native.EchoI64(2^63)", "(9.2233720368548e+18 is out of range of int64)"},
+        {"Native.EchoI64(18446744073709551615ULL)", "(18446744073709551615ULL is out of range of int64)"},
+        {"Native.EchoU64(2^64)", "is out of range of uint64"},
+        {"Native.Trunc(1i)", "(number expected, got cdata)"},
+    };
+    for (const auto& e : errors) EXPECT_NE(RunError(e.expr).find(e.expected), std::string::npos) << e.expr << ": " << RunError(e.expr);
 }
 
 TEST_F(BindingTest, ClassesInheritanceOverloadsAndValues) {
