@@ -135,6 +135,23 @@ int NativeSetVectorClasses(lua_State* L) {
     return 0;
 }
 
+// Downloaded scripts get no way to run programs, to end the process around its shutdown or to
+// load native code; nothing the client does needs them. The FFI reaches all of these, and the
+// C-library searchers are the library loader under another name (the host opens the C modules
+// the scripts use itself).
+void LeaveOutUnsafeFunctions(lua_State* L) {
+    static const char kChunk[] = R"LUA(
+os.execute, os.exit, io.popen, package.loadlib = nil, nil, nil, nil
+package.loaded.ffi, package.preload.ffi = nil, nil
+local loaders = package.loaders
+for i = #loaders, 3, -1 do loaders[i] = nil end  -- preload and Lua files stay
+)LUA";
+    if (luaL_loadbuffer(L, kChunk, sizeof(kChunk) - 1, "=sandbox") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
+        Log::Error(std::string("LuaState: the script environment could not be restricted: ") + lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+}
+
 // Pops the error text a failed load or call left on top and raises it to the native caller.
 [[noreturn]] void ThrowTopError(lua_State* L) {
     std::string msg = lua_tostring(L, -1) ? lua_tostring(L, -1) : "error";
@@ -232,6 +249,7 @@ LuaState::LuaState() : m_token(std::make_shared<StateToken>()) {
     RegisterOpen(m_token.get());
     luaL_openlibs(L);
     InitNumberSupport(L);
+    LeaveOutUnsafeFunctions(L);
 
     lua_pushlightuserdata(L, this);
     lua_setfield(L, LUA_REGISTRYINDEX, kStateKey);

@@ -425,3 +425,21 @@ TEST_F(BindingTest, CloseDuringACallWaitsForTheOutermostCall) {
         EXPECT_IN_CHILD(run(), 30);
     }
 }
+
+TEST_F(BindingTest, ScriptsCannotRunProgramsEndTheProcessOrLoadNativeCode) {
+    // Left out of every state; what scripts do use stays.
+    const ExprCase cases[] = {
+        {"type(os.execute)", "nil"},
+        {"type(io.popen)", "nil"},
+        {"type(os.exit)", "nil"},
+        {"type(package.loadlib)", "nil"},
+        {"(pcall(require, 'ffi'))", "false"},
+        // A C library found along a script-set search path is not loaded either.
+        {"(pcall(function() package.cpath = '/usr/lib/x86_64-linux-gnu/lua/5.1/?.so'; return require('lpeg') end))",
+         "false"},
+        {"type(os.time) .. type(os.clock) .. type(io.open) .. type(require) .. type(string.format)",
+         "functionfunctionfunctionfunctionfunction"},
+        {"tostring(2LL ^ 62)", "4611686018427387904LL"},
+    };
+    ExpectEach(cases);
+}
