@@ -380,6 +380,16 @@ bool Bounds::IntersectRay(const Ray& ray, float* distance) const {
 
 glm::vec3 Bounds::ClosestPoint(const glm::vec3& p) const { return glm::clamp(p, min(), max()); }
 
+Bounds Bounds::Transformed(const glm::mat4& m) const {
+    glm::mat3 a(m);
+    glm::vec3 e(0.0f);
+    for (int i = 0; i < 3; ++i) e += glm::abs(a[i]) * extents[i];
+    Bounds out;
+    out.center = glm::vec3(m * glm::vec4(center, 1.0f));
+    out.extents = e;
+    return out;
+}
+
 float Bounds::SqrDistance(const glm::vec3& p) const {
     glm::vec3 d = p - ClosestPoint(p);
     return glm::dot(d, d);

@@ -158,6 +158,8 @@ struct Bounds {
     bool IntersectRay(const Ray& ray, float* distance = nullptr) const;
     glm::vec3 ClosestPoint(const glm::vec3& point) const;
     float SqrDistance(const glm::vec3& point) const;
+    // The box around this one after a transform.
+    Bounds Transformed(const glm::mat4& m) const;
     glm::vec3 center{0.0f};
     glm::vec3 extents{0.0f};
 };

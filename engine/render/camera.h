@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/maths.h"
 #include "engine/object.h"
 #include "engine/render/types.h"
 #include "engine/world.h"
@@ -34,12 +35,6 @@ struct DepthTextureMode {
     static constexpr int None = 0, Depth = 1, DepthNormals = 2, MotionVectors = 4;
 };
 enum class RenderingPath { UsePlayerSettings = -1, VertexLit = 0, Forward = 1, DeferredLighting = 2, DeferredShading = 3 };
-
-struct Ray {
-    glm::vec3 origin{0.0f};
-    glm::vec3 direction{0.0f, 0.0f, 1.0f};
-    glm::vec3 GetPoint(float distance) const { return origin + direction * distance; }
-};
 
 // Callbacks a behaviour on the camera's object receives around that camera's render.
 class CameraEvents {

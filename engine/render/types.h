@@ -1,9 +1,11 @@
 #pragma once
-// Small value types of the rendering state: colours, rectangles, axis-aligned boxes.
+// Small value types of the rendering state: colours and rectangles (boxes are in engine/maths.h).
 #include <glm/glm.hpp>
 
 #include <algorithm>
 #include <cstdint>
+
+#include "engine/maths.h"
 
 namespace engine {
 
@@ -58,42 +60,5 @@ struct Rect {
     bool Contains(glm::vec2 p) const { return p.x >= xMin() && p.x < xMax() && p.y >= yMin() && p.y < yMax(); }
     static Rect MinMax(float xmin, float ymin, float xmax, float ymax) { return {xmin, ymin, xmax - xmin, ymax - ymin}; }
 };
-
-// An axis-aligned box by centre and half-size.
-struct Bounds {
-    glm::vec3 center{0.0f};
-    glm::vec3 extents{0.0f};
-    Bounds() = default;
-    Bounds(glm::vec3 c, glm::vec3 size) : center(c), extents(size * 0.5f) {}
-    glm::vec3 size() const { return extents * 2.0f; }
-    glm::vec3 min() const { return center - extents; }
-    glm::vec3 max() const { return center + extents; }
-    void SetMinMax(glm::vec3 lo, glm::vec3 hi) {
-        center = (lo + hi) * 0.5f;
-        extents = (hi - lo) * 0.5f;
-    }
-    void Encapsulate(glm::vec3 p) { SetMinMax(glm::min(min(), p), glm::max(max(), p)); }
-    void Encapsulate(const Bounds& b) { SetMinMax(glm::min(min(), b.min()), glm::max(max(), b.max())); }
-    void Expand(float amount) { extents += glm::vec3(amount * 0.5f); }
-    bool Contains(glm::vec3 p) const {
-        return glm::all(glm::greaterThanEqual(p, min())) && glm::all(glm::lessThanEqual(p, max()));
-    }
-    bool Intersects(const Bounds& b) const {
-        return glm::all(glm::lessThanEqual(min(), b.max())) && glm::all(glm::greaterThanEqual(max(), b.min()));
-    }
-    // The box around this one after a transform.
-    Bounds Transformed(const glm::mat4& m) const;
-};
-
-inline Bounds Bounds::Transformed(const glm::mat4& m) const {
-    glm::vec3 c = glm::vec3(m * glm::vec4(center, 1.0f));
-    glm::mat3 a = glm::mat3(m);
-    glm::vec3 e(0.0f);
-    for (int i = 0; i < 3; ++i) e += glm::abs(a[i]) * extents[i];
-    Bounds out;
-    out.center = c;
-    out.extents = e;
-    return out;
-}
 
 }  // namespace engine
