@@ -45,19 +45,56 @@ std::vector<std::string> AssetBundleManifest::GetDirectDependencies(std::string_
 }
 
 std::vector<std::string> AssetBundleManifest::GetAllDependencies(std::string_view bundle) const {
+    // Depth first with an explicit stack: a long chain of bundles cannot exhaust the call stack.
     std::vector<std::string> out;
     std::set<std::string, std::less<>> seen{std::string(bundle)};
-    std::function<void(std::string_view)> walk = [&](std::string_view name) {
-        const Entry* e = Find(name);
-        if (!e) return;
-        for (auto& d : e->dependencies)
-            if (seen.insert(d).second) {
-                out.push_back(d);
-                walk(d);
-            }
-    };
-    walk(bundle);
+    std::vector<std::pair<const Entry*, size_t>> stack;  // entry, next dependency to visit
+    if (const Entry* e = Find(bundle)) stack.emplace_back(e, 0);
+    while (!stack.empty()) {
+        auto& [entry, next] = stack.back();
+        if (next == entry->dependencies.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const std::string& d = entry->dependencies[next++];
+        if (!seen.insert(d).second) continue;
+        out.push_back(d);
+        if (const Entry* e = Find(d)) stack.emplace_back(e, 0);
+    }
     return out;
+}
+
+std::string AssetBundleManifest::FindDependencyLoop(const std::vector<Entry>& entries) {
+    std::map<std::string_view, size_t> index;
+    for (size_t i = 0; i < entries.size(); ++i) index.emplace(entries[i].name, i);
+    enum : uint8_t { kNew, kOnPath, kDone };
+    std::vector<uint8_t> state(entries.size(), kNew);
+    std::vector<std::pair<size_t, size_t>> path;  // entry, next dependency to visit
+    for (size_t start = 0; start < entries.size(); ++start) {
+        if (state[start] != kNew) continue;
+        state[start] = kOnPath;
+        path.emplace_back(start, 0);
+        while (!path.empty()) {
+            auto& [at, next] = path.back();
+            const auto& deps = entries[at].dependencies;
+            if (next == deps.size()) {
+                state[at] = kDone;
+                path.pop_back();
+                continue;
+            }
+            auto it = index.find(deps[next++]);
+            if (it == index.end() || state[it->second] == kDone) continue;
+            if (state[it->second] == kOnPath) {
+                std::string loop;
+                auto from = std::find_if(path.begin(), path.end(), [&](const auto& p) { return p.first == it->second; });
+                for (; from != path.end(); ++from) loop += entries[from->first].name + " -> ";
+                return loop + entries[it->second].name;
+            }
+            state[it->second] = kOnPath;
+            path.emplace_back(it->second, 0);
+        }
+    }
+    return {};
 }
 
 std::string AssetBundleManifest::GetAssetBundleHash(std::string_view bundle) const {
@@ -84,6 +121,10 @@ bool AssetBundleManifest::FromJson(const nlohmann::json& j) {
             e.hash = b.value("hash", "");
             e.variant = b.value("variant", "");
             entries.push_back(std::move(e));
+        }
+        if (std::string loop = FindDependencyLoop(entries); !loop.empty()) {
+            Log::Error("[AssetBundleManifest] refused: a dependency loop " + loop);
+            return false;
         }
         SetEntries(std::move(entries));
         return true;

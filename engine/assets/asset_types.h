@@ -86,8 +86,11 @@ public:
     const std::vector<Entry>& entries() const { return m_entries; }
     // The JSON form stored in a manifest bundle.
     std::string ToJson() const;
-    // False when the JSON is not a manifest.
+    // False (logged) when the JSON is not a manifest or its dependencies form a loop.
     bool FromJson(const nlohmann::json& json);
+    // The first dependency loop, as the names along it ending where it began ("a -> b -> a");
+    // empty when there is none. Names no entry carries are ignored.
+    static std::string FindDependencyLoop(const std::vector<Entry>& entries);
 
 private:
     const Entry* Find(std::string_view bundle) const;

@@ -313,6 +313,20 @@ TEST_F(QueueTest, SecondInitializeStartsFromAResetOfTheSameManager) {
     EXPECT_TRUE(Loaded("common"));  // loaded again from its file
 }
 
+// A manifest whose dependencies loop is refused with the loop named; loading a bundle of the
+// loop then fails instead of recursing for ever.
+TEST_F(BundleNamesTest, AManifestWhoseDependenciesLoopIsRefused) {
+    for (auto deps : {std::vector<std::vector<std::string>>{{"b"}, {"c"}, {"a"}}, {{"a"}, {}, {}}}) {
+        Pack({{"a", deps[0], {{"x.txt", "x"}}}, {"b", deps[1], {}}, {"c", deps[2], {}}});
+        auto& m = Start();
+        EXPECT_FALSE(m.AssetBundleManifestObject());
+        EXPECT_TRUE(log.Contains(deps[1].empty() ? "a dependency loop a -> a" : "a dependency loop a -> b -> c -> a"));
+        m.LoadAssetBundle("a", "k", LT::UNLOAD_BY_DEPENDENCES, nullptr);
+        StepUntilIdle();
+        EXPECT_FALSE(m.IsLoadingAB());
+    }
+}
+
 class PreloadTest : public testing_support::BundleFixture {};
 
 TEST_F(PreloadTest, ConfigurationBundlesLoadOneAfterAnotherAndTheStringVariantFollowsTheLanguage) {

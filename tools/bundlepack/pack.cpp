@@ -171,12 +171,19 @@ Result Pack(const Options& options) {
         result.error = "a bundle is named like the platform folder: " + manifestName;
         return result;
     }
-    for (auto& [name, b] : bundles)
+    std::vector<engine::AssetBundleManifest::Entry> graph;
+    for (auto& [name, b] : bundles) {
         for (auto& d : b.dependencies)
             if (!bundles.contains(d)) {
                 result.error = "bundle " + name + " depends on the unknown bundle " + d;
                 return result;
             }
+        graph.push_back({name, {b.dependencies.begin(), b.dependencies.end()}, "", ""});
+    }
+    if (std::string loop = engine::AssetBundleManifest::FindDependencyLoop(graph); !loop.empty()) {
+        result.error = "a dependency loop: " + loop;
+        return result;
+    }
 
     fs::path out = fs::path(options.outDir) / options.platform;
     fs::remove_all(out, ec);

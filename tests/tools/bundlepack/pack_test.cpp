@@ -123,7 +123,13 @@ TEST_F(BundlePackTest, BrokenContentIsRefusedWithAReason) {
     auto r = Run(root / "out");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "bundle ui_login_panel depends on the unknown bundle ui_missing");
-    fs::remove(content / "bundles" / "ui_login_panel" / ".dependencies");
+    Put(content / "bundles" / "ui_login_panel" / ".dependencies", "UI_Common\n");
+    // A loop through two bundles, and a bundle depending on itself: refused with the loop named.
+    Put(content / "bundles" / "UI_Common" / ".dependencies", "ui_login_panel\n");
+    EXPECT_EQ(Run(root / "out").error, "a dependency loop: ui_common -> ui_login_panel -> ui_common");
+    Put(content / "bundles" / "UI_Common" / ".dependencies", "ui_common\n");
+    EXPECT_EQ(Run(root / "out").error, "a dependency loop: ui_common -> ui_common");
+    fs::remove(content / "bundles" / "UI_Common" / ".dependencies");
     Put(content / "bundles" / "android" / "x.txt", "clash");
     EXPECT_EQ(Run(root / "out").error, "a bundle is named like the platform folder: Android");
 }
