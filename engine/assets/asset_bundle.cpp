@@ -8,6 +8,7 @@
 
 #include "engine/assets/zip_archive.h"
 #include "engine/log.h"
+#include "engine/settings.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -100,16 +101,39 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(std::optional<std::vector<ZipEntr
     return bundle;
 }
 
+namespace {
+uint64_t MaxEntryBytes() {
+    int32_t limit = Settings::Instance().GetInt(AssetBundle::MAX_ENTRY_BYTES_SETTING, 0);
+    return limit > 0 ? uint64_t(limit) : kZipEntryLimitDefault;
+}
+
+// The bundle-loading boundary: whatever reading the archive throws (an allocation too large
+// for this machine, say) fails this one open.
+template <class Read>
+std::shared_ptr<AssetBundle> OpenGuarded(const std::string& what, Read read) {
+    try {
+        return read();
+    } catch (const std::exception& ex) {
+        Log::Error("[AssetBundle] cannot open " + what + ": " + ex.what());
+        return nullptr;
+    }
+}
+}  // namespace
+
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path) {
-    std::string error;
-    auto entries = ReadZipFile(path, &error);
-    return Open(std::move(entries), std::filesystem::path(path).filename().string(), path, error);
+    return OpenGuarded(path, [&] {
+        std::string error;
+        auto entries = ReadZipFile(path, &error, MaxEntryBytes());
+        return Open(std::move(entries), std::filesystem::path(path).filename().string(), path, error);
+    });
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::span<const uint8_t> bytes) {
-    std::string error;
-    auto entries = ReadZipMemory(bytes, &error);
-    return Open(std::move(entries), "", "bundle in memory", error);
+    return OpenGuarded("bundle in memory", [&] {
+        std::string error;
+        auto entries = ReadZipMemory(bytes, &error, MaxEntryBytes());
+        return Open(std::move(entries), "", "bundle in memory", error);
+    });
 }
 
 std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& path) {

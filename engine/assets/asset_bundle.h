@@ -31,8 +31,13 @@ public:
 
 class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
 public:
-    // Nothing (logged) when the file is missing, not a zip, holds unsafe names, or a bundle of
-    // that name is loaded.
+    // Setting: the most bytes one entry of a bundle may declare or hold (default
+    // kZipEntryLimitDefault, 128 MiB); a bundle with a larger entry does not open.
+    static constexpr std::string_view MAX_ENTRY_BYTES_SETTING = "AssetBundleMaxEntryBytes";
+
+    // Nothing (logged) when the file is missing, not a zip, holds unsafe names or an entry over
+    // the size limit, or a bundle of that name is loaded. A failure while reading fails only
+    // this open.
     static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path);
     static std::shared_ptr<AssetBundle> LoadFromMemory(std::span<const uint8_t> bytes);
     static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(const std::string& path);

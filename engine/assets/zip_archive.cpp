@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <set>
 
 #include "engine/path.h"
@@ -17,7 +18,7 @@ void SetError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
-std::optional<std::vector<ZipEntry>> ReadAll(zip_t* za, std::string* error) {
+std::optional<std::vector<ZipEntry>> ReadAll(zip_t* za, std::string* error, uint64_t limit) {
     std::vector<ZipEntry> out;
     std::set<std::string, std::less<>> seen;
     zip_int64_t count = zip_get_num_entries(za, 0);
@@ -38,9 +39,16 @@ std::optional<std::vector<ZipEntry>> ReadAll(zip_t* za, std::string* error) {
             SetError(error, "duplicate entry name: " + name);
             return std::nullopt;
         }
+        // The declared size is only a claim: check it before reserving, and the bytes against it.
+        uint64_t expected = (st.valid & ZIP_STAT_SIZE) ? st.size : limit;
+        if (expected > limit) {
+            SetError(error, "entry " + name + " declares " + std::to_string(st.size) + " bytes, more than the limit of " +
+                                std::to_string(limit));
+            return std::nullopt;
+        }
         ZipEntry entry;
         entry.name = std::move(name);
-        zip_file_t* f = zip_fopen_index(za, zip_uint64_t(i), 0);
+        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> f(zip_fopen_index(za, zip_uint64_t(i), 0), zip_fclose);
         if (!f) {
             SetError(error, "cannot open entry " + entry.name + ": " + zip_strerror(za));
             return std::nullopt;
@@ -48,11 +56,15 @@ std::optional<std::vector<ZipEntry>> ReadAll(zip_t* za, std::string* error) {
         if (st.valid & ZIP_STAT_SIZE) entry.data.reserve(size_t(st.size));
         uint8_t buf[16384];
         zip_int64_t n;
-        while ((n = zip_fread(f, buf, sizeof buf)) > 0) entry.data.insert(entry.data.end(), buf, buf + n);
-        bool failed = n < 0;
-        zip_fclose(f);
-        if (failed) {
-            SetError(error, "cannot read entry " + entry.name);
+        while ((n = zip_fread(f.get(), buf, sizeof buf)) > 0) {
+            if (uint64_t(n) > expected - entry.data.size()) {
+                SetError(error, "entry " + entry.name + " holds more than its " + std::to_string(expected) + " bytes");
+                return std::nullopt;
+            }
+            entry.data.insert(entry.data.end(), buf, buf + n);
+        }
+        if (n < 0) {
+            SetError(error, "cannot read entry " + entry.name + ": " + zip_file_strerror(f.get()));
             return std::nullopt;
         }
         out.push_back(std::move(entry));
@@ -62,22 +74,20 @@ std::optional<std::vector<ZipEntry>> ReadAll(zip_t* za, std::string* error) {
 
 }  // namespace
 
-std::optional<std::vector<ZipEntry>> ReadZipFile(const std::string& path, std::string* error) {
+std::optional<std::vector<ZipEntry>> ReadZipFile(const std::string& path, std::string* error, uint64_t maxEntryBytes) {
     int code = 0;
-    zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    std::unique_ptr<zip_t, void (*)(zip_t*)> za(zip_open(path.c_str(), ZIP_RDONLY, &code), zip_discard);
     if (!za) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, code);
-        SetError(error, std::string("cannot open ") + path + ": " + zip_error_strerror(&ze));
+        SetError(error, zip_error_strerror(&ze));  // the caller names the file
         zip_error_fini(&ze);
         return std::nullopt;
     }
-    auto out = ReadAll(za, error);
-    zip_discard(za);
-    return out;
+    return ReadAll(za.get(), error, maxEntryBytes);
 }
 
-std::optional<std::vector<ZipEntry>> ReadZipMemory(std::span<const uint8_t> bytes, std::string* error) {
+std::optional<std::vector<ZipEntry>> ReadZipMemory(std::span<const uint8_t> bytes, std::string* error, uint64_t maxEntryBytes) {
     zip_error_t ze;
     zip_error_init(&ze);
     zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &ze);
@@ -86,7 +96,7 @@ std::optional<std::vector<ZipEntry>> ReadZipMemory(std::span<const uint8_t> byte
         zip_error_fini(&ze);
         return std::nullopt;
     }
-    zip_t* za = zip_open_from_source(src, ZIP_RDONLY, &ze);
+    std::unique_ptr<zip_t, void (*)(zip_t*)> za(zip_open_from_source(src, ZIP_RDONLY, &ze), zip_discard);
     if (!za) {
         SetError(error, std::string("not a zip archive: ") + zip_error_strerror(&ze));
         zip_source_free(src);
@@ -94,9 +104,7 @@ std::optional<std::vector<ZipEntry>> ReadZipMemory(std::span<const uint8_t> byte
         return std::nullopt;
     }
     zip_error_fini(&ze);
-    auto out = ReadAll(za, error);
-    zip_discard(za);
-    return out;
+    return ReadAll(za.get(), error, maxEntryBytes);
 }
 
 bool WriteZipFile(const std::string& path, std::vector<ZipEntry> entries, std::string* error) {

@@ -14,10 +14,17 @@ struct ZipEntry {
     std::vector<uint8_t> data;
 };
 
+// The most bytes one entry may hold unless the caller says otherwise: far above any asset, far
+// below what a forged header or a zip bomb would make a reader reserve.
+inline constexpr uint64_t kZipEntryLimitDefault = uint64_t(128) << 20;
+
 // Every file entry (folders skipped); nothing, with the reason in `error`, when the archive is
-// unreadable or holds an unsafe or duplicate name.
-std::optional<std::vector<ZipEntry>> ReadZipFile(const std::string& path, std::string* error = nullptr);
-std::optional<std::vector<ZipEntry>> ReadZipMemory(std::span<const uint8_t> bytes, std::string* error = nullptr);
+// unreadable, holds an unsafe or duplicate name, or an entry that declares or inflates to more
+// than maxEntryBytes or to more than it declares. Nothing larger than the limit is reserved.
+std::optional<std::vector<ZipEntry>> ReadZipFile(const std::string& path, std::string* error = nullptr,
+                                                 uint64_t maxEntryBytes = kZipEntryLimitDefault);
+std::optional<std::vector<ZipEntry>> ReadZipMemory(std::span<const uint8_t> bytes, std::string* error = nullptr,
+                                                   uint64_t maxEntryBytes = kZipEntryLimitDefault);
 
 // The same entries always give the same bytes: sorted by name, one fixed time stamp, deflated.
 bool WriteZipFile(const std::string& path, std::vector<ZipEntry> entries, std::string* error = nullptr);

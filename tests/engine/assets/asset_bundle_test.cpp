@@ -1,5 +1,6 @@
 #include <zip.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -221,6 +222,50 @@ TEST(ZipArchive, RefusesUnsafeAndDuplicateEntryNames) {
     EXPECT_FALSE(ReadZipFile(dupPath, &error));
     EXPECT_NE(error.find("duplicate"), std::string::npos) << error;
     std::filesystem::remove_all(dir);
+}
+
+// Entry sizes are checked against the limit before anything is reserved, and the bytes against
+// what the header declares: a zip bomb and a forged size both fail the read.
+TEST(ZipArchive, RefusesEntriesOverTheLimitOrOverTheirDeclaredSize) {
+    auto dir = testing_support::MakeTempDir();
+    std::string path = (dir / "big").string();
+    ASSERT_TRUE(WriteZipFile(path, {{"zeros.bin", std::vector<uint8_t>(100000, 0)}}));
+    std::string error;
+    EXPECT_TRUE(ReadZipFile(path, &error, 100000)) << error;
+    EXPECT_FALSE(ReadZipFile(path, &error, 99999));
+    EXPECT_EQ(error, "entry zeros.bin declares 100000 bytes, more than the limit of 99999");
+    // The same archive with both size fields claiming 1000 bytes (local header and directory).
+    auto bytes = ReadFile(path);
+    auto patch = [&](size_t at) {
+        uint32_t claimed = 1000;
+        std::memcpy(&bytes[at], &claimed, 4);
+    };
+    patch(22);
+    size_t central = std::string(bytes.begin(), bytes.end()).find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    patch(central + 24);
+    EXPECT_FALSE(ReadZipMemory(bytes, &error));
+    EXPECT_NE(error.find("zeros.bin"), std::string::npos) << error;
+    std::filesystem::remove_all(dir);
+}
+
+class BundleLimitTest : public testing_support::WorldFixture {};
+
+// The limit is a setting; a bundle over it fails its own open and nothing else.
+TEST_F(BundleLimitTest, TheEntrySizeLimitIsASetting) {
+    std::string small = (root / "small").string(), large = (root / "large").string();
+    WriteBundle(small, "small", {{"a.txt", std::string(1000, 'a')}});
+    WriteBundle(large, "large", {{"b.txt", std::string(3000, 'b')}});
+    Settings::Instance().SetInt(AssetBundle::MAX_ENTRY_BYTES_SETTING, 2000);
+    EXPECT_FALSE(AssetBundle::LoadFromFile(large));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "[AssetBundle] cannot open " + large + ": entry b.txt declares 3000 bytes"));
+    auto ok = AssetBundle::LoadFromFile(small);
+    ASSERT_TRUE(ok);
+    ok->Unload(true);
+    Settings::Instance().DeleteKey(AssetBundle::MAX_ENTRY_BYTES_SETTING);
+    auto back = AssetBundle::LoadFromFile(large);
+    ASSERT_TRUE(back);
+    back->Unload(true);
 }
 
 class LocalResourcesTest : public testing_support::WorldFixture {};
