@@ -75,6 +75,16 @@ void Screen::SetResolution(int width, int height, bool fullScreen) {
     g_fullScreen = fullScreen;
 }
 
+namespace {
+ScreenOrientation g_orientation = ScreenOrientation::LandscapeLeft;
+}
+ScreenOrientation Screen::orientation() { return g_orientation; }
+void Screen::SetOrientation(ScreenOrientation o) { g_orientation = o; }
+bool Screen::autorotateToPortrait = false;
+bool Screen::autorotateToPortraitUpsideDown = false;
+bool Screen::autorotateToLandscapeLeft = true;
+bool Screen::autorotateToLandscapeRight = true;
+
 int Screen::sleepTimeout() { return g_sleepTimeout; }
 void Screen::SetSleepTimeout(int timeout) { g_sleepTimeout = timeout; }
 

@@ -35,6 +35,14 @@ struct DeviceProfile {
     float dpi = 326;
     int systemMemoryMB = 4096;
     std::string deviceModel = "StandIn Phone";
+    std::string graphicsDeviceName = "StandIn GPU";
+    std::string graphicsDeviceVendor = "StandIn";
+    int graphicsMemoryMB = 1024;
+    int processorCount = 8;
+    bool supportsImageEffects = true;
+    bool supportsRenderTextures = true;
+    bool supportsDepthTextures = true;
+    bool supports3DTextures = true;
     std::string version = "1.0.0";  // the application's version
     std::string identifier = "com.standin.client";
 };
@@ -58,6 +66,8 @@ public:
     static bool runInBackground;
 };
 
+enum class ScreenOrientation { Unknown = 0, Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 3, LandscapeRight = 4, AutoRotation = 5 };
+
 class Screen {
 public:
     static int width();
@@ -67,6 +77,10 @@ public:
     static void SetResolution(int width, int height, bool fullScreen);
     static int sleepTimeout();
     static void SetSleepTimeout(int timeout);  // -1: never sleep
+    // A phone game held sideways: landscape left until set.
+    static ScreenOrientation orientation();
+    static void SetOrientation(ScreenOrientation o);
+    static bool autorotateToPortrait, autorotateToPortraitUpsideDown, autorotateToLandscapeLeft, autorotateToLandscapeRight;
 };
 
 struct SleepTimeout {
@@ -76,7 +90,19 @@ struct SleepTimeout {
 
 struct SystemInfo {
     static int systemMemorySize() { return Application::profile().systemMemoryMB; }
+    static int graphicsMemorySize() { return Application::profile().graphicsMemoryMB; }
+    static int processorCount() { return Application::profile().processorCount; }
     static const std::string& deviceModel() { return Application::profile().deviceModel; }
+    static const std::string& graphicsDeviceName() { return Application::profile().graphicsDeviceName; }
+    static const std::string& graphicsDeviceVendor() { return Application::profile().graphicsDeviceVendor; }
+    static bool supportsImageEffects() { return Application::profile().supportsImageEffects; }
+    static bool supportsRenderTextures() { return Application::profile().supportsRenderTextures; }
+    static bool supports3DTextures() { return Application::profile().supports3DTextures; }
+    // By the render-texture format's number: the depth formats (1 and 3) need depth textures.
+    static bool SupportsRenderTextureFormat(int format) {
+        if (format == 1 || format == 3) return Application::profile().supportsDepthTextures;
+        return Application::profile().supportsRenderTextures;
+    }
 };
 
 // Deterministic random numbers; the same seed gives the same sequence on every machine.

@@ -18,9 +18,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     // The closing line for measured / baseline (real time per iteration).
     using Line = std::function<std::string(double ratio)>;
+    struct Comparison {
+        std::string baseline, measured;
+        Line line;
+    };
 
     RatioReporter(std::string baseline, std::string measured, Line line)
-        : m_baseline(std::move(baseline)), m_measured(std::move(measured)), m_line(std::move(line)) {}
+        : m_comparisons{{std::move(baseline), std::move(measured), std::move(line)}} {}
+    explicit RatioReporter(std::vector<Comparison> comparisons) : m_comparisons(std::move(comparisons)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
@@ -29,27 +34,32 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        auto base = m_times.find(m_baseline);
-        auto ours = m_times.find(m_measured);
-        if (base != m_times.end() && ours != m_times.end() && base->second > 0)
-            GetOutputStream() << m_line(ours->second / base->second) << std::flush;
+        for (const auto& c : m_comparisons) {
+            auto base = m_times.find(c.baseline);
+            auto ours = m_times.find(c.measured);
+            if (base != m_times.end() && ours != m_times.end() && base->second > 0)
+                GetOutputStream() << c.line(ours->second / base->second) << std::flush;
+        }
     }
 
 private:
-    std::string m_baseline, m_measured;
-    Line m_line;
+    std::vector<Comparison> m_comparisons;
     std::map<std::string, double> m_times;
 };
 
-// The body of a benchmark main that ends with the ratio line; warnings and errors only in the log.
-inline int RunWithRatio(int argc, char** argv, std::string baseline, std::string measured, RatioReporter::Line line) {
+// The body of a benchmark main that ends with the ratio lines; warnings and errors only in the log.
+inline int RunWithRatios(int argc, char** argv, std::vector<RatioReporter::Comparison> comparisons) {
     engine::Log::SetMinLevel(engine::LogLevel::Warning);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter(std::move(baseline), std::move(measured), std::move(line));
+    RatioReporter reporter(std::move(comparisons));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
+}
+
+inline int RunWithRatio(int argc, char** argv, std::string baseline, std::string measured, RatioReporter::Line line) {
+    return RunWithRatios(argc, argv, {{std::move(baseline), std::move(measured), std::move(line)}});
 }
 
 }  // namespace bench

@@ -15,7 +15,11 @@ namespace engine {
 
 bool GL::invertCulling = false;
 
-Camera::Camera() { CameraList::Get().Add(this); }
+// A camera needs the frame's render pass.
+Camera::Camera() {
+    RenderPipeline::Get();
+    CameraList::Get().Add(this);
+}
 
 Camera::Camera(const Camera& other)
     : Behaviour(other),
@@ -38,6 +42,7 @@ Camera::Camera(const Camera& other)
       m_allowMSAA(other.m_allowMSAA),
       m_replacement(other.m_replacement),
       m_replacementTag(other.m_replacementTag) {
+    RenderPipeline::Get();
     CameraList::Get().Add(this);
 }
 
@@ -75,10 +80,15 @@ glm::ivec2 Camera::targetSize() const {
 }
 
 Rect Camera::pixelRect() const {
-    glm::vec2 size(targetSize());
+    glm::ivec2 target = targetSize();
+    if (target == m_pixelsFor && m_rect == m_pixelsRectFor) return m_pixels;
+    m_pixelsFor = target;
+    m_pixelsRectFor = m_rect;
+    glm::vec2 size(target);
     float x0 = std::round(m_rect.xMin() * size.x), x1 = std::round(m_rect.xMax() * size.x);
     float y0 = std::round(m_rect.yMin() * size.y), y1 = std::round(m_rect.yMax() * size.y);
-    return Rect::MinMax(x0, y0, x1, y1);
+    m_pixels = Rect::MinMax(x0, y0, x1, y1);
+    return m_pixels;
 }
 
 void Camera::SetPixelRect(const Rect& p) {
@@ -102,36 +112,45 @@ Shader* Camera::replacementShader() const { return static_cast<Shader*>(m_replac
 
 // ---- matrices ----
 
-glm::mat4 Camera::cameraToWorldMatrix() const {
-    if (m_customView) return glm::inverse(*m_customView);
+const Camera::PoseCache& Camera::Pose() const {
     const Transform* t = transform();
-    glm::mat4 m = glm::mat4_cast(t ? t->rotation() : glm::quat(1, 0, 0, 0));
-    m[3] = glm::vec4(t ? t->position() : glm::vec3(0.0f), 1.0f);
-    m[2] = -m[2];  // camera space looks down -z
-    return m;
+    glm::vec3 p = t ? t->position() : glm::vec3(0.0f);
+    glm::quat q = t ? t->rotation() : glm::quat(1, 0, 0, 0);
+    PoseCache& c = m_pose;
+    if (c.position != p || c.rotation != q) {
+        c.position = p;
+        c.rotation = q;
+        glm::mat3 r = glm::mat3_cast(q);
+        c.toWorld = glm::mat4(r);
+        c.toWorld[3] = glm::vec4(p, 1.0f);
+        c.toWorld[2] = -c.toWorld[2];  // camera space looks down -z
+        glm::mat3 inv = glm::transpose(r);
+        c.toCamera = glm::mat4(inv);
+        c.toCamera[3] = glm::vec4(-(inv * p), 1.0f);
+        for (int col = 0; col < 4; ++col) c.toCamera[col][2] = -c.toCamera[col][2];  // negate row 2
+    }
+    return c;
 }
 
-glm::mat4 Camera::worldToCameraMatrix() const {
-    if (m_customView) return *m_customView;
-    const Transform* t = transform();
-    glm::quat q = t ? t->rotation() : glm::quat(1, 0, 0, 0);
-    glm::vec3 p = t ? t->position() : glm::vec3(0.0f);
-    glm::mat3 r = glm::transpose(glm::mat3_cast(q));  // rotation inverse
-    glm::mat4 m(r);
-    m[3] = glm::vec4(-(r * p), 1.0f);
-    // negate row 2: camera z points backwards
-    for (int c = 0; c < 4; ++c) m[c][2] = -m[c][2];
-    return m;
-}
+glm::mat4 Camera::cameraToWorldMatrix() const { return m_customView ? glm::inverse(*m_customView) : Pose().toWorld; }
+
+glm::mat4 Camera::worldToCameraMatrix() const { return m_customView ? *m_customView : Pose().toCamera; }
 
 glm::mat4 Camera::projectionMatrix() const {
     if (m_customProjection) return *m_customProjection;
     float a = aspect();
-    if (m_orthographic) {
-        float h = m_orthographicSize, w = h * a;
-        return glm::ortho(-w, w, -h, h, m_near, m_far);
+    ProjectionCache& c = m_projection;
+    if (c.fov != m_fieldOfView || c.near != m_near || c.far != m_far || c.aspect != a || c.ortho != m_orthographic ||
+        c.size != m_orthographicSize) {
+        c = {m_fieldOfView, m_near, m_far, a, m_orthographicSize, m_orthographic, glm::mat4(1.0f)};
+        if (m_orthographic) {
+            float h = m_orthographicSize, w = h * a;
+            c.matrix = glm::ortho(-w, w, -h, h, m_near, m_far);
+        } else {
+            c.matrix = glm::perspective(glm::radians(m_fieldOfView), a, m_near, m_far);
+        }
     }
-    return glm::perspective(glm::radians(m_fieldOfView), a, m_near, m_far);
+    return c.matrix;
 }
 
 glm::mat4 Camera::cullingMatrix() const {
@@ -173,8 +192,7 @@ glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const { return View
 // The camera-space point at the viewport's x and y, v.z in front of the camera: solves the two
 // projection rows for x and y, so any projection (perspective, orthographic, off-centre,
 // oblique) answers exactly.
-glm::vec3 Camera::ViewPoint(const glm::vec3& viewport) const {
-    glm::mat4 p = projectionMatrix();
+glm::vec3 Camera::ViewPoint(const glm::mat4& p, const glm::vec3& viewport) const {
     glm::vec2 ndc = glm::vec2(viewport) * 2.0f - 1.0f;
     float z = -viewport.z;
     auto row = [&](int r) { return glm::vec4(p[0][r], p[1][r], p[2][r], p[3][r]); };
@@ -188,15 +206,16 @@ glm::vec3 Camera::ViewPoint(const glm::vec3& viewport) const {
 }
 
 glm::vec3 Camera::ViewportToWorldPoint(const glm::vec3& viewport) const {
-    return glm::vec3(cameraToWorldMatrix() * glm::vec4(ViewPoint(viewport), 1.0f));
+    return glm::vec3(cameraToWorldMatrix() * glm::vec4(ViewPoint(projectionMatrix(), viewport), 1.0f));
 }
 
 glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const { return ViewportToWorldPoint(ScreenToViewportPoint(screen)); }
 
 Ray Camera::ViewportPointToRay(const glm::vec3& viewport) const {
     glm::mat4 toWorld = cameraToWorldMatrix();
-    glm::vec3 nearPoint = ViewPoint({viewport.x, viewport.y, m_near});
-    glm::vec3 farPoint = ViewPoint({viewport.x, viewport.y, m_near + 1.0f});
+    glm::mat4 p = projectionMatrix();
+    glm::vec3 nearPoint = ViewPoint(p, {viewport.x, viewport.y, m_near});
+    glm::vec3 farPoint = ViewPoint(p, {viewport.x, viewport.y, m_near + 1.0f});
     Ray ray;
     ray.origin = glm::vec3(toWorld * glm::vec4(nearPoint, 1.0f));
     ray.direction = glm::normalize(glm::vec3(toWorld * glm::vec4(farPoint - nearPoint, 0.0f)));

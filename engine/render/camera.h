@@ -14,6 +14,7 @@
 #include <glm/glm.hpp>
 
 #include <cfloat>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -161,7 +162,24 @@ public:
     static int allCamerasCount() { return int(allCameras().size()); }
 
 private:
-    glm::vec3 ViewPoint(const glm::vec3& viewport) const;
+    glm::vec3 ViewPoint(const glm::mat4& projection, const glm::vec3& viewport) const;
+    // The projection of the settings, made again only when they change.
+    struct ProjectionCache {
+        float fov = -1, near = 0, far = 0, aspect = 0, size = 0;
+        bool ortho = false;
+        glm::mat4 matrix{1.0f};
+    };
+    mutable ProjectionCache m_projection;
+    // The view matrices of the transform's pose, made again when the pose changes.
+    struct PoseCache {
+        glm::vec3 position{NAN};
+        glm::quat rotation{NAN, NAN, NAN, NAN};
+        glm::mat4 toWorld{1.0f}, toCamera{1.0f};
+    };
+    const PoseCache& Pose() const;
+    mutable PoseCache m_pose;
+    mutable glm::ivec2 m_pixelsFor{-1, -1};
+    mutable Rect m_pixelsRectFor, m_pixels;
 
     float m_fieldOfView = 60.0f;
     bool m_orthographic = false;

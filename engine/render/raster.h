@@ -1,0 +1,56 @@
+#pragma once
+// The rasteriser of the software renderer: z-buffered triangles with interpolated colour and
+// perspective-correct texture coordinates, clipped against the near plane and a pixel clip
+// rectangle, blended opaque, alpha or additive. Canvases draw through it too, with vertices
+// already in target pixels (clip w = 1).
+#include <span>
+
+#include "engine/render/shader.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+struct RasterTarget {
+    Color32* color = nullptr;
+    float* depth = nullptr;  // none: no depth test or write
+    int width = 0;
+    int height = 0;
+    // Pixels drawn: [x0, x1) x [y0, y1), within the target.
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    // Where clip space lands (the camera's pixel rect).
+    Rect viewport;
+    static RasterTarget Of(RenderTexture& rt, const Rect& viewport);
+};
+
+enum class CullMode { Off, Back, Front };
+
+struct RasterState {
+    BlendMode blend = BlendMode::Opaque;
+    bool depthTest = true;
+    bool depthWrite = true;
+    CullMode cull = CullMode::Back;
+    const Texture* texture = nullptr;
+    glm::vec4 uvScaleOffset{1, 1, 0, 0};
+    Color tint = Color::white();  // times vertex colour times texture
+    float fogFactor = 1.0f;       // 1: no fog
+    Color fogColor;
+};
+
+struct RasterVertex {
+    glm::vec4 clip;
+    glm::vec2 uv{0.0f};
+    Color color = Color::white();
+};
+
+// One triangle in clip space; front faces wind clockwise on screen.
+void DrawTriangle(RasterTarget& target, const RasterState& state, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
+
+// Triangles of vertices given in target pixels (x, y, depth 0..1), for 2D drawing.
+struct Vertex2D {
+    glm::vec3 position;
+    glm::vec2 uv{0.0f};
+    Color color = Color::white();
+};
+void DrawTriangles2D(RasterTarget& target, const RasterState& state, std::span<const Vertex2D> vertices, std::span<const int> indices);
+
+}  // namespace engine
