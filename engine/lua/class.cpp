@@ -162,6 +162,13 @@ void NewChainedTable(lua_State* L, int baseMt, const char* field) {
     }
 }
 
+// True when derived is base or has it among its bases.
+bool DerivesFrom(const ClassInfo* derived, const ClassInfo* base) {
+    for (const ClassInfo* c = derived; c; c = c->base)
+        if (c == base) return true;
+    return false;
+}
+
 }  // namespace
 
 void RegisterDynamicType(std::type_index type, const ClassInfo* info) { DynamicTypes()[type] = info; }
@@ -225,10 +232,21 @@ void PushNative(lua_State* L, const ClassInfo* cls, void* ptr, void* key, Object
     lua_getfield(L, LUA_REGISTRYINDEX, kCacheKey);
     lua_pushlightuserdata(L, key);
     lua_rawget(L, -2);
-    if (Box* b = ToBox(L, -1); b && b->cls == chosen && !b->IsDead() && (!object || b->ref.get() == object)) {
-        lua_replace(L, -3);
-        lua_pop(L, 1);
-        return;
+    // One object, one userdata, whatever class it is pushed as: pushed as a more derived class
+    // than before, the userdata takes that class on.
+    if (Box* b = ToBox(L, -1); b && !b->IsDead() && (!object || b->ref.get() == object)) {
+        bool knowsMore = DerivesFrom(b->cls, chosen);
+        if (knowsMore || DerivesFrom(chosen, b->cls)) {
+            if (!knowsMore) {
+                b->cls = chosen;
+                b->ptr = ptr;
+                lua_pushvalue(L, -3);
+                lua_setmetatable(L, -2);
+            }
+            lua_replace(L, -3);
+            lua_pop(L, 1);
+            return;
+        }
     }
     lua_pop(L, 1);
     void* mem = lua_newuserdata(L, sizeof(Box));

@@ -34,6 +34,8 @@ public:
     std::string Fetch(std::string_view what) { return "fetched " + std::string(what); }
 };
 
+class Cat : public Pet {};  // its own class is not registered
+
 struct Registry {  // not an engine object
     int calls = 0;
     static Registry& Instance() {
@@ -442,4 +444,26 @@ TEST_F(BindingTest, ScriptsCannotRunProgramsEndTheProcessOrLoadNativeCode) {
         {"tostring(2LL ^ 62)", "4611686018427387904LL"},
     };
     ExpectEach(cases);
+}
+
+TEST_F(BindingTest, OneObjectHasOneUserdataWhateverTypeItIsPushedAs) {
+    // Pushed as Behaviour, then as Pet, then as Behaviour again: one userdata, which answers as
+    // the most derived class it was pushed as.
+    auto* go = engine::GameObject::Create("cattery");
+    Cat* cat = go->AddComponent<Cat>();
+    lua::Stack<engine::Behaviour*>::Push(L, cat);
+    lua_setglobal(L, "asBehaviour");
+    lua::Stack<Pet*>::Push(L, cat);
+    lua_setglobal(L, "asPet");
+    lua::Stack<engine::Behaviour*>::Push(L, cat);
+    lua_setglobal(L, "again");
+    Run(R"(
+        same = rawequal(asBehaviour, asPet) and rawequal(asPet, again)
+        local seen = { [asBehaviour] = "found" }
+        hit = seen[asPet]
+        speak = again:Speak(2)
+    )");
+    EXPECT_TRUE(Bool("same"));
+    EXPECT_EQ(Text("hit"), "found");
+    EXPECT_EQ(Text("speak"), "....");
 }
