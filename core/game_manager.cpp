@@ -69,19 +69,40 @@ void GameManager::Start() {
     for (auto& entry : m_modules) entry.second->OnStart();
 }
 
+namespace {
+
+// The catch-up is bounded by the number of steps one frame takes on each clock: ten seconds'
+// worth at the default step. A longer frame (the process was suspended or held in a debugger)
+// is not made up in full: the time beyond is dropped. Made up in full, an hour would run
+// 216,000 steps in one frame; past about 5e5 s the float accumulator no longer changes when a
+// step is taken off, and a step length a script set to 0 never shrinks it: bounding the steps,
+// rather than the time fed in, ends the loop in all three.
+constexpr int kMaxStepsPerFrame = 600;
+
+template <class Step>
+void RunSteps(float& elapsed, uint64_t& counter, Step&& step) {
+    for (int taken = 0; elapsed >= GameManager::ExecuteFrameTime; ++taken) {
+        if (taken == kMaxStepsPerFrame) {
+            elapsed = 0;
+            return;
+        }
+        ++counter;
+        elapsed -= GameManager::ExecuteFrameTime;
+        step(counter);
+    }
+}
+
+}  // namespace
+
 void GameManager::Update() {
     UnscaledElsp += engine::Time::unscaledDeltaTime();
-    while (UnscaledElsp >= ExecuteFrameTime) {
-        ++CurUnscaledFrame;
-        UnscaledElsp -= ExecuteFrameTime;
-        for (auto& entry : m_modules) entry.second->OnUnscaledFixedUpdate(CurUnscaledFrame);
-    }
+    RunSteps(UnscaledElsp, CurUnscaledFrame, [this](uint64_t frame) {
+        for (auto& entry : m_modules) entry.second->OnUnscaledFixedUpdate(frame);
+    });
     ScaledElsp += engine::Time::deltaTime();
-    while (ScaledElsp >= ExecuteFrameTime) {
-        ++CurScaledFrame;
-        ScaledElsp -= ExecuteFrameTime;
-        for (auto& entry : m_modules) entry.second->OnScaledFixedUpdate(CurScaledFrame);
-    }
+    RunSteps(ScaledElsp, CurScaledFrame, [this](uint64_t frame) {
+        for (auto& entry : m_modules) entry.second->OnScaledFixedUpdate(frame);
+    });
     for (auto& entry : m_modules) entry.second->OnUpdate();
 
     auto& hooks = ClientHooks::Get();

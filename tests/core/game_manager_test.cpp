@@ -4,6 +4,7 @@
 #include "core/game_manager.h"
 #include "core/script_timer.h"
 #include "core/timeline_module.h"
+#include "tests/support/child_process.h"
 #include "tests/support/world_fixture.h"
 
 using ClientFramework::GameManager;
@@ -70,6 +71,40 @@ TEST_F(GameManagerTest, StepArithmeticInFloat32) {
         if (c.scale == 0) {
             EXPECT_EQ(gm->ScaledElsp, scaledBefore);
         }
+    }
+}
+
+TEST_F(GameManagerTest, OneVeryLongFrameTakesABoundedNumberOfSteps) {
+    // Frames of an hour, of 10^6 s (where a float accumulator stops shrinking by one step) and
+    // a step length set to 0: each frame ends after a bounded number of steps on both clocks,
+    // and the next ordinary frame steps as usual. A frame within the bound is made up in full.
+    struct Case {
+        float dt;
+        float stepLength;
+        uint64_t minSteps, maxSteps;
+    } cases[] = {
+        {3600.0f, 0.016666668f, 600, 600},
+        {1.0e6f, 0.016666668f, 600, 600},
+        {0.1f, 0.0f, 600, 600},
+        {2.0f, 0.016666668f, 119, 120},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dt) + " s, step " + std::to_string(c.stepLength));
+        auto run = [&] {
+            world->time().maximumDeltaTime = 1.0e7f;  // the scaled clock sees the whole frame too
+            GameManager::ExecuteFrameTime = c.stepLength;
+            uint64_t unscaled = gm->CurUnscaledFrame, scaled = gm->CurScaledFrame;
+            Step(1, c.dt);
+            EXPECT_GE(gm->CurUnscaledFrame - unscaled, c.minSteps);
+            EXPECT_LE(gm->CurUnscaledFrame - unscaled, c.maxSteps);
+            EXPECT_GE(gm->CurScaledFrame - scaled, c.minSteps);
+            EXPECT_LE(gm->CurScaledFrame - scaled, c.maxSteps);
+            GameManager::ExecuteFrameTime = 0.016666668f;
+            unscaled = gm->CurUnscaledFrame;
+            Step(1, 0.016666668f);
+            EXPECT_LE(gm->CurUnscaledFrame - unscaled, 2u);
+        };
+        EXPECT_IN_CHILD(run(), 20);
     }
 }
 
