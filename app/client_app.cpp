@@ -1,11 +1,10 @@
 #include "app/client_app.h"
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <thread>
 
+#include "app/stop_requests.h"
 #include "app/wiring.h"
 #include "core/debug_log.h"
 #include "core/facade.h"
@@ -18,13 +17,6 @@
 #include "resources/asset_bundle_module.h"
 #include "resources/resource_manager.h"
 
-namespace {
-
-std::atomic<bool> g_stop{false};
-void OnSignal(int) { g_stop = true; }
-
-}  // namespace
-
 int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
     engine::Log::SetMinLevel(options.logLevel);
     engine::Application::SetProfile(options.profile);
@@ -33,9 +25,6 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
     engine::World world;
     ClientWiring::Install();
     ClientFramework::LuaLoader::SetLooseScriptsFolder(options.scripts);
-
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
 
     // Until the launch flow exists the client does what its update screen would: load the
     // resources through the bundle start-up, then create the host object "GameManager".
@@ -72,9 +61,11 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
     auto last = Clock::now();
     int frames = 0;
     double elapsed = 0;
-    while (!g_stop && !world.quitRequested()) {
+    StopRequests stop(options.frames >= 0 || options.seconds >= 0 ? options.stallSeconds : 0);
+    while (!stop.requested() && !world.quitRequested()) {
         if (options.frames >= 0 && frames >= options.frames) break;
         if (options.seconds >= 0 && elapsed >= options.seconds - 1e-9) break;
+        stop.FrameStarted(frames + 1);
         if (!hostMade) makeHost();
         // Frames are paced to the wall clock either way, so downloads and server answers arrive
         // at a phone's pace; --dt only fixes the frame time the engine sees.
@@ -86,6 +77,7 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
         dt = options.dt > 0 ? float(options.dt) : std::chrono::duration<float>(now - last).count();
         last = now;
         world.Step(dt);
+        stop.FrameEnded();
         ++frames;
         elapsed += dt;
     }

@@ -15,6 +15,8 @@ struct ClientOptions {
     int frames = -1;
     double seconds = -1;
     double dt = 0;  // a fixed virtual frame time; 0 = real time at the target frame rate
+    // With a frame or time limit, a frame that runs this long (wall time) stops the run.
+    double stallSeconds = 10;
     engine::LogLevel logLevel = engine::LogLevel::Info;
 };
 

@@ -47,9 +47,17 @@ void FreeState(StateToken& token) {
     if (L) lua_close(L);
 }
 
-// Raises an error at every check until the outermost call returns and removes the hook; a
-// script that catches it meets it again at the next check.
-void InterruptHook(lua_State* L, lua_Debug*) {
+int Traceback(lua_State* L);
+
+// Raises an error at every call and every few instructions until the outermost call returns and
+// removes the hook; a script that catches it meets it again at once. Calls matter: a loop the
+// JIT compiled around a native call reaches the interpreter only through them.
+void InterruptHook(lua_State* L, lua_Debug* ar) {
+    if (ar->event == LUA_HOOKCALL && lua_getinfo(L, "f", ar)) {
+        bool handler = lua_tocfunction(L, -1) == Traceback;  // raising in it would replace the error
+        lua_pop(L, 1);
+        if (handler) return;
+    }
     if (!g_interruptLogged.exchange(true)) Log::Warning("LuaState: stop requested, interrupting the running script");
     luaL_error(L, "interrupted: stop requested");
 }
@@ -426,7 +434,7 @@ void LuaState::InterruptRunning() {
         StateToken* token = slot.load();
         if (!token || !token->live || token->calls.load(std::memory_order_relaxed) == 0) continue;
         token->interrupted.store(true);
-        lua_sethook(token->live, InterruptHook, LUA_MASKCOUNT, kInterruptEvery);
+        lua_sethook(token->live, InterruptHook, LUA_MASKCALL | LUA_MASKCOUNT, kInterruptEvery);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include "app/options.h"
 #include "core/facade.h"
 #include "core/game_manager.h"
+#include "tests/support/child_process.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
@@ -106,6 +108,66 @@ TEST(ClientRun, BootsFromPackedBundlesAndRunsMainFromTheScriptBundles) {
     EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "Lua start stopped"));
     AppFacade::Shutdown();
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A client run over loose scripts whose Main.lua is the given text.
+struct ScriptRun {
+    explicit ScriptRun(const std::string& main) : dir(testing_support::MakeTempDir()) {
+        std::filesystem::create_directories(dir / "scripts");
+        std::ofstream(dir / "scripts" / "Main.lua") << main;
+    }
+    ~ScriptRun() {
+        AppFacade::Shutdown();
+        std::filesystem::remove_all(dir);
+    }
+    ClientOptions Options(std::vector<std::string> extra) const {
+        std::vector<std::string> args = {"--device", (dir / "device").string(), "--package", dir.string(), "--scripts",
+                                         (dir / "scripts").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto r = ParseClientOptions(args);
+        EXPECT_TRUE(r.options) << r.error;
+        ClientFramework::GameManager::initialize = false;
+        return r.options.value_or(ClientOptions{});
+    }
+    std::filesystem::path dir;
+};
+
+// A loop calling a native function reaches the interrupt hook; a bare loop the JIT compiled
+// does not, and only the second stop ends it.
+constexpr const char* kStuckMain = "function Main() while true do local _ = os.time() end end";
+constexpr const char* kCompiledMain = "function Main() local n = 0 while true do n = n + 1 end end";
+
+TEST(ClientStop, AStalledFrameStopsARunWithALimitByInterruptingTheScript) {
+    ScriptRun run(kStuckMain);
+    ClientOptions options = run.Options({"--frames", "30", "--dt", "0.016666668"});
+    options.stallSeconds = 0.3;
+    auto body = [&] {
+        engine::LogCapture log;
+        ClientRunSummary summary;
+        RunClient(options, &summary);
+        EXPECT_EQ(summary.frames, 2);  // the Lua start's frame ends, and with it the run
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "[Client] frame 2 has run for 0.3 s of wall time; stopping the run"));
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "LuaState: stop requested, interrupting the running script"));
+        EXPECT_TRUE(log.Contains("interrupted: stop requested"));
+    };
+    EXPECT_IN_CHILD(body(), 30);
+}
+
+TEST(ClientStop, ASecondStopEndsTheProcess) {
+    ScriptRun run(kCompiledMain);
+    ClientOptions options = run.Options({"--frames", "30", "--dt", "0.016666668"});
+    options.stallSeconds = 0.3;
+    EXPECT_EXIT(
+        {
+            ::alarm(30);
+            RunClient(options);
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
 }
 
 }  // namespace

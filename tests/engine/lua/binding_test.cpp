@@ -109,6 +109,7 @@ void RegisterTestClasses(lua_State* L) {
         return 0;
     });
     lua::Function(L, "Native.Later", [](std::function<int(int)> fn) { return fn ? fn(20) : -1; });
+    lua::Function(L, "Native.RequestStop", [] { lua::LuaState::InterruptRunning(); });
     lua::Function(L, "Native.CloseOwnState", [] {
         if (g_dropState) g_stateOwner->reset();
         else (*g_stateOwner)->Close();
@@ -466,4 +467,25 @@ TEST_F(BindingTest, OneObjectHasOneUserdataWhateverTypeItIsPushedAs) {
     EXPECT_TRUE(Bool("same"));
     EXPECT_EQ(Text("hit"), "found");
     EXPECT_EQ(Text("speak"), "....");
+}
+
+TEST_F(BindingTest, AnInterruptEndsTheRunningScriptOnlyUntilItsOutermostCallReturns) {
+    // As a stop signal arriving while a script loops and catches what it can: the script ends
+    // with the interruption, logged once; calls after it run normally. A state not in a call at
+    // the time is left alone.
+    lua::LuaState idle;
+    auto run = [&] {
+        std::string error = RunError(R"(
+            Native.RequestStop()
+            while true do pcall(function() while true do local _ = os.time() end end) end
+        )");
+        EXPECT_NE(error.find("interrupted: stop requested"), std::string::npos) << error;
+        EXPECT_EQ(log.Count("LuaState: stop requested, interrupting the running script"), 1u);
+        Run("after = 0; for i = 1, 10000 do after = after + 1 end");
+        EXPECT_EQ(Number("after"), 10000);
+        idle.DoString("idleRan = true");
+        lua_getglobal(idle.L(), "idleRan");
+        EXPECT_TRUE(lua_toboolean(idle.L(), -1));
+    };
+    EXPECT_IN_CHILD(run(), 20);
 }
