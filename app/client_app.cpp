@@ -1,5 +1,6 @@
 #include "app/client_app.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -16,6 +17,15 @@
 #include "launch/resource_update_module.h"
 #include "resources/asset_bundle_module.h"
 #include "resources/resource_manager.h"
+
+namespace {
+
+// The longest frame time a measured frame gives the engine. A stall of the whole process (it was
+// stopped, the machine slept, a debugger held it) is not replayed as one giant frame: the
+// clocks, the waits on them and the game modules move on by this much instead.
+constexpr float kLongestFrameSeconds = 1.0f;
+
+}  // namespace
 
 int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
     engine::Log::SetMinLevel(options.logLevel);
@@ -74,7 +84,8 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
         double period = options.dt > 0 ? options.dt : 1.0 / (fps > 0 ? fps : 30);
         std::this_thread::sleep_until(last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period)));
         auto now = Clock::now();
-        dt = options.dt > 0 ? float(options.dt) : std::chrono::duration<float>(now - last).count();
+        dt = options.dt > 0 ? float(options.dt)
+                            : std::min(std::chrono::duration<float>(now - last).count(), kLongestFrameSeconds);
         last = now;
         world.Step(dt);
         stop.FrameEnded();

@@ -170,4 +170,24 @@ TEST(ClientStop, ASecondStopEndsTheProcess) {
         ::testing::KilledBySignal(SIGTERM), "");
 }
 
+TEST(ClientStop, AStallOfTheProcessCountsAsOneLongFrameAtMost) {
+    // One frame's beat holds the process for two seconds; the next frame's measured time is cut.
+    ScriptRun run(R"(
+        function Main()
+            UpdateBeat:Add(function()
+                if held then return end
+                held = true
+                local t = os.clock()
+                while os.clock() - t < 2.0 do end
+            end)
+        end
+    )");
+    engine::LogCapture log;
+    ClientRunSummary summary;
+    RunClient(run.Options({"--frames", "6"}), &summary);
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "LuaException"));
+    EXPECT_EQ(summary.frames, 6);
+    EXPECT_LT(summary.seconds, 1.9);
+}
+
 }  // namespace
