@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "app/stop_requests.h"
 #include "app/wiring.h"
@@ -39,6 +40,7 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
     // Until the launch flow exists the client does what its update screen would: load the
     // resources through the bundle start-up, then create the host object "GameManager".
     bool hostMade = false;
+    std::function<void()> loadAfterStep;
     auto makeHost = [&] {
         hostMade = true;
         auto* holder = engine::GameObject::Create("_ResourceManager");
@@ -58,12 +60,10 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
                                  " manifest); starting without content");
             createHost();
         } else {
-            // The update component that the launch flow would have made: it knows where each
-            // bundle is read from and gives the bundle manager its manifest.
-            auto* update = engine::GameObject::Create("ResourceUpdateModule");
-            engine::DontDestroyOnLoad(update);
-            update->AddComponent<ResourceUpdateModule>();
-            resources->LoadResource(createHost);
+            // The update component that the launch flow would have made: once it has read the
+            // identity and the bundle mode (its start, next frame) the bundles are loaded.
+            engine::GameObject::Create("ResourceUpdate")->AddComponent<ResourceUpdateModule>();
+            loadAfterStep = [resources, createHost] { resources->LoadResource(createHost); };
         }
     };
 
@@ -89,6 +89,7 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
         last = now;
         world.Step(dt);
         stop.FrameEnded();
+        if (loadAfterStep) std::exchange(loadAfterStep, nullptr)();
         ++frames;
         elapsed += dt;
     }

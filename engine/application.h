@@ -44,6 +44,7 @@ struct DeviceProfile {
     bool supportsDepthTextures = true;
     bool supports3DTextures = true;
     std::string version = "1.0.0";  // the application's version
+    int versionCode = 1;            // the installed build's version code
     std::string identifier = "com.standin.client";
 };
 

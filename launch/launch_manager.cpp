@@ -4,14 +4,6 @@
 #include "engine/application.h"
 #include "engine/net_request.h"
 
-std::string Client::urls;
-int32_t Client::OnlineState = 0;
-
-std::string Client::CheckOnlineUrl() {
-    std::string first = urls.substr(0, urls.find(';'));
-    return engine::text::Format("{0}packages/{1}", first, engine::Application::identifier());
-}
-
 LaunchManager& LaunchManager::Instance() {
     static LaunchManager instance;
     return instance;

@@ -1,20 +1,11 @@
 #pragma once
-// The launch manager's online check, and the client identity it reads.
+// The launch manager's online check of the package.
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "engine/task.h"
-
-class Client {
-public:
-    // "{0}packages/{1}": the first file-server address of "client.json" and the package id.
-    static std::string CheckOnlineUrl();
-    // The file-server addresses of "client.json" (";"-separated); empty until it is read.
-    static std::string urls;
-    // 1 online, 2 when the package is withdrawn (404); 0 before the check.
-    static int32_t OnlineState;
-};
+#include "launch/client.h"
 
 class LaunchManager {
 public:

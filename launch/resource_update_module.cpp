@@ -1,130 +1,495 @@
+// The update component's life cycle, folders, bundle mode, manifests, the bundle manager's side
+// and the pass-throughs to the update screen.
 #include "launch/resource_update_module.h"
 
-#include "core/debug_log.h"
-#include "core/util.h"
-
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "core/debug_log.h"
+#include "core/string_const.h"
+#include "core/util.h"
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/path.h"
+#include "engine/settings.h"
 #include "engine/world.h"
+#include "launch/bundle_load_manager.h"
+#include "launch/client.h"
+#include "launch/crash_reporter.h"
+#include "launch/launch_hooks.h"
+#include "launch/update_state.h"
+#include "resources/resource_manager.h"
 
 using engine::Log;
 namespace fs = std::filesystem;
 
+std::string ResourceUpdateModule::m_PlatformName;
+std::string ResourceUpdateModule::m_DPath_Url_WithPlatformName;
+std::string ResourceUpdateModule::m_DPath_Url_WithPlatformNameWithBackSlant;
+ResourceUpdateModule::DataLoadModeEnum ResourceUpdateModule::DataLoadMode = ResourceUpdateModule::DataLoadModeEnum::None;
+bool ResourceUpdateModule::IsIOSSPMode = false;
+bool ResourceUpdateModule::isFirst = true;
+std::string ResourceUpdateModule::m_ClientJsonName = "client.json.bytes";
+int32_t ResourceUpdateModule::unzipFileCnt = 0;
+bool ResourceUpdateModule::m_NeedRefreshDPathBundleManifestFile = false;
+std::map<std::string, std::string> ResourceUpdateModule::m_ABNameAndMD5List;
+std::map<std::string, int64_t> ResourceUpdateModule::m_ABNameAndFileSizeList_Verify;
+std::map<std::string, std::string> ResourceUpdateModule::m_ABNameAndMD5List_Verify;
+
+namespace launch_detail {
+ReadState& Read() {
+    static ReadState state;
+    return state;
+}
+}  // namespace launch_detail
+
+using launch_detail::Read;
+
 namespace {
+
 engine::Ref<ResourceUpdateModule>& Instance() {
     static engine::Ref<ResourceUpdateModule> instance;
     return instance;
 }
 
+const std::string& PlatformName() {
+    if (ResourceUpdateModule::m_PlatformName.empty()) ResourceUpdateModule::m_PlatformName = AssetBundles::Utility::GetPlatformName();
+    return ResourceUpdateModule::m_PlatformName;
+}
+
+// The bundle manager's view: process-wide, so reads keep their folders after the release.
+class BundleSideImpl : public IResourceUpdateModule {
+public:
+    std::string GetDataReadPath(const std::string& name) override { return ResourceUpdateModule::GetDataReadPath(name); }
+    bool SaveBytesToFile(const std::string& name, const std::vector<uint8_t>& bytes) override {
+        return ResourceUpdateModule::SaveBytesToFile(name, bytes);
+    }
+    std::string SaveNetAssetBundleManifestToCache(const std::vector<uint8_t>& bytes) override {
+        return ResourceUpdateModule::SaveNetAssetBundleManifestToCache(bytes);
+    }
+    engine::AssetBundleManifest* GetMainBundleManifest() override {
+        auto* inst = ResourceUpdateModule::GetInst();
+        return inst ? inst->GetMainBundleManifest() : nullptr;
+    }
+    std::string VerifyDownload(const std::string& name, const std::vector<uint8_t>& bytes) override {
+        return ResourceUpdateModule::VerifyDownloadedBundle(name, bytes);
+    }
+    void PausePlayLoadingImage() override {
+        if (auto* inst = ResourceUpdateModule::GetInst()) inst->PausePlayLoadingImage();
+    }
+    void StartPlayLoadingImage(bool immediately) override {
+        if (auto* inst = ResourceUpdateModule::GetInst()) inst->StartPlayLoadingImage(immediately);
+    }
+};
+
 std::string Md5Of(const std::vector<uint8_t>& bytes) {
     return ClientFramework::Util::md5(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
+
+bool Contains(const std::vector<std::string>& list, const std::string& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
 }  // namespace
+
+// ---------------- instance, folders ----------------
 
 ResourceUpdateModule* ResourceUpdateModule::GetInst() { return Instance().get(); }
 
 std::string ResourceUpdateModule::DataPath() { return engine::JoinPath(engine::Application::persistentDataPath(), "reded") + "/"; }
 
-std::string ResourceUpdateModule::PackagePath() { return engine::Application::streamingAssetsPath() + "/"; }
+std::string ResourceUpdateModule::SPath_Url() { return engine::Application::streamingAssetsPath() + "/"; }
+
+std::optional<std::string> ResourceUpdateModule::CacheFile(const std::string& name) {
+    auto path = engine::SafeJoin(DPath_Url() + PlatformName(), name);
+    if (!path) Log::Error("[ResourceUpdateModule]refused file name:" + name);
+    return path;
+}
+
+IResourceUpdateModule& ResourceUpdateModule::BundleSide() {
+    static BundleSideImpl side;
+    return side;
+}
+
+ClientVersionNewType ResourceUpdateModule::ClientVersionType() const { return Read().clientVersionType; }
+void ResourceUpdateModule::SetClientVersionType(ClientVersionNewType type) { Read().clientVersionType = type; }
+const std::vector<std::string>& ResourceUpdateModule::LoadFromSPathABFileList() { return Read().fromSPath; }
+const std::vector<std::string>& ResourceUpdateModule::LoadFromDPathABFileList() { return Read().fromDPath; }
+bool ResourceUpdateModule::CheckCanLoadFromSPath(const std::string& name) { return Contains(Read().fromSPath, name); }
+bool ResourceUpdateModule::CheckCanLoadFromDPath(const std::string& name) { return Contains(Read().fromDPath, name); }
+
+// ---------------- life cycle ----------------
 
 void ResourceUpdateModule::Awake() {
-    // The launch flow logs through the helper from here on, as the entry component does.
+    Instance() = engine::Ref<ResourceUpdateModule>(this);
+    // a new launch cycle reads its identity and lists anew
+    Read() = {};
+    const std::string& platform = PlatformName();
+    AssetBundleModule::Hooks().updateModule = [] { return &ResourceUpdateModule::BundleSide(); };
     DebugLog::SetEnableState(true, false);
     FileLogDebug::SetIsEditorState(false, true);
-    Instance() = engine::Ref<ResourceUpdateModule>(this);
-    AssetBundleModule::Hooks().updateModule = [] { return static_cast<IResourceUpdateModule*>(ResourceUpdateModule::GetInst()); };
+    m_DPath_Url_WithPlatformName = DPath_Url() + platform;
+    m_DPath_Url_WithPlatformNameWithBackSlant = m_DPath_Url_WithPlatformName + "/";
+
+    // The reporter is configured before the SDK layer has a channel: the channel of the last
+    // launch cycle (0 in the first one), as the system always did.
+    CrashReporter& reporter = CrashReporter::Instance();
+    reporter.SetDebugMode(false);
+    reporter.SetDefaults(engine::text::Format("chan-{0}", Client::ChannelToLocateGroup), engine::Application::version(), "unknown", 0);
+    reporter.Init(engine::Settings::Instance().GetString(CrashReportAppIdKey, CrashReportAppIdDefault));
+    reporter.EnableExceptionHandler();
+
+    if (auto& init = LaunchHooks::Get().initSDK) init();
+}
+
+void ResourceUpdateModule::Start() {
+    engine::Screen::SetSleepTimeout(engine::SleepTimeout::NeverSleep);
+    CheckLocalBundleVersion();
+    ReadLocalVersinFile();
+    Client::ChannelToLocateGroup = Client::Channel();
+    InternalStart();
 }
 
 void ResourceUpdateModule::OnDestroy() {
     if (Instance().get() == this) Instance().reset();
 }
 
+void ResourceUpdateModule::CheckLocalBundleVersion() {
+    auto& hook = LaunchHooks::Get().versionCode;
+    int32_t code = hook ? hook() : engine::Application::profile().versionCode;
+    m_NowVersionCodeOrBuildNumber = std::to_string(code);
+    if (engine::Settings::Instance().GetString(ClientFramework::AppConst::VersionCodeOrBuildNumber) != m_NowVersionCodeOrBuildNumber)
+        DeleteLocalCache();
+}
+
+void ResourceUpdateModule::InternalStart() {
+    if (CheckIsSPathAB()) {
+        DataLoadMode = DataLoadModeEnum::SPathABMode;
+        LoadSPathABManifestFile();
+        if (ClientVersionType() == ClientVersionNewType::SPathNew) CopyFilsTextToFilesTextVerity(false, true);
+    } else {
+        DataLoadMode = DataLoadModeEnum::ZipMode;
+    }
+    // kept before the login scene replaces the launcher scene (a later cycle loads it at once)
+    engine::DontDestroyOnLoad(gameObject());
+    LoadUIAndCntServer();
+}
+
+bool ResourceUpdateModule::CheckIsSPathAB() {
+    const std::string platform = PlatformName();
+    if (engine::Application::platform() == engine::RuntimePlatform::Android) {
+        std::ifstream in(PackagedPlatformFolder() + "/zipinfo.txt", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.empty()) return false;
+        return ReadZipInfoFile(text, -1).count == 0;
+    }
+    std::error_code ec;
+    return fs::is_regular_file(PackagedPlatformFolder() + "/" + platform, ec);
+}
+
+void ResourceUpdateModule::LoadUIAndCntServer() {
+    if (!m_UI_Ctrl) StartCoroutine(ShowLogin());
+}
+
+engine::Task ResourceUpdateModule::ShowLogin() {
+    if (isFirst) {
+        isFirst = false;
+        if (auto op = engine::SceneManager::LoadSceneAsync("Scenes_Login"))
+            co_await engine::WaitFor(op);
+        else
+            Log::Error("[ShowLogin]cannot load Scenes_Login");
+    } else if (!engine::SceneManager::LoadScene("Scenes_Login")) {
+        Log::Error("[ShowLogin]cannot load Scenes_Login");
+    }
+    ShowUpdate();
+    co_await engine::NextFrame();
+    if (auto& close = LaunchHooks::Get().closeLogoPanel) close();
+}
+
+void ResourceUpdateModule::ShowUpdate() {
+    auto& open = LaunchHooks::Get().openLocalPanel;
+    if (!open) {
+        Log::Warning("[ShowUpdate]no panel manager to open UIPrefab/UI_ResUpdate_Panel");
+        return;
+    }
+    engine::Ref<ResourceUpdateModule> self(this);
+    open("UIPrefab/UI_ResUpdate_Panel", [self](engine::GameObject* panel) {
+        if (!self || !panel) return;
+        self->m_UI_Ctrl = panel->GetComponent<ResUpdateScreen>();
+        if (self->m_UI_Ctrl) self->m_UI_Ctrl->StartConnectServer();
+    });
+}
+
+void ResourceUpdateModule::StartCheckABFile() {
+    auto* resources = ClientFramework::ResourceManager::GetInst();
+    engine::Ref<ResourceUpdateModule> self(this);
+    resources->LoadResource([self] {
+        if (self) self->isDown = true;
+    });
+}
+
+// ---------------- pass-throughs to the update screen ----------------
+
+void ResourceUpdateModule::ChangeUIState(UIResUpdateStateEnum state) {
+    if (m_UI_Ctrl) m_UI_Ctrl->ChangeState(state);
+}
+void ResourceUpdateModule::SetUIText(const std::string& text1, const std::string& text2, const std::string& buttonText) {
+    if (m_UI_Ctrl) m_UI_Ctrl->SetText(text1, text2, buttonText);
+}
+void ResourceUpdateModule::SetUIProcessBar(float value) {
+    if (m_UI_Ctrl) m_UI_Ctrl->SetProcessBar(value);
+}
+void ResourceUpdateModule::SetUIProcessBarShow(bool show, bool force) {
+    if (m_UI_Ctrl) m_UI_Ctrl->SetProcessBarShow(show, force);
+}
+void ResourceUpdateModule::StartPlayLoadingImage(bool immediately) {
+    if (m_UI_Ctrl) m_UI_Ctrl->StartPlayLoadingImage(immediately);
+}
+void ResourceUpdateModule::PausePlayLoadingImage() {
+    if (m_UI_Ctrl) m_UI_Ctrl->PausePlayLoadingImage();
+}
+void ResourceUpdateModule::SetLoadingImageState(int32_t type, const std::string& address1, const std::string& address2, int32_t interval) {
+    if (m_UI_Ctrl) m_UI_Ctrl->SetLoadingImageState(type, address1, address2, interval);
+}
+void ResourceUpdateModule::SetShowJumpButton(bool show) {
+    if (m_UI_Ctrl) m_UI_Ctrl->SetShowJumpButton(show);
+}
+
+void ResourceUpdateModule::SaveBundleIdentifierVersionToPlayerPrefs() {
+    engine::Settings::Instance().SetString(ClientFramework::AppConst::VersionCodeOrBuildNumber, m_NowVersionCodeOrBuildNumber);
+}
+
+bool ResourceUpdateModule::IsMiniClient() { return engine::Settings::Instance().GetInt(ClientFramework::AppConst::IsMiniClient) > 0; }
+
+void ResourceUpdateModule::SetIsMiniClient(bool mini) {
+    if (mini)
+        engine::Settings::Instance().SetInt(ClientFramework::AppConst::IsMiniClient, 1);
+    else
+        engine::Settings::Instance().DeleteKey(ClientFramework::AppConst::IsMiniClient);
+}
+
+void ResourceUpdateModule::ReleaseModule() {
+    if (m_UI_Ctrl) m_UI_Ctrl->CloseUI();
+    m_UI_Ctrl.reset();
+    // the component goes with its object "ResourceUpdate"
+    engine::Destroy(gameObject());
+}
+
+void ResourceUpdateModule::TryDownload() {
+    if (m_UI_Ctrl) m_UI_Ctrl->StartReDownload();
+}
+
+void ResourceUpdateModule::ReDownload() {
+    if (auto* resources = ClientFramework::ResourceManager::GetInst()) {
+        resources->m_bIsResourceLoadOk = false;
+        resources->m_bIsResourceLoading = false;
+    }
+    if (!m_UI_Ctrl) return;
+    StopAllCoroutines();
+    m_UI_Ctrl->StartReDownload();
+}
+
+void ResourceUpdateModule::ReConnectServerAndDownload() {
+    if (!m_UI_Ctrl) return;
+    StopAllCoroutines();
+    m_UI_Ctrl->StartConnectServer();
+}
+
+// ---------------- where bundles are read and written ----------------
+
 std::string ResourceUpdateModule::GetDataReadPath(const std::string& bundleName) {
-    std::string data = DataPath() + "assets/";
-    if (zipMode) return data;
-    std::string platform = AssetBundles::Utility::GetPlatformName();
-    if (bundleName == platform || bundleName == platform + "New") return cacheManifestNewest ? data : PackagePath();
+    if (DataLoadMode == DataLoadModeEnum::ZipMode) return DPath_Url();
+    const std::string& platform = PlatformName();
+    ClientVersionNewType type = Read().clientVersionType;
+    if (bundleName == platform || bundleName == platform + "New") {
+        bool cached = type == ClientVersionNewType::DPathNew || type == ClientVersionNewType::ServerNew_SPath ||
+                      type == ClientVersionNewType::ServerNew_DPath;
+        return cached ? DPath_Url() : SPath_Url();
+    }
     AssetBundleModule* m = AssetBundleModule::GetInst();
     if (!m || !m->AssetBundleManifestObject()) {
         Log::Error("[AssetBundleLoad]not load manifest:" + bundleName);
         return "";
     }
-    return m_localBundles.contains(bundleName) ? data : PackagePath();
+    if (!CheckCanLoadFromSPath(bundleName) && CheckCanLoadFromDPath(bundleName)) return DPath_Url();
+    return SPath_Url();
 }
 
-bool ResourceUpdateModule::SaveBytesToFile(const std::string& bundleName, const std::vector<uint8_t>& bytes) {
-    std::string folder = DataPath() + "assets/" + AssetBundles::Utility::GetPlatformName();
-    auto target = engine::SafeJoin(folder, bundleName);
+bool ResourceUpdateModule::CheckDPathABFileExist(const std::string& name) {
+    auto path = CacheFile(name);
+    std::error_code ec;
+    return path && fs::is_regular_file(*path, ec);
+}
+
+bool ResourceUpdateModule::SaveBytesToFile(const std::string& name, const std::vector<uint8_t>& bytes, int* pieces) {
+    if (engine::World::TryCurrent()) BundleLoadManager::GetInst()->SetABNameAndDownLoadTime(name, engine::Time::realtimeSinceStartup());
+    return WriteCacheFile(name, bytes, pieces);
+}
+
+bool ResourceUpdateModule::WriteCacheFile(const std::string& name, const std::vector<uint8_t>& bytes, int* pieces) {
+    if (pieces) *pieces = 0;
+    auto target = CacheFile(name);
     if (!target) {
-        Log::Error("[SaveBytesToFile]refused bundle name:" + bundleName);
+        Log::Error("[SaveBytesToFile]refused bundle name:" + name);
         return false;
     }
-    // written under a temporary name and renamed once complete: a failure never leaves a
-    // half-written file where a good one is expected
+    // staged under a temporary name and renamed once whole: a failure never leaves a partial
+    // file where a good one is expected, and the old file stays
     std::string temp = *target + ".tmp";
     std::error_code ec;
-    try {
-        fs::create_directories(fs::path(*target).parent_path(), ec);
-        if (ec) throw std::runtime_error("cannot create " + fs::path(*target).parent_path().string() + ": " + ec.message());
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            if (!out) throw std::runtime_error("cannot open " + temp);
-            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-            out.flush();
-            if (!out) throw std::runtime_error("cannot write " + temp);
-            out.close();
-            if (out.fail()) throw std::runtime_error("cannot close " + temp);
-        }
-        fs::rename(temp, *target, ec);
-        if (ec) throw std::runtime_error("cannot rename " + temp + ": " + ec.message());
-    } catch (const std::exception& ex) {
-        Log::Error(std::string("[SaveBytesToFile]") + bundleName + ": " + ex.what());
+    auto fail = [&](const std::string& why) {
+        Log::Error("[SaveBytesToFile]" + name + ": " + why);
         if (fs::is_regular_file(temp, ec)) fs::remove(temp, ec);
         return false;
+    };
+    fs::create_directories(fs::path(*target).parent_path(), ec);
+    if (ec) return fail("cannot create " + fs::path(*target).parent_path().string() + ": " + ec.message());
+    FILE* out = std::fopen(temp.c_str(), "wb");
+    if (!out) return fail("cannot open " + temp);
+    bool ok = true;
+    int written = 0;
+    for (size_t at = 0; at < bytes.size() && ok; at += FilePieceSize) {
+        size_t n = std::min(FilePieceSize, bytes.size() - at);
+        ok = std::fwrite(bytes.data() + at, 1, n, out) == n && std::fflush(out) == 0;
+        ++written;
     }
-    m_downloadTimes[bundleName] = engine::World::TryCurrent() ? engine::Time::realtimeSinceStartup() : 0.0;
-    MarkLocalBundle(bundleName);
+    ok = (std::fclose(out) == 0) && ok;
+    if (!ok) return fail("cannot write " + temp);
+    fs::rename(temp, *target, ec);
+    if (ec) return fail("cannot rename " + temp + ": " + ec.message());
+    if (pieces) *pieces = written;
     return true;
 }
 
-std::string ResourceUpdateModule::SaveNetAssetBundleManifestToCache(const std::vector<uint8_t>& bytes) {
-    std::string platform = AssetBundles::Utility::GetPlatformName();
-    std::string current = GetDataReadPath(platform) + platform + "/" + platform;
-    std::ifstream in(current, std::ios::binary);
-    std::vector<uint8_t> local((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+std::string ResourceUpdateModule::VerifyDownloadedBundle(const std::string& name, const std::vector<uint8_t>& bytes) {
+    if (!engine::IsSafeRelativeName(name)) return "refused bundle name";
+    if (m_ABNameAndMD5List.empty()) return "no files.txt to check against";
+    auto it = m_ABNameAndMD5List.find(name);
+    if (it == m_ABNameAndMD5List.end()) return "not listed in files.txt";
     std::string md5 = Md5Of(bytes);
-    if (in && Md5Of(local) == md5) return "";  // the local manifest is as new
-    if (!expectedManifestMd5.empty() && md5 != expectedManifestMd5) {
-        Log::Error("[SaveNetAssetBundleManifestToCache]md5 mismatch:" + md5 + " expected:" + expectedManifestMd5);
-        return "";
-    }
-    std::string name = platform + "New";
+    if (md5 != it->second) return "md5 " + md5 + " differs from files.txt " + it->second;
+    return "";
+}
+
+std::string ResourceUpdateModule::SaveNetAssetBundleManifestToCache(const std::vector<uint8_t>& bytes) {
+    ClientVersionNewType type = Read().clientVersionType;
+    if (type != ClientVersionNewType::ServerNew_SPath && type != ClientVersionNewType::ServerNew_DPath) return "";
+    std::string name = PlatformName() + "New";
     if (!SaveBytesToFile(name, bytes)) return "";
-    cacheManifestNewest = true;
-    m_manifestPendingReplace = true;
+    m_NeedRefreshDPathBundleManifestFile = true;
     return name;
 }
 
-engine::AssetBundleManifest* ResourceUpdateModule::GetMainBundleManifest() {
-    std::string platform = AssetBundles::Utility::GetPlatformName();
-    std::string path = GetDataReadPath(platform) + platform + "/" + platform;
-    if (!fs::exists(path)) {
-        Log::Error("[GetMainBundleManifest]no manifest at " + path);
-        return nullptr;
+bool ResourceUpdateModule::RefreshDPathManifestFileAndClientJson() {
+    if (!m_NeedRefreshDPathBundleManifestFile) return false;
+    bool replaced = false;
+    const std::string folder = m_DPath_Url_WithPlatformNameWithBackSlant;
+    const std::string cached = folder + PlatformName(), fresh = cached + "New", back = cached + "Back";
+    std::error_code ec;
+    if (fs::exists(fresh, ec)) {
+        if (fs::exists(cached, ec)) {
+            fs::rename(cached, back, ec);
+            if (!ec) fs::rename(fresh, cached, ec);
+            if (ec) {
+                Log::Error("[RefreshDPathManifestFileAndClientJson]cannot replace the manifest: " + ec.message());
+                if (!fs::exists(cached)) fs::rename(back, cached, ec);  // the old one stays in use
+            }
+        } else {
+            fs::copy_file(fresh, cached, fs::copy_options::overwrite_existing, ec);
+        }
+        fs::remove(fresh, ec);
+        fs::remove(back, ec);
     }
+    const std::string jsonNew = folder + "client.jsonNew";
+    if (fs::exists(jsonNew, ec)) {
+        // only a configuration whose bundle matches the verified list replaces the cached one
+        auto listed = m_ABNameAndMD5List.find("lua_config_client");
+        const std::string& md5 = Read().clientBundleMd5;
+        if (listed != m_ABNameAndMD5List.end() && !md5.empty() && md5 == listed->second) {
+            fs::copy_file(jsonNew, folder + "client.json", fs::copy_options::overwrite_existing, ec);
+            replaced = !ec;
+            if (ec) Log::Error("[RefreshDPathManifestFileAndClientJson]cannot copy client.jsonNew: " + ec.message());
+        } else {
+            Log::Error("[RefreshDPathManifestFileAndClientJson]client.jsonNew does not match the verified lua_config_client; dropped");
+        }
+        fs::remove(jsonNew, ec);
+    }
+    m_NeedRefreshDPathBundleManifestFile = false;
+    return replaced;
+}
+
+// ---------------- manifests ----------------
+
+std::unique_ptr<engine::AssetBundleManifest> ResourceUpdateModule::LoadLocalBundleManifestFile(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return nullptr;
     auto bundle = engine::AssetBundle::LoadFromFile(path);
-    auto* manifest = bundle ? bundle->LoadAsset<engine::AssetBundleManifest>("AssetBundleManifest") : nullptr;
-    if (!manifest) {
-        Log::Error("[GetMainBundleManifest]unreadable manifest at " + path);
-        if (bundle) bundle->Unload(true);
+    if (!bundle) return nullptr;
+    auto* found = bundle->LoadAsset<engine::AssetBundleManifest>("AssetBundleManifest");
+    if (!found) {
+        Log::Error(engine::text::Format("Read local AssetBundleManifest Fail!,{0}", path));
+        bundle->Unload(true);
         return nullptr;
     }
-    m_mainManifest = std::make_unique<engine::AssetBundleManifest>();
-    m_mainManifest->SetEntries(manifest->entries());
+    auto manifest = std::make_unique<engine::AssetBundleManifest>();
+    manifest->SetEntries(found->entries());
     bundle->Unload(true);
-    return m_mainManifest.get();
+    return manifest;
+}
+
+namespace {
+std::map<std::string, std::string> HashTable(const engine::AssetBundleManifest& manifest) {
+    std::map<std::string, std::string> table;
+    for (const auto& e : manifest.entries()) table[e.name] = e.hash;
+    return table;
+}
+}  // namespace
+
+bool ResourceUpdateModule::LoadSPathABManifestFile() {
+    m_SPathABManifest = LoadLocalBundleManifestFile(PackagedPlatformFolder() + "/" + PlatformName());
+    if (!m_SPathABManifest) return false;
+    m_SPathABFileHashDic = HashTable(*m_SPathABManifest);
+    return true;
+}
+
+bool ResourceUpdateModule::LoadDPathABManifestFile() {
+    std::string path = m_DPath_Url_WithPlatformNameWithBackSlant + PlatformName();
+    m_DPathABManifest = LoadLocalBundleManifestFile(path);
+    if (!m_DPathABManifest) {
+        Log::Error(engine::text::Format("DPath LocalManifestFile[{0}] can't find:", path));
+        return false;
+    }
+    m_DPathABFileHashDic = HashTable(*m_DPathABManifest);
+    return true;
+}
+
+engine::AssetBundleManifest* ResourceUpdateModule::GetMainBundleManifest() {
+    ClientVersionNewType type = ClientVersionType();
+    if (DataLoadMode == DataLoadModeEnum::SPathABMode && type == ClientVersionNewType::SPathNew) {
+        if (!m_SPathABManifest) Log::Error("SPathNew Set AssetBundleManifestObject Error:SPathABManifest == null");
+        return m_SPathABManifest.get();
+    }
+    if (type == ClientVersionNewType::DPathNew) {
+        if (!m_DPathABManifest) Log::Error("DPathNew Set AssetBundleManifestObject Error:DPathABManifest == null");
+        return m_DPathABManifest.get();
+    }
+    return nullptr;
+}
+
+CrashReporter& CrashReporter::Instance() {
+    static CrashReporter reporter;
+    return reporter;
+}
+
+void CrashReporter::SetDefaults(std::string channel, std::string version, std::string user, int32_t delay) {
+    m_config.channel = std::move(channel);
+    m_config.version = std::move(version);
+    m_config.user = std::move(user);
+    m_config.delay = delay;
+}
+
+void CrashReporter::Init(std::string appId) {
+    m_config.appId = std::move(appId);
+    m_config.initialised = true;
 }

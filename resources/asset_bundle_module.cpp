@@ -221,8 +221,13 @@ void AssetBundleDownload::AddCallBack(DownloadCallBack callback, AssetBundleLoad
 
 bool AssetBundleDownload::IsDone() {
     if (!m_download || !m_download->isDone()) return false;
-    if (m_download->error().empty()) return true;
-    Log::Warning("[AssetBundleLoad]" + m_download->error() + ",retry:" + std::to_string(m_iRetryCount));
+    m_verifyError.clear();
+    if (m_download->error().empty()) {
+        IResourceUpdateModule* update = UpdateModule();
+        m_verifyError = update ? update->VerifyDownload(name, m_download->data()) : std::string();
+        if (m_verifyError.empty()) return true;
+    }
+    Log::Warning("[AssetBundleLoad]" + Error() + ",retry:" + std::to_string(m_iRetryCount));
     if (m_iRetryCount > 4) return true;
     m_download->Dispose();
     Start();
@@ -230,9 +235,14 @@ bool AssetBundleDownload::IsDone() {
     return false;
 }
 
+std::string AssetBundleDownload::Error() const {
+    if (!m_download->error().empty()) return m_download->error();
+    return m_verifyError.empty() ? std::string() : name + ": " + m_verifyError;
+}
+
 bool AssetBundleDownload::OnFinish() {
-    if (!m_download->error().empty()) {
-        Log::Warning("[AssetBundleLoad]" + m_download->error());
+    if (!Error().empty()) {
+        Log::Warning("[AssetBundleLoad]" + Error());
         m_iRetryCount = 0;
         return false;
     }

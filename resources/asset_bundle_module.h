@@ -50,6 +50,8 @@ public:
     // The file name saved under, or empty when the server's manifest is not newer.
     virtual std::string SaveNetAssetBundleManifestToCache(const std::vector<uint8_t>& bytes) = 0;
     virtual engine::AssetBundleManifest* GetMainBundleManifest() = 0;
+    // Empty when the downloaded bytes of the bundle may be stored; else why not (a failed try).
+    virtual std::string VerifyDownload(const std::string& bundleName, const std::vector<uint8_t>& bytes) { return ""; }
     virtual void PausePlayLoadingImage() {}
     virtual void StartPlayLoadingImage(bool immediately) {}
 };
@@ -89,8 +91,11 @@ public:
     bool OnFinish();
     void Clear();
     float GetProgress() const;
+    // The transfer's error, or the check's; empty for a good download.
+    std::string Error() const;
 
     std::shared_ptr<engine::WebRequest> m_download;
+    std::string m_verifyError;  // a finished transfer whose bytes failed the update flow's check
     std::string name;
     int32_t m_iRetryCount = 0;
     DownloadCallBack m_kCallBack;

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "engine/application.h"
@@ -47,7 +48,11 @@ struct Setup {
         m->SetEntries(entries);
         engine::WriteZipFile((dir / "Android").string(), {{".bundle", Bytes("{\"name\":\"Android\"}")}, {"AssetBundleManifest.manifest", Bytes(m->ToJson())}});
         delete m;
-        engine::GameObject::Create("ResUpdate")->AddComponent<ResourceUpdateModule>();
+        std::ofstream(dir / "zipinfo.txt") << "0\n0\n";  // loose bundles
+        auto* update = engine::GameObject::Create("ResUpdate")->AddComponent<ResourceUpdateModule>();
+        world->Step(1.0f / 60.0f);  // its start-up: bundle mode and packaged manifest
+        update->SetClientVersionType(ClientVersionNewType::SPathNew);
+        update->LoadSPathABManifestFile();
         AssetBundleModule::Initialize();
     }
     ~Setup() {

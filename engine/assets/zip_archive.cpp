@@ -107,6 +107,55 @@ std::optional<std::vector<ZipEntry>> ReadZipMemory(std::span<const uint8_t> byte
     return ReadAll(za.get(), error, maxEntryBytes);
 }
 
+struct ZipReader::Handles {
+    zip_t* archive = nullptr;
+    zip_file_t* entry = nullptr;
+};
+
+std::unique_ptr<ZipReader> ZipReader::Open(const std::string& path, std::string* error) {
+    int code = 0;
+    zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    if (!za) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, code);
+        SetError(error, std::string("cannot open ") + path + ": " + zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        return nullptr;
+    }
+    std::unique_ptr<ZipReader> reader(new ZipReader());
+    reader->m_handles = std::make_unique<Handles>();
+    reader->m_handles->archive = za;
+    zip_int64_t count = zip_get_num_entries(za, 0);
+    reader->m_count = count > 0 ? size_t(count) : 0;
+    return reader;
+}
+
+ZipReader::~ZipReader() {
+    CloseEntry();
+    if (m_handles && m_handles->archive) zip_discard(m_handles->archive);
+}
+
+std::string ZipReader::Name(size_t index) const {
+    const char* name = zip_get_name(m_handles->archive, zip_uint64_t(index), ZIP_FL_ENC_RAW);
+    return name ? std::string(name) : std::string();
+}
+
+bool ZipReader::OpenEntry(size_t index) {
+    CloseEntry();
+    m_handles->entry = zip_fopen_index(m_handles->archive, zip_uint64_t(index), 0);
+    return m_handles->entry != nullptr;
+}
+
+int64_t ZipReader::Read(uint8_t* buffer, size_t size) {
+    if (!m_handles->entry) return -1;
+    return zip_fread(m_handles->entry, buffer, size);
+}
+
+void ZipReader::CloseEntry() {
+    if (m_handles && m_handles->entry) zip_fclose(m_handles->entry);
+    if (m_handles) m_handles->entry = nullptr;
+}
+
 bool WriteZipFile(const std::string& path, std::vector<ZipEntry> entries, std::string* error) {
     std::sort(entries.begin(), entries.end(), [](const ZipEntry& a, const ZipEntry& b) { return a.name < b.name; });
     for (size_t i = 0; i < entries.size(); ++i) {

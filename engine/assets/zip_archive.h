@@ -2,6 +2,7 @@
 // Whole-archive zip reads and deterministic writes. Entry names come back as stored, so reads
 // refuse archives with absolute names, "..", backslashes, drive letters or duplicate names.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +26,32 @@ std::optional<std::vector<ZipEntry>> ReadZipFile(const std::string& path, std::s
                                                  uint64_t maxEntryBytes = kZipEntryLimitDefault);
 std::optional<std::vector<ZipEntry>> ReadZipMemory(std::span<const uint8_t> bytes, std::string* error = nullptr,
                                                    uint64_t maxEntryBytes = kZipEntryLimitDefault);
+
+// Entry-by-entry reads of an archive file, for callers that copy entries out in pieces. Names
+// come back raw (as stored): the caller checks them before using them as paths.
+class ZipReader {
+public:
+    // Nothing, with the reason in `error`, when the file is missing or not a zip archive.
+    static std::unique_ptr<ZipReader> Open(const std::string& path, std::string* error = nullptr);
+    ~ZipReader();
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+
+    size_t Count() const { return m_count; }
+    // The stored name; empty when unreadable.
+    std::string Name(size_t index) const;
+    // Opens the entry for Read, closing the one open before; false when it cannot be opened.
+    bool OpenEntry(size_t index);
+    // Up to `size` bytes of the open entry: 0 at its end, -1 on an error.
+    int64_t Read(uint8_t* buffer, size_t size);
+    void CloseEntry();
+
+private:
+    ZipReader() = default;
+    struct Handles;
+    std::unique_ptr<Handles> m_handles;
+    size_t m_count = 0;
+};
 
 // The same entries always give the same bytes: sorted by name, one fixed time stamp, deflated.
 bool WriteZipFile(const std::string& path, std::vector<ZipEntry> entries, std::string* error = nullptr);

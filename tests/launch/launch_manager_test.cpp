@@ -34,7 +34,7 @@ protected:
     void TearDown() override {
         server.stop();
         thread.join();
-        Client::urls.clear();
+        Client::m_ClientConfig = ClientConfig();
         AppFacade::Shutdown();
         DebugLog::ResetState();
         WorldFixture::TearDown();
@@ -59,7 +59,7 @@ TEST_F(OnlineCheckTest, AnswersSetTheOnlineStateThenCallTheScript) {
     for (auto [answer, state] : {std::pair{200, 1}, std::pair{404, 2}, std::pair{500, 1}}) {
         status = answer;
         requests = 0;
-        Client::urls = "http://127.0.0.1:" + std::to_string(port) + "/;http://127.0.0.1:1/";
+        Client::m_ClientConfig.FileServerUrl = "http://127.0.0.1:" + std::to_string(port) + "/;http://127.0.0.1:1/";
         int called = 0;
         gm->CheckIAPConn([&] { ++called; });
         ASSERT_TRUE(StepUntil([&] { return called > 0; })) << answer;
@@ -70,7 +70,7 @@ TEST_F(OnlineCheckTest, AnswersSetTheOnlineStateThenCallTheScript) {
 }
 
 TEST_F(OnlineCheckTest, AnInvalidAddressEndsWithoutCallingTheScript) {
-    Client::urls = "ftp://nowhere/";
+    Client::m_ClientConfig.FileServerUrl = "ftp://nowhere/";
     int called = 0;
     gm->CheckIAPConn([&] { ++called; });
     Step(5);

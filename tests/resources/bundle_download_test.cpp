@@ -4,6 +4,8 @@
 #include <fstream>
 #include <thread>
 
+#include "core/util.h"
+
 #include "tests/resources/bundle_fixture.h"
 
 namespace {
@@ -14,6 +16,7 @@ protected:
         BundleFixture::SetUp();
         Pack({{"patch", {}, {{"a.txt", "a"}}}});
         server.Get("/Android/patch", [](const httplib::Request&, httplib::Response& res) { res.set_content("PATCHBYTES", "application/octet-stream"); });
+        server.Get("/Android/wrong", [](const httplib::Request&, httplib::Response& res) { res.set_content("PATCHBYTEZ", "application/octet-stream"); });
         server.Get("/Android/drop", [](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(5000, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink& sink) {
                 if (offset > 0) return false;
@@ -25,6 +28,9 @@ protected:
         thread = std::thread([this] { server.listen_after_bind(); });
         while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         m = &Start();
+        // the list downloads are checked against: "wrong" arrives with other bytes than listed
+        std::string md5 = ClientFramework::Util::md5("PATCHBYTES");
+        update->ReadFileTxt("patch|10|" + md5 + "\nwrong|10|" + md5 + "\ndrop|5000|" + md5 + "\nmissing|1|" + md5 + "\n");
         AssetBundleModule::SetSourceAssetBundleURL("http://127.0.0.1:" + std::to_string(port) + "/");
     }
     void TearDown() override {
@@ -57,11 +63,10 @@ TEST_F(DownloadTest, FinishedPatchIsStoredAndCallsNoCallback) {
     std::ifstream in(ResourceUpdateModule::DataPath() + "assets/Android/patch");
     std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(body, "PATCHBYTES");
-    EXPECT_EQ(update->GetDataReadPath("patch"), ResourceUpdateModule::DataPath() + "assets/");
 }
 
 TEST_F(DownloadTest, SixTriesThenTheErrorBoxUntilConfirmedThenAFreshBudget) {
-    for (const char* name : {"missing", "drop"}) {
+    for (const char* name : {"missing", "drop", "wrong"}) {
         log.Clear();
         boxes.clear();
         m->DownLoadAssetBundle(name, nullptr);

@@ -2,6 +2,7 @@
 // A packaged folder of bundles with their manifest, the update component and the bundle
 // manager of one launch cycle.
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -51,13 +52,18 @@ protected:
         manifest->SetEntries(entries);
         WriteBundle((platformDir / "Android").string(), "Android", {{"AssetBundleManifest.manifest", manifest->ToJson()}});
         delete manifest;
+        std::ofstream(platformDir / "zipinfo.txt") << "0\n0\n";  // loose bundles
     }
-    // The update component, then the manager's start for one launch cycle.
+    // The update component with the packaged copy in use, then the manager's start for one
+    // launch cycle.
     AssetBundleModule& Start() {
         if (!update) {
             auto* go = engine::GameObject::Create("ResUpdate");
             update = go->AddComponent<ResourceUpdateModule>();
+            Step();  // its start-up: bundle mode and packaged manifest
         }
+        update->SetClientVersionType(ClientVersionNewType::SPathNew);
+        update->LoadSPathABManifestFile();
         AssetBundleModule::Initialize();
         return *AssetBundleModule::GetInst();
     }

@@ -1,0 +1,520 @@
+// The file lists of the cache ("files.txt", "files.md5", "files_verify.txt"): their download and
+// check, the per-bundle check, the local check and the patch diff.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "core/util.h"
+#include "engine/log.h"
+#include "engine/path.h"
+#include "engine/settings.h"
+#include "engine/signature.h"
+#include "launch/launch_hooks.h"
+#include "launch/resource_update_module.h"
+#include "launch/update_state.h"
+#include "resources/download_manager.h"
+
+using engine::Log;
+namespace fs = std::filesystem;
+using ClientFramework::AppConst;
+
+namespace {
+
+using VerifyEntries = std::map<std::string, std::pair<int64_t, std::string>>;
+
+std::optional<std::vector<uint8_t>> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string TextOf(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::string Md5Of(const std::vector<uint8_t>& bytes) {
+    return ClientFramework::Util::md5(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::string_view TrimEnd(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+std::string FirstLine(const std::string& text) {
+    return std::string(TrimEnd(std::string_view(text).substr(0, text.find('\n'))));
+}
+
+std::optional<int64_t> ParseSize(std::string_view text) {
+    try {
+        return ClientFramework::Util::ParseInt32(text);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// Visits the lines of a list: (name, size or none, MD5 or empty, field count).
+template <class F>
+void ForEachListLine(const std::string& text, F&& visit) {
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line = TrimEnd(std::string_view(text).substr(at, end - at));
+        at = end + 1;
+        auto fields = ClientFramework::SplitText(line, '|');
+        if (fields.size() == 2 || fields.size() == 3)
+            visit(std::string(fields[0]), ParseSize(fields[1]), fields.size() == 3 ? std::string(fields[2]) : std::string(), fields.size());
+        if (end == text.size()) break;
+    }
+}
+
+VerifyEntries ParseVerifyText(const std::string& text) {
+    VerifyEntries entries;
+    ForEachListLine(text, [&](const std::string& name, std::optional<int64_t> size, const std::string& md5, size_t fields) {
+        if (fields != 3) return;
+        auto& e = entries[name];
+        if (size) e.first = *size;
+        e.second = md5;
+    });
+    return entries;
+}
+
+VerifyEntries ReadVerifyFile() {
+    auto path = ResourceUpdateModule::CacheFile(AppConst::FilesTextVerifyName);
+    auto bytes = path ? ReadBytes(*path) : std::nullopt;
+    return bytes ? ParseVerifyText(TextOf(*bytes)) : VerifyEntries{};
+}
+
+// The line's name: the cache folder removed wherever it occurs, "\" turned into "/".
+std::string VerifyName(std::string name) {
+    const std::string cache = ResourceUpdateModule::DPath_Url();
+    for (size_t at; !cache.empty() && (at = name.find(cache)) != std::string::npos;) name.erase(at, cache.size());
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
+}  // namespace
+
+// ---------------- reading and checking ----------------
+
+void ResourceUpdateModule::ReadFileTxt(const std::string& text) {
+    std::string content = text;
+    if (content.empty()) {
+        auto path = CacheFile(AppConst::FilesSizeName);
+        auto bytes = path ? ReadBytes(*path) : std::nullopt;
+        if (bytes) content = TextOf(*bytes);
+    }
+    m_ABNameAndFileSizeList.clear();
+    m_ABNameAndMD5List.clear();
+    ForEachListLine(content, [this](const std::string& name, std::optional<int64_t> size, const std::string& md5, size_t fields) {
+        if (size) m_ABNameAndFileSizeList[name] = *size;
+        if (fields == 3) m_ABNameAndMD5List[name] = md5;
+    });
+    m_DownloadFileTxtOk = true;
+}
+
+void ResourceUpdateModule::ReadFileTxtMD5AndCheck(const std::string& text) {
+    std::string line;
+    if (!text.empty()) {
+        line = FirstLine(text);
+    } else {
+        auto path = CacheFile(AppConst::FilesMD5Name);
+        auto bytes = path ? ReadBytes(*path) : std::nullopt;
+        if (!bytes || bytes->empty()) return;
+        line = FirstLine(TextOf(*bytes));
+    }
+    auto listPath = CacheFile(AppConst::FilesSizeName);
+    if (!listPath) return;
+    try {
+        int64_t size = 0;
+        if (ClientFramework::Util::md5file(*listPath, size) == line) m_CheckFileTxtMD5Ok = true;
+    } catch (const std::exception& ex) {
+        Log::Warning(std::string("[ReadFileTxtMD5AndCheck]") + ex.what());
+    }
+}
+
+bool ResourceUpdateModule::CheckFileTxtSignature(const PendingLists& lists) {
+    std::string key = engine::Settings::Instance().GetString(ContentPublicKeyKey);
+    if (key.empty()) return true;
+    if (!lists.hasSignature) {
+        Log::Error("[TryCheckFileTxt]files.txt has no signature (files.txt.sig) and ContentPublicKey is set");
+        return false;
+    }
+    if (!engine::signature::Verify(lists.filesTxt, lists.signature, key)) {
+        Log::Error("[TryCheckFileTxt]the signature of files.txt does not match ContentPublicKey");
+        return false;
+    }
+    return true;
+}
+
+void ResourceUpdateModule::TryCheckFileTxt() {
+    if (m_pendingLists) {
+        // a downloaded pair: checked in memory, stored only when it passes
+        PendingLists lists = std::move(*m_pendingLists);
+        m_pendingLists.reset();
+        bool match = Md5Of(lists.filesTxt) == FirstLine(TextOf(lists.filesMd5)) && CheckFileTxtSignature(lists);
+        if (match) {
+            bool stored = (!lists.hasSignature || WriteCacheFile("files.txt.sig", lists.signature)) &&
+                          WriteCacheFile(AppConst::FilesMD5Name, lists.filesMd5) && WriteCacheFile(AppConst::FilesSizeName, lists.filesTxt);
+            if (stored) {
+                m_CheckFileTxtMD5Ok = true;
+                return;
+            }
+        } else {
+            Log::Error("[TryCheckFileTxt]files.txt does not match files.md5 or its signature: not stored");
+        }
+        ReadFileTxt();  // the lists in use stay those of the cached file
+    } else if (CheckDPathABFileExist(AppConst::FilesSizeName) && CheckDPathABFileExist(AppConst::FilesMD5Name)) {
+        ReadFileTxtMD5AndCheck();
+        if (m_CheckFileTxtMD5Ok) return;
+    }
+    if (!_downloader) return;  // start-up: no file server known yet
+    if (m_TryCheckFileTxt_ErrorCount++ < 5) {
+        m_DownloadFileTxtOk = m_CheckFileTxtMD5Ok = false;
+        StartCoroutine(DoDownloadFileTxt());
+        return;
+    }
+    PausePlayLoadingImage();
+    engine::Ref<ResourceUpdateModule> self(this);
+    LaunchUi::ShowOK(LauncherText(105, std::string("CheckFileTxtMD5Ok")), [self] {
+        if (!self) return;
+        self->StartPlayLoadingImage(false);
+        self->m_DownloadFileTxtOk = self->m_CheckFileTxtMD5Ok = false;
+        self->m_TryCheckFileTxt_ErrorCount = 0;
+        self->StartCoroutine(self->DoDownloadFileTxt());
+        LaunchUi::CloseBox();
+    });
+}
+
+void ResourceUpdateModule::TryDownloadFileTxt(bool resetErrorCount) {
+    m_DownloadFileTxtOk = m_CheckFileTxtMD5Ok = false;
+    if (resetErrorCount) m_TryCheckFileTxt_ErrorCount = 0;
+    StartCoroutine(DoDownloadFileTxt());
+}
+
+engine::Task ResourceUpdateModule::RetryBox(std::string file) {
+    auto again = std::make_shared<bool>(false);
+    PausePlayLoadingImage();
+    engine::Ref<ResourceUpdateModule> self(this);
+    LaunchUi::ShowOK(LauncherText(105, file), [self, again] {
+        if (self) self->StartPlayLoadingImage(false);
+        LaunchUi::CloseBox();
+        *again = true;
+    });
+    co_await engine::WaitUntil([again] { return *again; });
+}
+
+engine::Task ResourceUpdateModule::DownloadAndWriteToFile(std::string file, std::function<void(const std::vector<uint8_t>&)> callback) {
+    for (;;) {
+        std::string error = "no file server address";
+        if (_downloader) {
+            co_await _downloader->Download(file);
+            error = _downloader->error();
+        }
+        if (error.empty()) {
+            if (callback) callback(_downloader->bytes());
+            co_return;
+        }
+        Log::Error(engine::text::Format("[DownloadAndWriteToFile]{0},{1}", file, error));
+        co_await RetryBox(file);
+    }
+}
+
+engine::Task ResourceUpdateModule::DoDownloadFileTxt() {
+    const std::string base = "/" + m_PlatformName + "/";
+    PendingLists lists;
+    co_await DownloadAndWriteToFile(base + AppConst::FilesSizeName, [&](const std::vector<uint8_t>& bytes) {
+        lists.filesTxt = bytes;
+        ReadFileTxt(TextOf(bytes));
+    });
+    if (!m_DownloadFileTxtOk) co_await engine::WaitUntil([this] { return m_DownloadFileTxtOk; });
+    co_await DownloadAndWriteToFile(base + AppConst::FilesMD5Name, [&](const std::vector<uint8_t>& bytes) { lists.filesMd5 = bytes; });
+    if (!engine::Settings::Instance().GetString(ContentPublicKeyKey).empty() && _downloader) {
+        // one plain try: a missing signature fails the check like a wrong one
+        co_await _downloader->Download(base + "files.txt.sig");
+        lists.hasSignature = _downloader->error().empty();
+        if (lists.hasSignature) lists.signature = _downloader->bytes();
+    }
+    m_pendingLists = std::move(lists);
+    co_await engine::NextFrame();
+    TryCheckFileTxt();
+}
+
+// ---------------- verified list ----------------
+
+void ResourceUpdateModule::ReadFileTxtVerify() {
+    auto path = CacheFile(AppConst::FilesTextVerifyName);
+    std::error_code ec;
+    if (!path || !fs::is_regular_file(*path, ec)) return;
+    m_ABNameAndFileSizeList_Verify.clear();
+    m_ABNameAndMD5List_Verify.clear();
+    for (auto& [name, entry] : ReadVerifyFile()) {
+        m_ABNameAndFileSizeList_Verify[name] = entry.first;
+        m_ABNameAndMD5List_Verify[name] = entry.second;
+    }
+}
+
+void ResourceUpdateModule::WriteVerifyList(const std::map<std::string, std::pair<int64_t, std::string>>& entries) {
+    std::string text;
+    for (auto& [name, entry] : entries) text += name + "|" + std::to_string(entry.first) + "|" + entry.second + "\n";
+    WriteCacheFile(AppConst::FilesTextVerifyName, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+void ResourceUpdateModule::AddToFileTxtVerify(const std::string& name) {
+    auto path = CacheFile(name);
+    std::error_code ec;
+    if (!path || !fs::is_regular_file(*path, ec)) {
+        Log::Error(engine::text::Format("AddToFileTxtVerify check file can't  find {0}", path.value_or(name)));
+        return;
+    }
+    int64_t size = 0;
+    std::string md5;
+    try {
+        md5 = ClientFramework::Util::md5file(*path, size);
+    } catch (const std::exception& ex) {
+        Log::Error(std::string("[AddToFileTxtVerify]") + ex.what());
+        return;
+    }
+    // only a file that matches the verified "files.txt" is vouched for
+    auto listed = m_ABNameAndMD5List.find(name);
+    if (listed == m_ABNameAndMD5List.end() || listed->second != md5) {
+        Log::Error("[AddToFileTxtVerify]" + name + " does not match files.txt; not listed");
+        return;
+    }
+    VerifyEntries entries = ReadVerifyFile();
+    std::string lineName = VerifyName(name);
+    entries[lineName] = {size, md5};
+    WriteVerifyList(entries);
+    m_ABNameAndFileSizeList_Verify[lineName] = size;
+    m_ABNameAndMD5List_Verify[lineName] = md5;
+}
+
+void ResourceUpdateModule::CopyFilsTextToFilesTextVerity(bool overwrite, bool fromPackage) {
+    if (!overwrite && CheckDPathABFileExist(AppConst::FilesTextVerifyName)) return;
+    std::string source = fromPackage ? PackagedPlatformFolder() + "/" + AppConst::FilesSizeName
+                                     : m_DPath_Url_WithPlatformNameWithBackSlant + AppConst::FilesSizeName;
+    auto bytes = ReadBytes(source);
+    if (!bytes) return;
+    if (engine::Application::platform() == engine::RuntimePlatform::Android && fromPackage && bytes->empty()) return;
+    WriteCacheFile(AppConst::FilesTextVerifyName, *bytes);
+}
+
+void ResourceUpdateModule::WriteCheckedFilesTextVerify() {
+    VerifyEntries vouched = ReadVerifyFile(), checked;
+    for (auto& [name, md5] : m_ABNameAndMD5List) {
+        auto path = CacheFile(name);
+        std::error_code ec;
+        if (!path || !fs::is_regular_file(*path, ec)) continue;
+        if (auto v = vouched.find(name); v != vouched.end() && v->second.second == md5) {
+            checked[name] = v->second;
+            continue;
+        }
+        try {
+            int64_t size = 0;
+            if (ClientFramework::Util::md5file(*path, size) == md5) checked[name] = {size, md5};
+        } catch (const std::exception& ex) {
+            Log::Warning(std::string("[WriteCheckedFilesTextVerify]") + ex.what());
+        }
+    }
+    WriteVerifyList(checked);
+    m_ABNameAndFileSizeList_Verify.clear();
+    m_ABNameAndMD5List_Verify.clear();
+    for (auto& [name, entry] : checked) {
+        m_ABNameAndFileSizeList_Verify[name] = entry.first;
+        m_ABNameAndMD5List_Verify[name] = entry.second;
+    }
+}
+
+// ---------------- one bundle against the lists ----------------
+
+DPathABFileState ResourceUpdateModule::CheckDPathABFileState(const std::string& name, bool useVerify, bool withNewSuffix, bool existTested) {
+    auto path = CacheFile(name);
+    if (!path) return DPathABFileState::FileNotExist;
+    std::error_code ec;
+    if (!existTested && !fs::is_regular_file(*path, ec)) return DPathABFileState::FileNotExist;
+    std::string md5;
+    if (auto v = m_ABNameAndMD5List_Verify.find(name); useVerify && v != m_ABNameAndMD5List_Verify.end()) {
+        md5 = v->second;
+    } else {
+        try {
+            int64_t size = 0;
+            md5 = ClientFramework::Util::md5file(*path + (withNewSuffix ? "New" : ""), size);
+        } catch (const std::exception&) {
+            return DPathABFileState::FileNotExist;
+        }
+    }
+    auto listed = m_ABNameAndMD5List.find(name);
+    if (listed == m_ABNameAndMD5List.end()) return DPathABFileState::MD5NotExit;
+    return listed->second == md5 ? DPathABFileState::ExistAndMD5Same : DPathABFileState::ExistAndMD5Diff;
+}
+
+bool ResourceUpdateModule::CheckABFileExistAndMD5(const std::string& name, bool useVerify, bool withNewSuffix, bool existTested) {
+    return CheckDPathABFileState(name, useVerify, withNewSuffix, existTested) == DPathABFileState::ExistAndMD5Same;
+}
+
+bool ResourceUpdateModule::CheckAssetBundleManifestFileMD5() { return CheckABFileExistAndMD5(m_PlatformName, false, false, false); }
+
+// ---------------- local check and patch diff ----------------
+
+std::vector<std::string>& ResourceUpdateModule::NewestAllAssetPath() {
+    if (!m_NewestAllAssetPath) {
+        AssetBundleModule* m = AssetBundleModule::GetInst();
+        m_NewestAllAssetPath = m && m->AssetBundleManifestObject() ? m->AssetBundleManifestObject()->GetAllAssetBundles()
+                                                                    : std::vector<std::string>{};
+    }
+    return *m_NewestAllAssetPath;
+}
+
+std::string ResourceUpdateModule::ManifestHash(const std::map<std::string, std::string>& table, const std::string& name) const {
+    auto it = table.find(name);
+    return it == table.end() ? std::string() : it->second;
+}
+
+void ResourceUpdateModule::AddToCannotFindABPath(const std::string& name) {
+    if (!CheckCannotFindABPath(name)) m_CannotFindABFileList.push_back(name);
+}
+
+bool ResourceUpdateModule::CheckCannotFindABPath(const std::string& name) const {
+    return std::find(m_CannotFindABFileList.begin(), m_CannotFindABFileList.end(), name) != m_CannotFindABFileList.end();
+}
+
+void ResourceUpdateModule::CheckLocalPathABFileList() {
+    auto& read = launch_detail::Read();
+    read.fromSPath.clear();
+    read.fromDPath.clear();
+    m_CannotFindABFileList.clear();
+    (ClientVersionType() == ClientVersionNewType::SPathNew ? read.fromSPath : read.fromDPath).push_back(m_PlatformName);
+    AssetBundleModule* m = AssetBundleModule::GetInst();
+    engine::AssetBundleManifest* inUse = m ? m->AssetBundleManifestObject() : nullptr;
+    if (!inUse) return;
+    for (const std::string& name : NewestAllAssetPath()) {
+        std::string hash = inUse->GetAssetBundleHash(name);
+        if (auto s = m_SPathABFileHashDic.find(name); s != m_SPathABFileHashDic.end() && s->second == hash) {
+            read.fromSPath.push_back(name);
+        } else if (auto d = m_DPathABFileHashDic.find(name); d != m_DPathABFileHashDic.end() && d->second == hash) {
+            if (CheckABFileExistAndMD5(name, true, false, false))
+                read.fromDPath.push_back(name);
+            else
+                AddToCannotFindABPath(name);
+        }
+    }
+}
+
+void ResourceUpdateModule::CheckPatchABFileDiff() {
+    IsResetting = false;
+    AssetBundleModule* m = AssetBundleModule::GetInst();
+    if (!m || !m->AssetBundleManifestObject()) {
+        Log::Error("AssetBundles.AssetBundleManager.AssetBundleManifestObject == null");
+        return;
+    }
+    if (!m_CheckFileTxtMD5Ok) {
+        Log::Error("CheckFileTxtMD5Ok == false, Error!");
+        return;
+    }
+    m_PatchABFileDiffList.clear();
+    NeedDownloadSize = 0;
+    m_IsContinueDownloadABFile = false;
+    if (DataLoadMode == DataLoadModeEnum::ZipMode)
+        CalculateDownloadSizeAndPatchABFileDiffList_ZipMode();
+    else
+        CalculateDownloadSizeAndPatchABFileDiffList_SPathABMode();
+    double megabytes = double(NeedDownloadSize) / 1024 / 1024;
+    if (megabytes < 1) {
+        m_IsContinueDownloadABFile = true;
+        return;
+    }
+    engine::Ref<ResourceUpdateModule> self(this);
+    auto proceed = [self] {
+        if (!self) return;
+        self->m_IsContinueDownloadABFile = true;
+        self->ChangeUIState(UIResUpdateStateEnum::ResUpdating);
+        self->SetUIText(LauncherText(201), "", "");
+        self->SetUIProcessBarShow(true, true);
+    };
+    auto& hooks = LaunchHooks::Get();
+    if (!hooks.checkNoticeExist || !hooks.checkNoticeExist(UpdateNoticeType)) {
+        proceed();
+        return;
+    }
+    PausePlayLoadingImage();
+    std::string size = engine::text::Format("{0:0.00}", megabytes);
+    bool shown = hooks.showNoticeUI &&
+                 hooks.showNoticeUI(UpdateNoticeType, [self, proceed] {
+                     if (self) self->StartPlayLoadingImage(false);
+                     proceed();
+                 }, LauncherText(202, size), size, false);
+    if (!shown) {
+        // the notice was held back (once a day): nobody can confirm, so go on as confirmed
+        StartPlayLoadingImage(false);
+        proceed();
+    }
+}
+
+void ResourceUpdateModule::CalculateDownloadSizeAndPatchABFileDiffList_SPathABMode() {
+    const std::map<std::string, std::string>* reference = nullptr;
+    switch (ClientVersionType()) {
+        case ClientVersionNewType::ServerNew_DPath: reference = &m_DPathABFileHashDic; break;
+        case ClientVersionNewType::ServerNew_SPath: reference = &m_SPathABFileHashDic; break;
+        default:
+            if (!m_CannotFindABFileList.empty()) reference = &m_DPathABFileHashDic;
+    }
+    if (!reference) {
+        Log::Error(engine::text::Format("CheckLocalABFileDiff Error: ClientVersionType=[{0}]", int32_t(ClientVersionType())));
+        return;
+    }
+    engine::AssetBundleManifest* inUse = AssetBundleModule::GetInst()->AssetBundleManifestObject();
+    for (const std::string& name : NewestAllAssetPath()) {
+        auto ref = reference->find(name);
+        bool download;
+        if (CheckCannotFindABPath(name) || ref == reference->end())
+            download = !CheckABFileExistAndMD5(name, true, false, false);
+        else
+            download = ref->second != inUse->GetAssetBundleHash(name) && !CheckABFileExistAndMD5(name, true, false, false);
+        if (!download) continue;
+        m_PatchABFileDiffList.push_back(name);
+        if (auto size = m_ABNameAndFileSizeList.find(name); size != m_ABNameAndFileSizeList.end())
+            NeedDownloadSize += size->second;
+        else
+            Log::Error(engine::text::Format("m_ABNameAndSizeList Dic Error:[{0}] can't find", name));
+    }
+}
+
+void ResourceUpdateModule::CalculateDownloadSizeAndPatchABFileDiffList_ZipMode() {
+    std::set<std::string> present;
+    std::error_code ec;
+    const fs::path folder = m_DPath_Url_WithPlatformName;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec)) present.insert(fs::relative(it->path(), folder, ec).generic_string());
+    bool mini = IsMiniClient();
+    engine::AssetBundleManifest* inUse = AssetBundleModule::GetInst()->AssetBundleManifestObject();
+    for (const std::string& name : NewestAllAssetPath()) {
+        bool download;
+        auto cached = m_DPathABFileHashDic.find(name);
+        if (present.contains(name) && cached != m_DPathABFileHashDic.end()) {
+            if (mini)
+                download = !CheckABFileExistAndMD5(name, true, false, true);
+            else
+                download = cached->second != inUse->GetAssetBundleHash(name) && !CheckABFileExistAndMD5(name, false, false, true);
+        } else {
+            download = mini || !CheckABFileExistAndMD5(name, true, false, false);
+        }
+        if (!download) continue;
+        m_PatchABFileDiffList.push_back(name);
+        if (auto size = m_ABNameAndFileSizeList.find(name); size != m_ABNameAndFileSizeList.end()) NeedDownloadSize += size->second;
+    }
+}
+
+void ResourceUpdateModule::SetPatchFileListToDPath() {
+    if (m_PatchABFileDiffList.empty()) return;
+    auto& fromDPath = launch_detail::Read().fromDPath;
+    for (const std::string& name : m_PatchABFileDiffList)
+        if (std::find(fromDPath.begin(), fromDPath.end(), name) == fromDPath.end()) fromDPath.push_back(name);
+    m_PatchABFileDiffList.clear();
+}
+
+void ResourceUpdateModule::ClearFileSizeDic() {
+    m_ABNameAndFileSizeList.clear();
+    m_ABNameAndMD5List.clear();
+}
+
+std::string ResourceUpdateModule::filsTextPath() const { return Url + "/" + m_PlatformName + "/files.txt"; }
+std::string ResourceUpdateModule::filsTextMD5Path() const { return Url + "/" + m_PlatformName + "/files.md5"; }
