@@ -6,6 +6,7 @@ void RegisterAll(lua_State* L) {
     RegisterEngine(L);
     RegisterCore(L);
     RegisterResources(L);
+    RegisterLaunch(L);
 }
 
 }  // namespace Bindings

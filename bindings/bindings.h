@@ -10,5 +10,6 @@ void RegisterAll(lua_State* L);
 void RegisterEngine(lua_State* L);
 void RegisterCore(lua_State* L);
 void RegisterResources(lua_State* L);
+void RegisterLaunch(lua_State* L);
 
 }  // namespace Bindings

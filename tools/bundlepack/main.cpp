@@ -15,6 +15,20 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a == "--zip") {
             options.zip = true;
+        } else if (a == "--mini") {
+            options.mini = true;
+        } else if (a == "--overlay" && i + 1 < argc) {
+            options.overlayDir = argv[++i];
+        } else if (a == "--sign-key" && i + 1 < argc) {
+            options.signKeyFile = argv[++i];
+        } else if (a == "--gen-key" && i + 1 < argc) {
+            std::string error, publicKey = bundlepack::GenerateKey(argv[++i], error);
+            if (publicKey.empty()) {
+                std::fprintf(stderr, "bundlepack: %s\n", error.c_str());
+                return 1;
+            }
+            std::printf("%s\n", publicKey.c_str());
+            return 0;
         } else if (a == "--platform" && i + 1 < argc) {
             options.platform = argv[++i];
         } else if (!a.empty() && a[0] == '-') {

@@ -13,13 +13,16 @@
 #include "engine/assets/asset_types.h"
 #include "engine/assets/zip_archive.h"
 #include "engine/path.h"
+#include "engine/signature.h"
 
 namespace fs = std::filesystem;
 
 namespace bundlepack {
 
 const char* LayoutHelp() {
-    return R"(usage: bundlepack <content folder> <output folder> [--platform NAME] [--zip]
+    return R"(usage: bundlepack <content folder> <output folder> [--platform NAME] [--zip] [--mini]
+                 [--overlay DIR] [--sign-key FILE]
+       bundlepack --gen-key FILE   (secret key into FILE, public key printed, both hex)
 
 Content folder:
   lua/                 scripts; lua/<folders>/<name>.lua becomes the asset "<name>.lua.bytes" of
@@ -41,8 +44,11 @@ Output folder, laid out like the patch base and the package's streaming assets:
                        bundle with its direct dependencies, hash (MD5 of the file) and variant
   <platform>/files.txt "name|size|md5" per bundle file, sorted by name
   <platform>/files.md5 the MD5 text of files.txt
+  <platform>/files.txt.sig  with --sign-key: the Ed25519 signature of files.txt
   <platform>/zipinfo.txt  file count (0: loose bundles), total size, then the zip names;
-                       with --zip the files above go into <platform>/assets0.zip instead
+                       with --zip the files above go into <platform>/assets0.zip instead and
+                       the count is its number of entries (1 with --mini: a mini client)
+  --overlay DIR        files of DIR replace or join those of the content folder (same layout)
 The same content always gives the same bytes.
 )";
 }
@@ -118,13 +124,77 @@ bool AddTree(std::map<std::string, BundleSpec>& bundles, const fs::path& dir, co
 
 }  // namespace
 
+std::string GenerateKey(const std::string& secretKeyFile, std::string& error) {
+    engine::signature::KeyPair pair = engine::signature::Generate();
+    std::error_code ec;
+    fs::remove(secretKeyFile, ec);
+    std::ofstream out(secretKeyFile, std::ios::binary);
+    fs::permissions(secretKeyFile, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+    out << pair.secretKeyHex << "\n";
+    if (!out.flush() || ec) {
+        error = "cannot write the key file " + secretKeyFile;
+        return "";
+    }
+    return pair.publicKeyHex;
+}
+
+namespace {
+
+// The content folder with the overlay laid over it, in a temporary folder that goes with it.
+struct MergedContent {
+    fs::path dir;
+    bool temporary = false;
+    ~MergedContent() {
+        std::error_code ec;
+        if (temporary) fs::remove_all(dir, ec);
+    }
+};
+
+bool MergeOverlay(const Options& options, MergedContent& merged, std::string& error) {
+    merged.dir = options.contentDir;
+    if (options.overlayDir.empty()) return true;
+    if (!fs::is_directory(options.overlayDir)) {
+        error = "no overlay folder: " + options.overlayDir;
+        return false;
+    }
+    std::error_code ec;
+    merged.dir = fs::path(options.outDir) / ".bundlepack-merged";
+    fs::remove_all(merged.dir, ec);
+    merged.temporary = true;
+    for (const char* part : {"lua", "config", "bundles"}) {
+        for (const fs::path& from : {fs::path(options.contentDir) / part, fs::path(options.overlayDir) / part}) {
+            if (!fs::is_directory(from, ec)) continue;
+            fs::create_directories(merged.dir / part, ec);
+            fs::copy(from, merged.dir / part, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+            if (ec) {
+                error = "cannot lay " + from.string() + " into the content: " + ec.message();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 Result Pack(const Options& options) {
     Result result;
-    fs::path content(options.contentDir);
-    if (!fs::is_directory(content)) {
+    if (!fs::is_directory(options.contentDir)) {
         result.error = "no content folder: " + options.contentDir;
         return result;
     }
+    std::string secretKey;
+    if (!options.signKeyFile.empty()) {
+        std::ifstream in(options.signKeyFile);
+        std::getline(in, secretKey);
+        if (!engine::signature::Sign({}, secretKey)) {
+            result.error = "no signing key (hex) in " + options.signKeyFile;
+            return result;
+        }
+    }
+    MergedContent merged;
+    if (!MergeOverlay(options, merged, result.error)) return result;
+    fs::path content = merged.dir;
     if (!engine::IsSafeRelativeName(options.platform) || options.platform.find('/') != std::string::npos) {
         result.error = "bad platform name: " + options.platform;
         return result;
@@ -221,23 +291,30 @@ Result Pack(const Options& options) {
     std::string filesTxt;
     for (auto& [name, bytes] : files) filesTxt += name + "|" + std::to_string(bytes.size()) + "|" + Md5Hex(bytes) + "\n";
     std::string filesMd5 = ClientFramework::Util::md5(filesTxt);
+    std::map<std::string, std::string> lists = {{"files.txt", filesTxt}, {"files.md5", filesMd5}};
+    if (!secretKey.empty()) {
+        auto sig = engine::signature::Sign(std::span(reinterpret_cast<const uint8_t*>(filesTxt.data()), filesTxt.size()), secretKey);
+        lists["files.txt.sig"] = std::string(sig->begin(), sig->end());
+    }
     std::string zipinfo;
     if (!options.zip) {
         uint64_t total = 0;
         for (auto& [n, bytes] : files) total += bytes.size();
-        if (!WriteBytes(out / "files.txt", filesTxt) || !WriteBytes(out / "files.md5", filesMd5)) {
-            result.error = "cannot write the file lists";
-            return result;
-        }
+        for (auto& [name, text] : lists)
+            if (!WriteBytes(out / name, text)) {
+                result.error = "cannot write the file lists";
+                return result;
+            }
         zipinfo = "0\n" + std::to_string(total) + "\n";
     } else {
         std::vector<engine::ZipEntry> zipEntries;
         for (auto& [name, bytes] : files) zipEntries.push_back({name, bytes});
-        zipEntries.push_back({"files.txt", std::vector<uint8_t>(filesTxt.begin(), filesTxt.end())});
-        zipEntries.push_back({"files.md5", std::vector<uint8_t>(filesMd5.begin(), filesMd5.end())});
+        for (auto& [name, text] : lists) zipEntries.push_back({name, std::vector<uint8_t>(text.begin(), text.end())});
+        size_t entries = zipEntries.size();
         if (!engine::WriteZipFile((out / "assets0.zip").string(), std::move(zipEntries), &result.error)) return result;
         for (auto& [name, bytes] : files) fs::remove(out / name, ec);
-        zipinfo = "1\n" + std::to_string(fs::file_size(out / "assets0.zip")) + "\nassets0.zip\n";
+        zipinfo = std::to_string(options.mini ? 1 : entries) + "\n" + std::to_string(fs::file_size(out / "assets0.zip")) +
+                  "\nassets0.zip\n";
     }
     if (!WriteBytes(out / "zipinfo.txt", zipinfo)) {
         result.error = "cannot write zipinfo.txt";

@@ -10,6 +10,9 @@ struct Options {
     std::string outDir;
     std::string platform = "Android";
     bool zip = false;  // streaming-assets form: bundles zipped, described by "zipinfo.txt"
+    bool mini = false;        // a mini client: "zipinfo.txt" counts 1 (the client fetches the rest)
+    std::string overlayDir;   // laid over the content folder before packing
+    std::string signKeyFile;  // secret key (hex) signing "files.txt" into "files.txt.sig"
 };
 
 struct Result {
@@ -21,6 +24,9 @@ struct Result {
 // The layout description printed by --help.
 const char* LayoutHelp();
 Result Pack(const Options& options);
+// Makes a signing key pair: the secret key (hex) into the file, readable by the user alone;
+// the public key (hex) is returned, empty with `error` set on failure.
+std::string GenerateKey(const std::string& secretKeyFile, std::string& error);
 std::string Md5Hex(const std::vector<unsigned char>& bytes);
 
 }  // namespace bundlepack

@@ -3,24 +3,32 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "net/link_key.h"
+#include "tools/devserver/file_server.h"
 #include "tools/devserver/game_server.h"
 
 namespace {
 void Usage() {
     std::cerr << "usage: devserver [--host 127.0.0.1] [--login-port N] [--game-port N] [--link-key HEX]\n"
                  "                 [--scenario FILE] [--KEY=VALUE ...]\n"
+                 "                 [--http-root DIR [--http-port N] [--fault GLOB=SPEC[@K] ...]]\n"
                  "  port 0 picks a free port; scenario keys: silent, drop_after, delay_ms (also with\n"
                  "  login. or game. in front), login_error, token_error, reverify_error, queue, roles,\n"
-                 "  password, refuse, overload\n";
+                 "  password, refuse, overload\n"
+                 "  --http-root serves DIR over HTTP on the host (loopback only), printing \"http HOST:PORT\" and\n"
+                 "  one line per request; a fault applies to request paths matching GLOB (for the first K only\n"
+                 "  with @K): drop:N (close after N body bytes), corrupt, 404, length:+N, length:-N, slow:BPS\n";
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     devserver::ServerOptions options;
-    std::string error;
+    std::string error, httpRoot;
+    int httpPort = 0;
+    std::vector<devserver::FileFault> faults;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -39,6 +47,17 @@ int main(int argc, char** argv) {
                 std::cerr << "devserver: --link-key wants hexadecimal bytes\n";
                 return 2;
             }
+        } else if (arg == "--http-root") {
+            httpRoot = value();
+        } else if (arg == "--http-port") {
+            httpPort = std::atoi(value().c_str());
+        } else if (arg == "--fault") {
+            auto fault = devserver::ParseFileFault(value(), error);
+            if (!fault) {
+                std::cerr << "devserver: " << error << "\n";
+                return 2;
+            }
+            faults.push_back(*fault);
         } else if (arg == "--scenario") {
             if (!options.scenario.LoadFile(value(), error)) {
                 std::cerr << "devserver: " << error << "\n";
@@ -72,9 +91,26 @@ int main(int argc, char** argv) {
     }
     std::string shown = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
     std::printf("login %s:%d\ngame %s:%d\n", shown.c_str(), server.LoginPort(), shown.c_str(), server.GamePort());
+    std::unique_ptr<devserver::FileServer> files;
+    if (!httpRoot.empty()) {
+        files = std::make_unique<devserver::FileServer>(httpRoot);
+        for (auto& f : faults) files->AddFault(f);
+        files->SetRequestLog([](const devserver::FileServer::Request& r) {
+            std::printf("%s %s %d %lld%s%s\n", r.method.c_str(), r.path.c_str(), r.status, static_cast<long long>(r.bytes),
+                        r.fault.empty() ? "" : " fault ", r.fault.c_str());
+            std::fflush(stdout);
+        });
+        if (!files->Start(options.host, httpPort, error)) {
+            std::cerr << "devserver: " << error << "\n";
+            server.Stop();
+            return 1;
+        }
+        std::printf("http %s:%d\n", shown.c_str(), files->Port());
+    }
     std::fflush(stdout);
     int sig = 0;
     sigwait(&set, &sig);
+    if (files) files->Stop();
     server.Stop();
     return 0;
 }

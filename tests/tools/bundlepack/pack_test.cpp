@@ -1,9 +1,11 @@
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/zip_archive.h"
+#include "engine/signature.h"
 #include "tests/support/world_fixture.h"
 #include "tools/bundlepack/pack.h"
 
@@ -110,12 +112,50 @@ TEST_F(BundlePackTest, SameContentGivesTheSameBytesAndZipModeHoldsTheSameFiles) 
     ASSERT_TRUE(Run(root / "z", true).ok);
     fs::path zdir = root / "z" / "Android";
     std::string zipSize = std::to_string(fs::file_size(zdir / "assets0.zip"));
-    EXPECT_EQ(Slurp(zdir / "zipinfo.txt"), "1\n" + zipSize + "\nassets0.zip\n");
+    // the count is the archive's entries (a zipped package is no mini client unless asked)
+    EXPECT_EQ(Slurp(zdir / "zipinfo.txt"), "12\n" + zipSize + "\nassets0.zip\n");
     EXPECT_FALSE(fs::exists(zdir / "lua"));
     auto entries = engine::ReadZipFile((zdir / "assets0.zip").string());
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 12u);
     for (auto& e : *entries) EXPECT_EQ(std::string(e.data.begin(), e.data.end()), Slurp(root / "a" / "Android" / e.name)) << e.name;
+}
+
+TEST_F(BundlePackTest, MiniOverlayAndSignatureOptions) {
+    Put(root / "next" / "lua" / "Main.lua", "function Main() return 2 end");
+    Put(root / "next" / "lua" / "Extra.lua", "Extra = {}");
+    std::string error, publicKey = bundlepack::GenerateKey((root / "key").string(), error);
+    ASSERT_EQ(publicKey.size(), 64u) << error;
+    EXPECT_EQ(fs::status(root / "key").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    bundlepack::Options o;
+    o.contentDir = content.string();
+    o.outDir = (root / "out").string();
+    o.zip = true;
+    o.mini = true;
+    o.overlayDir = (root / "next").string();
+    o.signKeyFile = (root / "key").string();
+    ASSERT_TRUE(bundlepack::Pack(o).ok);
+    fs::path zdir = root / "out" / "Android";
+    EXPECT_EQ(Slurp(zdir / "zipinfo.txt").substr(0, 2), "1\n");
+    EXPECT_FALSE(fs::exists(root / "out" / ".bundlepack-merged"));
+    std::map<std::string, std::string> entries;
+    auto archive = engine::ReadZipFile((zdir / "assets0.zip").string());
+    ASSERT_TRUE(archive);
+    for (auto& e : *archive) entries[e.name] = std::string(e.data.begin(), e.data.end());
+    // the overlay replaced one script, added one, and left the rest of the content
+    auto lua = engine::ReadZipMemory(std::span(reinterpret_cast<const uint8_t*>(entries["lua"].data()), entries["lua"].size()));
+    std::map<std::string, std::string> scripts;
+    for (auto& e : *lua) scripts[e.name] = std::string(e.data.begin(), e.data.end());
+    EXPECT_EQ(scripts["Main.lua.bytes"], "function Main() return 2 end");
+    EXPECT_EQ(scripts["Extra.lua.bytes"], "Extra = {}");
+    EXPECT_TRUE(entries.contains("lua_base"));
+    const std::string& list = entries["files.txt"];
+    const std::string& sig = entries["files.txt.sig"];
+    auto bytes = [](const std::string& t) { return std::span(reinterpret_cast<const uint8_t*>(t.data()), t.size()); };
+    EXPECT_TRUE(engine::signature::Verify(bytes(list), bytes(sig), publicKey));
+    EXPECT_FALSE(engine::signature::Verify(bytes(list + "x"), bytes(sig), publicKey));
+    o.signKeyFile = (root / "missing-key").string();
+    EXPECT_EQ(bundlepack::Pack(o).error, "no signing key (hex) in " + o.signKeyFile);
 }
 
 TEST_F(BundlePackTest, BrokenContentIsRefusedWithAReason) {
