@@ -64,14 +64,16 @@ engine::Task BundleLoadManager::Initialize(std::function<void()> callback) {
 
     if (update && (ServerNew(update->ClientVersionType()) || mini)) {
         update->TryDownloadFileTxt(true);
-        co_await engine::WaitUntil([&] { return ended() || update->CheckFileTxtMD5Ok(); });
+        auto listChecked = [&] { return ended() || update->CheckFileTxtMD5Ok(); };
+        co_await engine::WaitUntil(listChecked);
         if (ended()) co_return;
     }
     AssetBundleModule::Initialize();
-    co_await engine::WaitUntil([&] {
+    auto manifestRead = [&] {
         auto* bundles = AssetBundleModule::GetInst();
         return ended() || (bundles && bundles->AssetBundleManifestObject());
-    });
+    };
+    co_await engine::WaitUntil(manifestRead);
     if (ended()) co_return;
     const bool loose = ResourceUpdateModule::DataLoadMode == ResourceUpdateModule::DataLoadModeEnum::SPathABMode;
     if (update && loose) update->CheckLocalPathABFileList();
@@ -81,11 +83,13 @@ engine::Task BundleLoadManager::Initialize(std::function<void()> callback) {
     if (update && (ServerNew(update->ClientVersionType()) || (loose && !update->CannotFindABFileList().empty()) || mini)) {
         update->ChangeUIState(UIResUpdateStateEnum::ResUpdating);
         update->CheckPatchABFileDiff();
-        co_await engine::WaitUntil([&] { return ended() || update->IsContinueDownloadABFile(); });
+        auto mayContinue = [&] { return ended() || update->IsContinueDownloadABFile(); };
+        co_await engine::WaitUntil(mayContinue);
         if (ended()) co_return;
         m_DownLoadPatchStartTime = Now();
         co_await TryDownLoadPatchAB();
-        co_await engine::WaitUntil([&] { return ended() || m_iDownLoadedPatchABNum >= m_AllABFileCount; });
+        auto allFinished = [&] { return ended() || m_iDownLoadedPatchABNum >= m_AllABFileCount; };
+        co_await engine::WaitUntil(allFinished);
         if (ended()) {
             // a reset: the start-up ends here and never calls back
             if (update) update->SetUIText(ResourceUpdateModule::LauncherText(104), "", "");
@@ -102,8 +106,10 @@ engine::Task BundleLoadManager::Initialize(std::function<void()> callback) {
     }
     ResetDownload();
     bool preloaded = false;
-    co_await AssetBundleModule::GetInst()->PreloadOnStart([&preloaded] { preloaded = true; });
-    if (!preloaded) co_await engine::WaitUntil([&preloaded] { return preloaded; });
+    auto onPreloaded = [&preloaded] { preloaded = true; };
+    co_await AssetBundleModule::GetInst()->PreloadOnStart(onPreloaded);
+    auto isPreloaded = [&preloaded] { return preloaded; };
+    if (!preloaded) co_await engine::WaitUntil(isPreloaded);
     if (run != m_startUp) co_return;
     if (callback) callback();
     // a cached configuration is taken again only when this run replaced it
@@ -120,6 +126,7 @@ engine::Task BundleLoadManager::TryDownLoadPatchAB() {
     m_AllABFileCount = int32_t(m_patchABPaths.size());
     const std::vector<std::string> names = m_patchABPaths;
     engine::Ref<BundleLoadManager> self(this);
+    auto roomToStart = [this, update] { return int32_t(m_ABDownloading.size()) < m_MaxDownloadNum || !update || update->IsResetting; };
     for (const std::string& name : names) {
         if (!update || update->IsResetting || m_patchABPaths.empty()) co_return;
         AssetBundleModule* bundles = AssetBundleModule::GetInst();
@@ -128,10 +135,7 @@ engine::Task BundleLoadManager::TryDownLoadPatchAB() {
             if (self) Log::Info(engine::text::Format("LoadedAB ABName:{0},{1}", self->gameObject()->name(), Now()));
         });
         m_ABDownloading.push_back({name, false, Now()});
-        if (int32_t(m_ABDownloading.size()) >= m_MaxDownloadNum)
-            co_await engine::WaitUntil([this, update] {
-                return int32_t(m_ABDownloading.size()) < m_MaxDownloadNum || !update || update->IsResetting;
-            });
+        if (!roomToStart()) co_await engine::WaitUntil(roomToStart);
     }
 }
 

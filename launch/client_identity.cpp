@@ -164,7 +164,7 @@ void ResourceUpdateModule::TryDownloadClientVersionFile() {
         std::string file = "/" + m_PlatformName + "/lua_config_client";
         for (;;) {
             bool opened = false;
-            co_await self->DownloadAndWriteToFile(file, [&opened](const std::vector<uint8_t>& bytes) {
+            auto store = [&opened](const std::vector<uint8_t>& bytes) {
                 auto bundle = engine::AssetBundle::LoadFromMemory(bytes);
                 if (!bundle) return;
                 opened = true;
@@ -173,7 +173,8 @@ void ResourceUpdateModule::TryDownloadClientVersionFile() {
                 std::vector<uint8_t> json;
                 if (ReadClientJsonFromABFile(*bundle, json)) SaveClientVersionFileToDPathCache(json);
                 bundle->Unload(true);
-            });
+            };
+            co_await self->DownloadAndWriteToFile(file, store);
             if (!self) co_return;
             if (opened) break;
             // bytes that are no bundle are a failed download: the same retry box, fetched anew

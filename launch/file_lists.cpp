@@ -200,7 +200,8 @@ engine::Task ResourceUpdateModule::RetryBox(std::string file) {
         LaunchUi::CloseBox();
         *again = true;
     });
-    co_await engine::WaitUntil([again] { return *again; });
+    auto answered = [again] { return *again; };
+    co_await engine::WaitUntil(answered);
 }
 
 engine::Task ResourceUpdateModule::DownloadAndWriteToFile(std::string file, std::function<void(const std::vector<uint8_t>&)> callback) {
@@ -222,15 +223,20 @@ engine::Task ResourceUpdateModule::DownloadAndWriteToFile(std::string file, std:
 engine::Task ResourceUpdateModule::DoDownloadFileTxt() {
     const std::string base = "/" + m_PlatformName + "/";
     PendingLists lists;
-    co_await DownloadAndWriteToFile(base + AppConst::FilesSizeName, [&](const std::vector<uint8_t>& bytes) {
+    const std::string filesTxt = base + AppConst::FilesSizeName, filesMd5 = base + AppConst::FilesMD5Name;
+    auto takeList = [&](const std::vector<uint8_t>& bytes) {
         lists.filesTxt = bytes;
         ReadFileTxt(TextOf(bytes));
-    });
-    if (!m_DownloadFileTxtOk) co_await engine::WaitUntil([this] { return m_DownloadFileTxtOk; });
-    co_await DownloadAndWriteToFile(base + AppConst::FilesMD5Name, [&](const std::vector<uint8_t>& bytes) { lists.filesMd5 = bytes; });
+    };
+    co_await DownloadAndWriteToFile(filesTxt, takeList);
+    auto listRead = [this] { return m_DownloadFileTxtOk; };
+    if (!listRead()) co_await engine::WaitUntil(listRead);
+    auto takeMd5 = [&](const std::vector<uint8_t>& bytes) { lists.filesMd5 = bytes; };
+    co_await DownloadAndWriteToFile(filesMd5, takeMd5);
     if (!engine::Settings::Instance().GetString(ContentPublicKeyKey).empty() && _downloader) {
         // one plain try: a missing signature fails the check like a wrong one
-        co_await _downloader->Download(base + "files.txt.sig");
+        const std::string signature = base + "files.txt.sig";
+        co_await _downloader->Download(signature);
         lists.hasSignature = _downloader->error().empty();
         if (lists.hasSignature) lists.signature = _downloader->bytes();
     }
