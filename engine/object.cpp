@@ -268,7 +268,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         else
             World::Current().OnBecameInactive(*go);
     }
-    OnParentChanged();
 }
 
 // ---- GameObject ----
@@ -579,6 +578,7 @@ void Transform::Relink(Transform* parent, Scene* rootScene) {
         go->m_scene->m_roots.push_back(go);
     }
     Changed();
+    OnParentChanged();
 }
 
 }  // namespace engine

@@ -226,7 +226,8 @@ public:
     static uint64_t poseStamp();
 
 protected:
-    // Called after the parent changed; RectTransform re-lays itself out.
+    // Called after every change of parent (also the quiet ones of clones and templates), before
+    // SetParent restores the world pose; RectTransform re-lays itself out.
     virtual void OnParentChanged() {}
 
 private:

@@ -1,0 +1,588 @@
+#include "engine/ui/canvas.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/application.h"
+#include "engine/log.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/mask.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/screen_ray.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+namespace {
+
+void NotifyHierarchy(GameObject* go) {
+    ForEachUIBehaviour(go, [](UIBehaviour& b) { b.OnCanvasHierarchyChanged(); });
+    for (Transform* c : go->transform()->children()) NotifyHierarchy(c->gameObject());
+}
+
+void NotifyGroups(GameObject* go) {
+    ForEachUIBehaviour(go, [](UIBehaviour& b) { b.OnCanvasGroupChanged(); });
+    for (Transform* c : go->transform()->children()) NotifyGroups(c->gameObject());
+}
+
+RenderMode ReadRenderMode(const nlohmann::json& j, RenderMode fallback) {
+    if (j.is_number_integer()) return RenderMode(std::clamp(j.get<int>(), 0, 2));
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        if (s == "ScreenSpaceOverlay") return RenderMode::ScreenSpaceOverlay;
+        if (s == "ScreenSpaceCamera") return RenderMode::ScreenSpaceCamera;
+        if (s == "WorldSpace") return RenderMode::WorldSpace;
+    }
+    return fallback;
+}
+
+}  // namespace
+
+// ---- Canvas ----
+
+Canvas::Canvas(const Canvas& o)
+    : UIBehaviour(o),
+      m_renderMode(o.m_renderMode),
+      m_cameraRef(o.m_cameraRef),
+      m_camera(o.m_camera),
+      m_planeDistance(o.m_planeDistance),
+      m_pixelPerfect(o.m_pixelPerfect),
+      m_scaleFactor(o.m_scaleFactor),
+      m_referencePixelsPerUnit(o.m_referencePixelsPerUnit),
+      m_overrideSorting(o.m_overrideSorting),
+      m_sortingOrder(o.m_sortingOrder),
+      m_sortingLayerID(o.m_sortingLayerID) {}
+
+Canvas::~Canvas() {
+    if (World* w = World::TryCurrent())
+        if (auto* r = w->FindService<CanvasRegistry>()) r->Remove(this);
+    for (Graphic* g : std::vector<Graphic*>(m_graphics)) g->m_canvas = nullptr;
+}
+
+RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+
+Canvas* Canvas::parentCanvas() const {
+    for (Transform* t = transform()->parent(); t; t = t->parent())
+        for (Canvas* c : t->gameObject()->GetComponents<Canvas>())
+            if (c->isActiveAndEnabled()) return c;
+    return nullptr;
+}
+
+Canvas* Canvas::rootCanvas() const {
+    const Canvas* c = this;
+    while (Canvas* p = c->parentCanvas()) c = p;
+    return const_cast<Canvas*>(c);
+}
+
+RenderMode Canvas::renderMode() const {
+    Canvas* root = rootCanvas();
+    return root == this ? m_renderMode : root->m_renderMode;
+}
+
+void Canvas::SetRenderMode(RenderMode mode) {
+    m_renderMode = mode;
+    CanvasRegistry::MarkDirty();
+}
+
+Camera* Canvas::worldCamera() const {
+    Canvas* root = rootCanvas();
+    return root->camera();
+}
+
+void Canvas::SetWorldCamera(Camera* camera) {
+    m_camera = camera;
+    m_cameraRef = Ref<Object>(CameraObject(camera));
+    CanvasRegistry::MarkDirty();
+}
+
+void Canvas::SetPlaneDistance(float d) {
+    m_planeDistance = d;
+    CanvasRegistry::MarkDirty();
+}
+
+bool Canvas::pixelPerfect() const {
+    Canvas* root = rootCanvas();
+    return root == this ? m_pixelPerfect : root->m_pixelPerfect;
+}
+
+void Canvas::SetScaleFactor(float s) {
+    if (s <= 0) return;
+    if (m_scaleFactor == s) return;
+    m_scaleFactor = s;
+    CanvasRegistry::MarkDirty();
+}
+
+void Canvas::SetOverrideSorting(bool on) {
+    m_overrideSorting = on;
+    CanvasRegistry::MarkDirty();
+}
+
+int Canvas::sortingOrder() const {
+    if (isSortingGroup()) return m_sortingOrder;
+    Canvas* p = parentCanvas();
+    return p ? p->sortingOrder() : m_sortingOrder;
+}
+
+void Canvas::SetSortingOrder(int order) {
+    m_sortingOrder = order;
+    CanvasRegistry::MarkDirty();
+}
+
+int Canvas::sortingLayerID() const {
+    if (isSortingGroup()) return m_sortingLayerID;
+    Canvas* p = parentCanvas();
+    return p ? p->sortingLayerID() : m_sortingLayerID;
+}
+
+void Canvas::SetSortingLayerID(int id) {
+    m_sortingLayerID = id == 0 || !SortingLayer::IDToName(id).empty() ? id : 0;
+    CanvasRegistry::MarkDirty();
+}
+
+std::string Canvas::sortingLayerName() const { return SortingLayer::IDToName(sortingLayerID()); }
+
+void Canvas::SetSortingLayerName(std::string_view name) { SetSortingLayerID(SortingLayer::NameToID(name)); }
+
+Rect Canvas::pixelRect() const {
+    Canvas* root = rootCanvas();
+    if (root->m_renderMode == RenderMode::ScreenSpaceCamera && root->camera()) return CameraPixelRect(root->camera());
+    return {0, 0, float(Screen::width()), float(Screen::height())};
+}
+
+void Canvas::AddGraphic(Graphic* g) {
+    if (std::find(m_graphics.begin(), m_graphics.end(), g) == m_graphics.end()) m_graphics.push_back(g);
+    CanvasRegistry::MarkDirty();
+}
+
+void Canvas::RemoveGraphic(Graphic* g) {
+    std::erase(m_graphics, g);
+    CanvasRegistry::MarkDirty();
+}
+
+void Canvas::OnEnable() {
+    CanvasRegistry::Get().Add(this);
+    HierarchyChanged();
+}
+
+void Canvas::OnDisable() {
+    CanvasRegistry::Get().Remove(this);
+    HierarchyChanged();
+}
+
+void Canvas::OnTransformParentChanged() { HierarchyChanged(); }
+
+void Canvas::HierarchyChanged() {
+    if (GameObject* go = gameObject()) NotifyHierarchy(go);
+    CanvasRegistry::MarkDirty();
+}
+
+void Canvas::DriveRoot() {
+    RectTransform* rt = rectTransform();
+    if (!rt || !isRootCanvas() || m_renderMode == RenderMode::WorldSpace) return;
+    Rect pixels = pixelRect();
+    float s = m_scaleFactor;
+    glm::vec2 size = pixels.size() / s;
+    rt->SetAnchorMin({0, 0});
+    rt->SetAnchorMax({0, 0});
+    rt->SetPivot({0.5f, 0.5f});
+    rt->SetSizeDelta(size);
+    glm::vec3 position;
+    glm::quat rotation;
+    float worldHeight = 0;
+    if (m_renderMode == RenderMode::ScreenSpaceCamera &&
+        CameraCanvasPlane(camera(), m_planeDistance, position, rotation, worldHeight) && size.y > 0) {
+        float unit = worldHeight / size.y;
+        rt->SetLocalScale(glm::vec3(unit));
+        rt->SetLocalRotation(rotation);
+        rt->SetPosition(position);
+        rt->SetAnchoredPosition(glm::vec2(rt->localPosition()));
+    } else {
+        rt->SetLocalScale(glm::vec3(s));
+        rt->SetLocalRotation(glm::quat(1, 0, 0, 0));
+        rt->SetAnchoredPosition(pixels.center());
+        glm::vec3 lp = rt->localPosition();
+        if (lp.z != 0) rt->SetLocalPosition({lp.x, lp.y, 0});
+    }
+}
+
+void Canvas::ForceUpdateCanvases() { CanvasRegistry::Get().UpdateCanvases(); }
+
+void Canvas::Deserialize(const nlohmann::json& f) {
+    if (auto it = f.find("renderMode"); it != f.end()) m_renderMode = ReadRenderMode(*it, m_renderMode);
+    m_planeDistance = f.value("planeDistance", m_planeDistance);
+    m_pixelPerfect = f.value("pixelPerfect", m_pixelPerfect);
+    m_overrideSorting = f.value("overrideSorting", m_overrideSorting);
+    m_sortingOrder = f.value("sortingOrder", m_sortingOrder);
+    m_referencePixelsPerUnit = f.value("referencePixelsPerUnit", m_referencePixelsPerUnit);
+    if (auto it = f.find("sortingLayerName"); it != f.end() && it->is_string())
+        m_sortingLayerID = SortingLayer::NameToID(it->get<std::string>());
+}
+
+// ---- CanvasScaler ----
+
+float CanvasScaler::ScreenSizeScale(glm::vec2 screen) const {
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
+    switch (screenMatchMode) {
+    case ScreenMatchMode::MatchWidthOrHeight: {
+        float logW = std::log2(screen.x / referenceResolution.x);
+        float logH = std::log2(screen.y / referenceResolution.y);
+        float t = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+        return std::pow(2.0f, logW + (logH - logW) * t);
+    }
+    case ScreenMatchMode::Expand:
+        return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
+    case ScreenMatchMode::Shrink:
+        return std::max(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
+    }
+    return 1.0f;
+}
+
+void CanvasScaler::Handle() {
+    Canvas* canvas = GetComponent<Canvas>();
+    if (!canvas || !canvas->isRootCanvas()) return;
+    if (canvas->renderMode() == RenderMode::WorldSpace) {
+        canvas->SetScaleFactor(dynamicPixelsPerUnit);
+        canvas->SetReferencePixelsPerUnit(referencePixelsPerUnit);
+        return;
+    }
+    float scale = 1.0f;
+    float refPpu = referencePixelsPerUnit;
+    switch (uiScaleMode) {
+    case ScaleMode::ConstantPixelSize: scale = scaleFactor; break;
+    case ScaleMode::ScaleWithScreenSize: scale = ScreenSizeScale(canvas->pixelRect().size()); break;
+    case ScaleMode::ConstantPhysicalSize: {
+        float dpi = Screen::dpi() > 0 ? Screen::dpi() : fallbackScreenDPI;
+        static const float kPerInch[] = {2.54f, 25.4f, 1.0f, 72.0f, 6.0f};
+        float target = kPerInch[int(physicalUnit)];
+        scale = dpi / target;
+        refPpu = referencePixelsPerUnit * target / defaultSpriteDPI;
+        break;
+    }
+    }
+    canvas->SetScaleFactor(scale);
+    canvas->SetReferencePixelsPerUnit(refPpu);
+}
+
+void CanvasScaler::OnDisable() {
+    if (Canvas* canvas = GetComponent<Canvas>()) {
+        canvas->SetScaleFactor(1.0f);
+        canvas->SetReferencePixelsPerUnit(100.0f);
+    }
+}
+
+void CanvasScaler::Deserialize(const nlohmann::json& f) {
+    if (auto it = f.find("uiScaleMode"); it != f.end() && it->is_number_integer()) uiScaleMode = ScaleMode(it->get<int>());
+    if (auto it = f.find("screenMatchMode"); it != f.end() && it->is_number_integer())
+        screenMatchMode = ScreenMatchMode(it->get<int>());
+    referencePixelsPerUnit = f.value("referencePixelsPerUnit", referencePixelsPerUnit);
+    scaleFactor = f.value("scaleFactor", scaleFactor);
+    matchWidthOrHeight = f.value("matchWidthOrHeight", matchWidthOrHeight);
+    if (auto it = f.find("referenceResolution"); it != f.end() && it->is_array() && it->size() >= 2)
+        referenceResolution = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+}
+
+// ---- CanvasGroup ----
+
+void CanvasGroup::SetAlpha(float a) {
+    m_alpha = std::clamp(a, 0.0f, 1.0f);
+    CanvasRegistry::MarkDirty();
+}
+void CanvasGroup::SetInteractable(bool on) {
+    if (m_interactable == on) return;
+    m_interactable = on;
+    Changed();
+}
+void CanvasGroup::SetBlocksRaycasts(bool on) {
+    m_blocksRaycasts = on;
+    CanvasRegistry::MarkDirty();
+}
+void CanvasGroup::SetIgnoreParentGroups(bool on) {
+    if (m_ignoreParentGroups == on) return;
+    m_ignoreParentGroups = on;
+    Changed();
+}
+
+void CanvasGroup::Changed() {
+    CanvasRegistry::MarkDirty();
+    if (GameObject* go = gameObject()) NotifyGroups(go);
+}
+
+bool CanvasGroup::GroupsAllowInteraction(const GameObject* go) {
+    for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent())
+        for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
+            if (!g->isActiveAndEnabled()) continue;
+            if (!g->m_interactable) return false;
+            if (g->m_ignoreParentGroups) return true;
+        }
+    return true;
+}
+
+void CanvasGroup::Deserialize(const nlohmann::json& f) {
+    m_alpha = f.value("alpha", m_alpha);
+    m_interactable = f.value("interactable", m_interactable);
+    m_blocksRaycasts = f.value("blocksRaycasts", m_blocksRaycasts);
+    m_ignoreParentGroups = f.value("ignoreParentGroups", m_ignoreParentGroups);
+}
+
+// ---- CanvasRegistry ----
+
+CanvasRegistry::CanvasRegistry() {
+    m_hook = World::Current().AddHook(FramePhase::Layout, [this] { UpdateCanvases(); });
+}
+
+CanvasRegistry::~CanvasRegistry() = default;
+
+void CanvasRegistry::MarkDirty() {
+    if (World* w = World::TryCurrent())
+        if (auto* r = w->FindService<CanvasRegistry>()) r->m_dirty = true;
+}
+
+void CanvasRegistry::Add(Canvas* c) {
+    if (std::find(m_canvases.begin(), m_canvases.end(), c) == m_canvases.end()) m_canvases.push_back(c);
+    m_dirty = true;
+}
+
+void CanvasRegistry::Remove(Canvas* c) {
+    std::erase(m_canvases, c);
+    for (auto& g : m_groups)
+        if (g.canvas == c) g.canvas = nullptr;
+    m_dirty = true;
+}
+
+void CanvasRegistry::UpdateCanvases() {
+    const TimeState& t = World::Current().time();
+    std::erase_if(m_tweening, [](const Ref<Graphic>& g) { return !g || !g->tweening(); });
+    for (auto& g : std::vector<Ref<Graphic>>(m_tweening))
+        if (g) g->StepTween(t.deltaTime, t.unscaledDeltaTime);
+    for (Canvas* c : std::vector<Canvas*>(m_canvases))
+        if (c->isRootCanvas())
+            if (auto* scaler = c->GetComponent<CanvasScaler>(); scaler && scaler->isActiveAndEnabled()) scaler->Handle();
+    for (Canvas* c : std::vector<Canvas*>(m_canvases)) c->DriveRoot();
+    if (auto* layout = World::Current().FindService<LayoutRebuilder>()) layout->RunPending();
+    auto queue = std::move(m_rebuildQueue);
+    m_rebuildQueue.clear();
+    for (auto& g : queue)
+        if (Graphic* graphic = g.get()) {
+            graphic->m_queued = false;
+            graphic->Rebuild();
+        }
+    Walk();
+}
+
+void CanvasRegistry::QueueRebuild(Graphic* g) {
+    if (g->m_queued) return;
+    g->m_queued = true;
+    m_rebuildQueue.emplace_back(g);
+}
+
+void CanvasRegistry::AddTween(Graphic* g) {
+    for (auto& r : m_tweening)
+        if (r.get() == g) return;
+    m_tweening.emplace_back(g);
+}
+
+void CanvasRegistry::Refresh() {
+    if (!m_dirty && m_poseStamp == Transform::poseStamp()) return;
+    for (Canvas* c : std::vector<Canvas*>(m_canvases)) c->DriveRoot();
+    Walk();
+}
+
+const std::vector<CanvasRegistry::Group>& CanvasRegistry::drawOrder() {
+    Refresh();
+    return m_groups;
+}
+
+namespace {
+
+struct WalkState {
+    glm::mat4 world{1.0f};
+    float alpha = 1.0f;
+    bool clipped = false;
+    Rect clip;
+    std::vector<const Graphic*> stencils;
+};
+
+glm::mat4 LocalMatrix(const Transform* t) {
+    return glm::translate(glm::mat4(1.0f), t->localPosition()) * glm::mat4_cast(t->localRotation()) *
+           glm::scale(glm::mat4(1.0f), t->localScale());
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
+    float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+    return Rect::MinMax(x0, y0, std::max(x0, x1), std::max(y0, y1));
+}
+
+struct ScreenQuad {
+    std::array<glm::vec2, 4> p;
+    bool inFront = true;
+    Rect bounds() const {
+        glm::vec2 lo = glm::min(glm::min(p[0], p[1]), glm::min(p[2], p[3]));
+        glm::vec2 hi = glm::max(glm::max(p[0], p[1]), glm::max(p[2], p[3]));
+        return Rect::MinMax(lo.x, lo.y, hi.x, hi.y);
+    }
+};
+
+ScreenQuad Project(const Camera* cam, const glm::mat4& world, const Rect& r) {
+    ScreenQuad q;
+    const glm::vec3 local[4] = {{r.xMin(), r.yMin(), 0}, {r.xMin(), r.yMax(), 0}, {r.xMax(), r.yMax(), 0}, {r.xMax(), r.yMin(), 0}};
+    for (int i = 0; i < 4; ++i) {
+        glm::vec3 s = WorldToScreen(cam, glm::vec3(world * glm::vec4(local[i], 1.0f)));
+        q.p[size_t(i)] = glm::vec2(s);
+        if (cam && s.z < 0) q.inFront = false;
+    }
+    return q;
+}
+
+class Walker {
+public:
+    Walker(Canvas* group, std::vector<Graphic*>& out) : m_group(group), m_out(out) {
+        Canvas* root = group->rootCanvas();
+        m_mode = root->renderMode();
+        m_cam = m_mode == RenderMode::ScreenSpaceOverlay ? nullptr : root->worldCamera();
+        if (m_mode == RenderMode::ScreenSpaceCamera && !m_cam) m_mode = RenderMode::ScreenSpaceOverlay;
+        m_rootToWorld = root->transform()->localToWorldMatrix();
+    }
+
+    void Run() {
+        WalkState s;
+        Transform* t = m_group->transform();
+        s.world = t->localToWorldMatrix();
+        // Alpha of the groups above a nested sorting canvas still applies to its drawing.
+        for (Transform* p = t->parent(); p; p = p->parent()) {
+            bool stop = false;
+            for (CanvasGroup* g : p->gameObject()->GetComponents<CanvasGroup>())
+                if (g->isActiveAndEnabled()) {
+                    s.alpha *= g->alpha();
+                    stop |= g->ignoreParentGroups();
+                }
+            if (stop) break;
+        }
+        Visit(t, s, true);
+    }
+
+private:
+    void Visit(Transform* t, WalkState s, bool isGroupRoot) {
+        GameObject* go = t->gameObject();
+        if (!go->activeInHierarchy()) return;
+        Graphic* graphic = nullptr;
+        const Mask* mask = nullptr;
+        const RectMask2D* rectMask = nullptr;
+        for (auto& c : go->components()) {
+            Component* comp = c.get();
+            if (auto* canvas = dynamic_cast<Canvas*>(comp)) {
+                if (!isGroupRoot && canvas->isActiveAndEnabled() && canvas->overrideSorting()) return;
+                continue;
+            }
+            if (auto* g = dynamic_cast<CanvasGroup*>(comp)) {
+                if (!g->isActiveAndEnabled()) continue;
+                s.alpha = g->ignoreParentGroups() ? g->alpha() : s.alpha * g->alpha();
+                continue;
+            }
+            if (auto* gr = dynamic_cast<Graphic*>(comp)) {
+                if (!graphic && gr->isActiveAndEnabled()) graphic = gr;
+            }
+            if (auto* m = dynamic_cast<const Mask*>(comp)) {
+                if (m->MaskEnabled()) mask = m;
+            } else if (auto* rm = dynamic_cast<const RectMask2D*>(comp)) {
+                if (rm->isActiveAndEnabled()) rectMask = rm;
+            }
+        }
+        if (graphic) Place(*graphic, s);
+        if (mask) s.stencils.push_back(mask->graphic());
+        if (rectMask) {
+            if (auto* rt = dynamic_cast<RectTransform*>(t)) {
+                Rect r = Project(m_cam, s.world, rt->rect()).bounds();
+                s.clip = s.clipped ? Intersect(s.clip, r) : r;
+                s.clipped = true;
+            }
+        }
+        for (Transform* child : t->children()) {
+            WalkState cs = s;
+            cs.world = s.world * LocalMatrix(child);
+            Visit(child, std::move(cs), false);
+        }
+    }
+
+    void Place(Graphic& g, const WalkState& s) {
+        GraphicDrawState& d = g.mutableDrawState();
+        RectTransform* rt = g.rectTransform();
+        Rect r = rt ? rt->rect() : Rect{};
+        ScreenQuad q = Project(m_cam, s.world, r);
+        d.screen = q.p;
+        d.inFront = q.inFront;
+        d.axisAligned = q.p[0].x == q.p[1].x && q.p[2].x == q.p[3].x && q.p[0].y == q.p[3].y && q.p[1].y == q.p[2].y;
+        d.alpha = s.alpha;
+        d.localToWorld = s.world;
+        d.stencils = s.stencils;
+        d.clipped = s.clipped;
+        d.clipRect = s.clip;
+        if (g.hasRectClipping()) {
+            Rect c = Project(m_cam, m_rootToWorld, g.rectClipping()).bounds();
+            d.clipRect = d.clipped ? Intersect(d.clipRect, c) : c;
+            d.clipped = true;
+        }
+        bool culled = false;
+        if (d.clipped) {
+            Rect b = q.bounds();
+            culled = b.xMin() >= d.clipRect.xMax() || b.xMax() <= d.clipRect.xMin() || b.yMin() >= d.clipRect.yMax() ||
+                     b.yMax() <= d.clipRect.yMin();
+        }
+        if (auto* mg = dynamic_cast<MaskableGraphic*>(&g)) {
+            if (!mg->maskable()) {
+                d.clipped = false;
+                d.stencils.clear();
+                culled = false;
+            }
+            mg->SetCulled(culled);
+        }
+        if (culled || !g.canvas()) {
+            d.depth = -1;
+            return;
+        }
+        d.depth = m_depth++;
+        m_out.push_back(&g);
+    }
+
+    Canvas* m_group;
+    std::vector<Graphic*>& m_out;
+    RenderMode m_mode;
+    const Camera* m_cam = nullptr;
+    glm::mat4 m_rootToWorld{1.0f};
+    int m_depth = 0;
+};
+
+}  // namespace
+
+void CanvasRegistry::Walk() {
+    ++m_walks;
+    m_dirty = false;
+    m_poseStamp = Transform::poseStamp();
+    for (Canvas* c : m_canvases)
+        for (Graphic* g : c->m_graphics) g->mutableDrawState().depth = -1;
+    m_groups.clear();
+    std::vector<Canvas*> sorted;
+    for (Canvas* c : m_canvases)
+        if (c->isActiveAndEnabled() && c->isSortingGroup()) sorted.push_back(c);
+    auto key = [](const Canvas* c) {
+        const Canvas* root = c->rootCanvas();
+        bool overlay = root->renderMode() == RenderMode::ScreenSpaceOverlay ||
+                       (root->renderMode() == RenderMode::ScreenSpaceCamera && !root->worldCamera());
+        return std::make_tuple(overlay ? 1 : 0, overlay ? 0.0f : CameraDepth(root->worldCamera()),
+                               SortingLayer::GetLayerValueFromID(c->sortingLayerID()), c->sortingOrder());
+    };
+    std::stable_sort(sorted.begin(), sorted.end(), [&](Canvas* a, Canvas* b) { return key(a) < key(b); });
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        Group group{sorted[i], {}};
+        sorted[i]->m_renderOrder = int(i);
+        Walker(sorted[i], group.graphics).Run();
+        m_groups.push_back(std::move(group));
+    }
+    for (Canvas* c : m_canvases)
+        if (!c->isSortingGroup()) c->m_renderOrder = c->rootCanvas()->m_renderOrder;
+}
+
+}  // namespace engine

@@ -1,0 +1,223 @@
+#pragma once
+// Canvases, their scaler and canvas groups, and the world's canvas registry.
+//
+// A root canvas drives its own rectangle: screen-space canvases cover the screen (overlay) or
+// the camera's view at the plane distance (camera), sized screen pixels / scale factor; world
+// space canvases are placed like any object. Each frame's layout phase (and
+// Canvas::ForceUpdateCanvases) applies the scalers, rebuilds dirty layouts and meshes, and then
+// walks every canvas in drawing order: each graphic gets its depth (drawing index in its sorting
+// group), its screen quad for hit tests, its group alpha and its clipping.
+#include <glm/glm.hpp>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/render/types.h"
+#include "engine/ui/ui_behaviour.h"
+#include "engine/world.h"
+
+namespace engine {
+
+class Camera;
+class Graphic;
+class RectTransform;
+class RectMask2D;
+class Mask;
+
+enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
+
+class Canvas : public UIBehaviour {
+public:
+    Canvas() = default;
+    Canvas(const Canvas& other);
+    ~Canvas() override;
+
+    RenderMode renderMode() const;  // a nested canvas reports its root's
+    void SetRenderMode(RenderMode mode);
+    Camera* worldCamera() const;
+    void SetWorldCamera(Camera* camera);
+    float planeDistance() const { return m_planeDistance; }
+    void SetPlaneDistance(float d);
+    bool pixelPerfect() const;
+    void SetPixelPerfect(bool on) { m_pixelPerfect = on; }
+    float scaleFactor() const { return m_scaleFactor; }
+    void SetScaleFactor(float s);
+    float referencePixelsPerUnit() const { return m_referencePixelsPerUnit; }
+    void SetReferencePixelsPerUnit(float v) { m_referencePixelsPerUnit = v; }
+
+    // Sorting: a root canvas, or a nested one with override sorting, sorts on its own; a nested
+    // one without inherits its parent canvas's layer and order.
+    bool overrideSorting() const { return m_overrideSorting; }
+    void SetOverrideSorting(bool on);
+    int sortingOrder() const;
+    void SetSortingOrder(int order);
+    int sortingLayerID() const;
+    void SetSortingLayerID(int id);
+    std::string sortingLayerName() const;
+    void SetSortingLayerName(std::string_view name);
+    // Position among the drawn sorting groups of the last canvas update (-1 when not drawn).
+    int renderOrder() const { return m_renderOrder; }
+
+    bool isRootCanvas() const { return parentCanvas() == nullptr; }
+    Canvas* rootCanvas() const;
+    // The nearest enabled canvas above this one.
+    Canvas* parentCanvas() const;
+    // This canvas draws as its own sorting group.
+    bool isSortingGroup() const { return isRootCanvas() || m_overrideSorting; }
+    RectTransform* rectTransform() const;
+    // The root canvas's rectangle in screen pixels (camera or overlay).
+    Rect pixelRect() const;
+
+    // Applies scalers, layout and meshes, and refreshes drawing and hit-test state of every canvas.
+    static void ForceUpdateCanvases();
+
+    // Graphics that belong to this canvas (nearest enabled canvas above them).
+    const std::vector<Graphic*>& graphics() const { return m_graphics; }
+    void AddGraphic(Graphic* g);
+    void RemoveGraphic(Graphic* g);
+
+    void Deserialize(const nlohmann::json& fields) override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnTransformParentChanged() override;
+
+private:
+    friend class CanvasRegistry;
+    void HierarchyChanged();
+    // Drives the root rectangle from the screen or camera.
+    void DriveRoot();
+
+    RenderMode m_renderMode = RenderMode::ScreenSpaceOverlay;
+    Ref<Object> m_cameraRef;  // the camera, as a weak handle
+    Camera* m_camera = nullptr;
+    Camera* camera() const { return m_cameraRef ? m_camera : nullptr; }
+    float m_planeDistance = 100.0f;
+    bool m_pixelPerfect = false;
+    float m_scaleFactor = 1.0f;
+    float m_referencePixelsPerUnit = 100.0f;
+    bool m_overrideSorting = false;
+    int m_sortingOrder = 0;
+    int m_sortingLayerID = 0;
+    int m_renderOrder = -1;
+    std::vector<Graphic*> m_graphics;
+};
+
+class CanvasScaler : public UIBehaviour {
+public:
+    enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1, ConstantPhysicalSize = 2 };
+    enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
+    enum class Unit { Centimeters = 0, Millimeters = 1, Inches = 2, Points = 3, Picas = 4 };
+
+    ScaleMode uiScaleMode = ScaleMode::ConstantPixelSize;
+    float referencePixelsPerUnit = 100.0f;
+    float scaleFactor = 1.0f;  // constant pixel size
+    glm::vec2 referenceResolution{800.0f, 600.0f};
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+    float matchWidthOrHeight = 0.0f;  // 0 width, 1 height
+    Unit physicalUnit = Unit::Points;
+    float fallbackScreenDPI = 96.0f;
+    float defaultSpriteDPI = 96.0f;
+    float dynamicPixelsPerUnit = 1.0f;  // world space
+
+    // Sets the canvas's scale factor and reference pixels per unit for the current screen.
+    void Handle();
+    // The scale factor of the scale-with-screen-size mode for a screen size.
+    float ScreenSizeScale(glm::vec2 screen) const;
+
+    void Deserialize(const nlohmann::json& fields) override;
+
+protected:
+    void OnEnable() override { Handle(); }
+    void OnDisable() override;
+};
+
+class CanvasGroup : public UIBehaviour, public ICanvasRaycastFilter {
+public:
+    float alpha() const { return m_alpha; }
+    void SetAlpha(float a);
+    bool interactable() const { return m_interactable; }
+    void SetInteractable(bool on);
+    bool blocksRaycasts() const { return m_blocksRaycasts; }
+    void SetBlocksRaycasts(bool on);
+    bool ignoreParentGroups() const { return m_ignoreParentGroups; }
+    void SetIgnoreParentGroups(bool on);
+
+    // A raycast filter: the group lets hits through only while it blocks raycasts.
+    bool IsRaycastLocationValid(glm::vec2, const Camera*) const override { return m_blocksRaycasts; }
+    // Interaction allowed by every enabled group above the object (up to one that ignores its parents).
+    static bool GroupsAllowInteraction(const GameObject* go);
+
+    void Deserialize(const nlohmann::json& fields) override;
+
+protected:
+    void OnEnable() override { Changed(); }
+    void OnDisable() override { Changed(); }
+
+private:
+    void Changed();
+    float m_alpha = 1.0f;
+    bool m_interactable = true;
+    bool m_blocksRaycasts = true;
+    bool m_ignoreParentGroups = false;
+};
+
+// What the last canvas update found for one graphic.
+struct GraphicDrawState {
+    int depth = -1;                    // drawing index in its sorting group; -1 when not drawn
+    std::array<glm::vec2, 4> screen{};  // corners in screen pixels: bottom-left, top-left, top-right, bottom-right
+    bool axisAligned = false;           // screen quad is an upright rectangle
+    bool inFront = true;                // in front of the camera
+    float distance = 0;                 // along the camera's view (camera and world canvases)
+    float alpha = 1;                    // product of the canvas group alphas
+    bool clipped = false;               // a clip rect applies (RectMask2D or rect clipping)
+    Rect clipRect;                      // in screen pixels
+    std::vector<const Graphic*> stencils;  // masks (stencil) above, outermost first
+    glm::mat4 localToWorld{1.0f};
+};
+
+// The world's canvases and the per-frame canvas update.
+class CanvasRegistry : public WorldService {
+public:
+    CanvasRegistry();
+    ~CanvasRegistry() override;
+    static CanvasRegistry& Get() { return World::Current().Service<CanvasRegistry>(); }
+    // Something that changes drawing or hit testing changed (cheap; the next query refreshes).
+    static void MarkDirty();
+
+    const std::vector<Canvas*>& canvases() const { return m_canvases; }
+    void Add(Canvas* c);
+    void Remove(Canvas* c);
+
+    // Sorting groups in drawing order (world-space and camera groups first by camera, overlay
+    // last), each with its graphics in drawing order.
+    struct Group {
+        Canvas* canvas;
+        std::vector<Graphic*> graphics;
+    };
+    const std::vector<Group>& drawOrder();
+    // Refreshes drawing and hit-test state now when anything changed since the last walk.
+    void Refresh();
+    // The full update: scalers, root rects, layout, meshes, then the walk.
+    void UpdateCanvases();
+    unsigned walkCount() const { return m_walks; }
+    // Graphics whose vertices are dirty, rebuilt at the next update.
+    void QueueRebuild(Graphic* g);
+    void AddTween(Graphic* g);
+
+private:
+    void Walk();
+    World::HookId m_hook = 0;
+    std::vector<Ref<Graphic>> m_rebuildQueue;
+    std::vector<Ref<Graphic>> m_tweening;
+    std::vector<Canvas*> m_canvases;
+    std::vector<Group> m_groups;
+    bool m_dirty = true;
+    uint64_t m_poseStamp = 0;  // transform poses at the last walk
+    unsigned m_walks = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+#pragma once
+// The camera services the UI needs: a ray through a screen point and the screen point of a world
+// point. A null camera stands for a screen-space overlay: world x, y are screen pixels and
+// rays run along +z from in front of the screen.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/render/types.h"
+
+namespace engine {
+
+class Camera;
+
+struct UIRay {
+    glm::vec3 origin{0.0f};
+    glm::vec3 direction{0.0f, 0.0f, 1.0f};
+};
+
+UIRay ScreenPointRay(const Camera* cam, glm::vec2 screenPoint);
+// z is the distance in front of the camera (0 for the overlay).
+glm::vec3 WorldToScreen(const Camera* cam, glm::vec3 world);
+// The camera's pixel rect (the whole screen for the overlay).
+Rect CameraPixelRect(const Camera* cam);
+float CameraDepth(const Camera* cam);
+class Object;
+Object* CameraObject(Camera* cam);
+// Where a camera canvas lies: on the camera's view plane at the distance, facing along the
+// view, with the world height of the view there. False for the overlay.
+bool CameraCanvasPlane(const Camera* cam, float planeDistance, glm::vec3& position, glm::quat& rotation,
+                       float& worldHeight);
+
+}  // namespace engine
