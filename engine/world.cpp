@@ -110,7 +110,7 @@ void World::EnableBehaviour(Behaviour& b) {
     b.m_enableCalled = true;
     if (!b.m_started && !b.m_pendingStart) {
         b.m_pendingStart = true;
-        m_pendingStart.push_back(&b);
+        m_pendingStart.emplace_back(&b);
     }
     b.OnEnable();
 }
@@ -570,9 +570,7 @@ void World::Step(float dt) {
     m_inUpdate = true;
     if (!m_pendingStart.empty()) {
         std::vector<Ref<Behaviour>> pending;
-        pending.reserve(m_pendingStart.size());
-        for (Behaviour* b : m_pendingStart) pending.emplace_back(b);
-        m_pendingStart.clear();
+        pending.swap(m_pendingStart);
         for (auto& ref : pending) {
             Behaviour* b = ref.get();
             if (!b) continue;

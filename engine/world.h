@@ -200,7 +200,7 @@ private:
     size_t m_deadObjects = 0;
     std::vector<Behaviour*> m_behaviours;  // creation order; null where destroyed
     size_t m_deadBehaviours = 0;
-    std::vector<Behaviour*> m_pendingStart;
+    std::vector<Ref<Behaviour>> m_pendingStart;  // weak: one may be destroyed before its Start
     std::vector<std::unique_ptr<Scene>> m_scenes;
     Scene* m_activeScene = nullptr;
     Scene* m_keptScene = nullptr;

@@ -406,3 +406,11 @@ TEST_F(ObjectTest, ServicesAreMadeOnceAndEndWithTheirWorld) {
     world.reset();
     EXPECT_EQ(CountingService::alive, 0);
 }
+
+TEST_F(ObjectTest, ABehaviourDestroyedBeforeItsFirstStartIsNeverStarted) {
+    auto* go = GameObject::Create("short");
+    go->AddComponent<Probe>();
+    DestroyImmediate(go);  // its Start was still pending
+    world->Step(0.01f);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "short.Start"), 0);
+}
