@@ -586,6 +586,9 @@ void World::Step(float dt) {
     RunPosted();
     RunTimedCalls();
     RunTasks(false);
+    RunHooks(FramePhase::Tweens);
+    RunHooks(FramePhase::Navigation);
+    RunHooks(FramePhase::Animation);
 
     RunPhase(&Behaviour::LateUpdate);
     RunHooks(FramePhase::Layout);

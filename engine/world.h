@@ -8,7 +8,8 @@
 //  3. fixed updates while the fixed step fits into the accumulated scaled time, then triggers;
 //  4. pending Start calls, then Update of every enabled behaviour in creation order;
 //  5. tasks resume (next frame, seconds, conditions, async operations, nested tasks); timed
-//     calls that are due; work posted from other threads; async operations complete;
+//     calls that are due; work posted from other threads; async operations complete; then
+//     tweens, navigation agents, and animation (clips and state machines), in that order;
 //  6. LateUpdate; then layout (canvas rebuild hooks); then rendering hooks;
 //  7. end-of-frame waits; deferred destruction.
 #include <cstdint>
@@ -53,6 +54,9 @@ enum class LoadSceneMode { Single = 0, Additive = 1 };
 enum class FramePhase {
     Input,           // 2: queued input is delivered
     AfterFixedStep,  // 3: after each fixed update (trigger checks)
+    Tweens,          // 5: after tasks and timed calls: tweens and delayed calls advance
+    Navigation,      // 5: then navigation agents move
+    Animation,       // 5: then clips and state machines advance and pose their objects
     Layout,          // 6: after late update (canvas rebuild)
     Render,          // 6: after layout: cameras and canvases draw, before end-of-frame waits
 };
