@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <filesystem>
 #include <thread>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "core/lua_loader.h"
 #include "engine/path.h"
 #include "engine/settings.h"
+#include "engine/render/capture.h"
 #include "engine/world.h"
 #include "launch/resource_update_module.h"
 #include "resources/asset_bundle_module.h"
@@ -67,6 +69,10 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
         }
     };
 
+    // The headless window: the composed screen as PNG files.
+    std::optional<engine::ScreenCapture> capture;
+    if (!options.capture.empty()) capture.emplace(options.capture, options.captureEvery);
+
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     int frames = 0;
@@ -88,6 +94,7 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
                             : std::min(std::chrono::duration<float>(now - last).count(), kLongestFrameSeconds);
         last = now;
         world.Step(dt);
+        if (capture) capture->AfterFrame(world.frame());
         stop.FrameEnded();
         if (loadAfterStep) std::exchange(loadAfterStep, nullptr)();
         ++frames;
@@ -97,6 +104,7 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
 
     if (summary) {
         summary->frames = frames;
+        summary->captures = capture ? capture->written() : 0;
         summary->seconds = elapsed;
         auto& facade = AppFacade::Instance();
         for (const auto& name : Facade::RegisteredNames())

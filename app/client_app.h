@@ -10,6 +10,7 @@ struct ClientRunSummary {
     double seconds = 0;
     std::string managers;  // registered manager names, in start-up order
     unsigned long long unscaledSteps = 0;
+    int captures = 0;  // screen pictures written (--capture)
     unsigned long long scaledSteps = 0;
 };
 

@@ -19,5 +19,7 @@ int main(int argc, char** argv) {
     std::printf("client: %d frames, %.3f s of frame time\n", summary.frames, summary.seconds);
     std::printf("client: managers: %s\n", summary.managers.c_str());
     std::printf("client: %llu unscaled and %llu scaled steps\n", summary.unscaledSteps, summary.scaledSteps);
+    if (!parsed.options->capture.empty())
+        std::printf("client: %d screen captures in %s\n", summary.captures, parsed.options->capture.c_str());
     return code;
 }

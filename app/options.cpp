@@ -40,7 +40,9 @@ std::string ClientUsage() {
            "  --frames N          stop after N frames\n"
            "  --seconds S         stop after S seconds of frame time\n"
            "  --dt S              fixed virtual frame time (reproducible runs)\n"
-           "  --log-level L       info (default), warning or error\n";
+           "  --log-level L       info (default), warning or error\n"
+           "  --capture DIR       write the screen as PNG files into DIR (frame number in the name)\n"
+           "  --capture-every N   capture every Nth frame (default 1)\n";
 }
 
 ParseResult ParseClientOptions(const std::vector<std::string>& args) {
@@ -87,6 +89,10 @@ ParseResult ParseClientOptions(const std::vector<std::string>& args) {
             if (!ParseNumber(v, o.seconds) || o.seconds < 0) return fail("bad seconds: " + v);
         } else if (a == "--dt") {
             if (!ParseNumber(v, o.dt) || o.dt <= 0 || o.dt > 1) return fail("bad frame time: " + v);
+        } else if (a == "--capture") {
+            o.capture = v;
+        } else if (a == "--capture-every") {
+            if (!ParseNumber(v, o.captureEvery) || o.captureEvery < 1) return fail("bad capture interval: " + v);
         } else if (a == "--log-level") {
             if (v == "info") o.logLevel = engine::LogLevel::Info;
             else if (v == "warning") o.logLevel = engine::LogLevel::Warning;

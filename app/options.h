@@ -18,6 +18,8 @@ struct ClientOptions {
     // With a frame or time limit, a frame that runs this long (wall time) stops the run.
     double stallSeconds = 10;
     engine::LogLevel logLevel = engine::LogLevel::Info;
+    std::string capture;  // folder for PNG files of the screen (empty: none)
+    int captureEvery = 1;
 };
 
 // The options, or an error text for a bad option or a missing folder.

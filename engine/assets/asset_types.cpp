@@ -156,7 +156,7 @@ AssetKind AssetKindForFile(std::string_view fileName) {
     if (ext == ".png" || ext == ".tex") return AssetKind::Texture;
     if (ext == ".sprite") return AssetKind::Sprite;
     if (ext == ".atlas") return AssetKind::Atlas;
-    if (ext == ".audio") return AssetKind::Audio;
+    if (ext == ".audio" || ext == ".wav" || ext == ".ogg") return AssetKind::Audio;
     if (ext == ".anim") return AssetKind::Animation;
     if (ext == ".mat") return AssetKind::Material;
     if (ext == ".shader") return AssetKind::Shader;

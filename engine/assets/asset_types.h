@@ -5,7 +5,7 @@
 //   *.png     texture decoded from the PNG file; *.tex texture as JSON {width, height, color:[r,g,b,a]}
 //   *.sprite  sprite JSON {texture, rect:[x,y,w,h], pivot:[x,y], pixelsPerUnit, border:[l,b,r,t]}
 //   *.atlas   sprite atlas JSON {texture, width, height, sprites:[{name, rect, pivot, ...}]}
-//   *.audio   audio clip JSON {length, frequency, channels}
+//   *.audio   audio clip JSON {length, frequency, channels}; *.wav, *.ogg audio files (length decoded)
 //   *.anim    animation clip JSON {length, frameRate, wrapMode, legacy, events:[{time, function, parameter}]}
 //   *.mat     material JSON {shader, queue, keywords:[], floats:{}, colors:{name:[r,g,b,a]},
 //             vectors:{name:[x,y,z,w]}, textures:{name:texture}}
@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/object.h"
 #include "engine/render/material.h"
 #include "engine/render/sprite.h"
@@ -41,14 +42,6 @@ public:
 
 private:
     std::vector<uint8_t> m_bytes;
-};
-
-class AudioClip : public Object {
-public:
-    float length = 0;
-    int frequency = 44100;
-    int channels = 2;
-    int samples() const { return int(length * float(frequency)); }
 };
 
 struct AnimationEvent {

@@ -175,6 +175,13 @@ std::vector<Object*> MaterializeAsset(std::string_view fileName, std::span<const
             adopt(std::move(tex));
             return out;
         }
+        if (kind == AssetKind::Audio && !ToLowerAscii(fileName).ends_with(".audio")) {
+            auto clip = std::make_unique<AudioClip>();
+            std::string error;
+            if (!ReadAudioFile(bytes, *clip, &error)) throw std::runtime_error("not an audio file (" + error + ")");
+            adopt(std::move(clip));
+            return out;
+        }
         auto j = nlohmann::json::parse(bytes.begin(), bytes.end());
         switch (kind) {
         case AssetKind::Template: {

@@ -30,6 +30,7 @@ TEST(ClientOptions, BadOptionsAndMissingFoldersAreOneLineErrors) {
         {{"--device", pkg + "/d", "--package", pkg, "--language", "Elvish"}, "unknown language"},
         {{"--device", pkg + "/d", "--package", pkg, "--bogus", "1"}, "unknown option"},
         {{"--device"}, "needs a value"},
+        {{"--device", pkg + "/d", "--package", pkg, "--capture-every", "0"}, "bad capture interval"},
     };
     for (const auto& c : cases) {
         auto r = ParseClientOptions(c.args);
@@ -188,6 +189,35 @@ TEST(ClientStop, AStallOfTheProcessCountsAsOneLongFrameAtMost) {
     EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "LuaException"));
     EXPECT_EQ(summary.frames, 6);
     EXPECT_LT(summary.seconds, 1.9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClientRun, CaptureWritesTheScreenAsPngFilesNamedByFrame) {
+    auto dir = testing_support::MakeTempDir();
+    auto r = ParseClientOptions({"--device", (dir / "device").string(), "--package", dir.string(), "--frames", "5", "--dt",
+                                 "0.016666668", "--screen", "320x180", "--capture", (dir / "shots").string(),
+                                 "--capture-every", "2"});
+    ASSERT_TRUE(r.options);
+    ClientFramework::GameManager::initialize = false;
+    ClientRunSummary summary;
+    EXPECT_EQ(RunClient(*r.options, &summary), 0);
+    EXPECT_EQ(summary.captures, 2);
+    for (const char* name : {"frame-000002.png", "frame-000004.png"}) {
+        std::ifstream in(dir / "shots" / name, std::ios::binary);
+        std::string head(24, '\0');
+        ASSERT_TRUE(in.read(head.data(), 24)) << name;
+        EXPECT_EQ(head.substr(1, 3), "PNG");
+        auto be32 = [&](size_t at) { return uint32_t(uint8_t(head[at])) << 24 | uint32_t(uint8_t(head[at + 1])) << 16 |
+                                             uint32_t(uint8_t(head[at + 2])) << 8 | uint32_t(uint8_t(head[at + 3])); };
+        EXPECT_EQ(be32(16), 320u);
+        EXPECT_EQ(be32(20), 180u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "shots" / "frame-000003.png"));
+    AppFacade::Shutdown();
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
