@@ -6,6 +6,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/mask.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 
 namespace engine {
 
@@ -18,6 +19,7 @@ void RegisterUIComponentTypes() {
         ComponentTypes::Register<CanvasGroup>("CanvasGroup");
         ComponentTypes::Register<Shadow>("Shadow");
         ComponentTypes::Register<Outline>("Outline");
+        ComponentTypes::Register<Text>("Text");
         ComponentTypes::Register<Mask>("Mask");
         ComponentTypes::Register<RectMask2D>("RectMask2D");
         ComponentTypes::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
