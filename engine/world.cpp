@@ -83,11 +83,6 @@ void World::RegisterBehaviour(Behaviour* b) {
 }
 
 void World::UnregisterBehaviour(Behaviour* b) {
-    // destroyed before its start: the pending list must not keep the pointer
-    if (b->m_pendingStart) {
-        std::erase(m_pendingStart, b);
-        b->m_pendingStart = false;
-    }
     if (b->m_updateIndex >= 0 && size_t(b->m_updateIndex) < m_behaviours.size() &&
         m_behaviours[size_t(b->m_updateIndex)] == b) {
         m_behaviours[size_t(b->m_updateIndex)] = nullptr;
