@@ -44,7 +44,11 @@ int PreloadPrefabListAsync(lua_State* L) {
         auto callback = lua::Stack<ResourceManager::CallBack>::Get(L, 3);
         std::vector<std::pair<std::string, PoolRootType>> list;
         ForEachEntry(L, 2, [&](const std::string& name, lua_State* S, int value) {
-            list.emplace_back(name, lua::Stack<PoolRootType>::Get(S, value));
+            try {
+                list.emplace_back(name, lua::Stack<PoolRootType>::Get(S, value));
+            } catch (const lua::BindingError&) {
+                throw lua::BindingError("bad root type of " + name + ": " + lua::ValueText(S, value));
+            }
         });
         self.PreloadPrefabListAsync(list, callback);
         return 0;

@@ -60,6 +60,13 @@ TEST_F(ResourcesBindings, ResourceManagerFromScripts) {
     EXPECT_EQ(Eval("ClientFramework.ResourceManager.LoadPrefabAsyncAndCreatePool('Hero', nil, PoolRootType.ACTOR, true)"), "2");
     EXPECT_EQ(Eval("ClientFramework.ResourceManager.LoadConfig('ui/LanguageType')"), "");
     EXPECT_EQ(Eval("pcall(ClientFramework.ResourceManager.LoadFile, 'ui/Nothing', '.json')"), "false");
+
+    // A root type outside the enumeration's type is a script error naming the entry.
+    auto* resources = engine::GameObject::Create("_ResourceManager")->AddComponent<ClientFramework::ResourceManager>();
+    engine::lua::PushObject(manager->lua()->L(), resources);
+    lua_setglobal(manager->lua()->L(), "resources");
+    EXPECT_EQ(Eval("select(2, pcall(resources.PreloadPrefabListAsync, resources, { Hero = 2^40 }, nil))"),
+              "ResourceManager.PreloadPrefabListAsync: bad root type of Hero: 1099511627776");
 }
 
 }  // namespace
