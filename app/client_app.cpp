@@ -34,6 +34,7 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
     engine::Log::SetMinLevel(options.logLevel);
     engine::Application::SetProfile(options.profile);
     engine::Settings::Instance().Open(engine::JoinPath(options.profile.persistentDataPath, "prefs.sqlite"));
+    for (const auto& [key, value] : options.settings) engine::Settings::Instance().SetString(key, value);
 
     engine::World world;
     ClientWiring::Install();

@@ -42,7 +42,9 @@ std::string ClientUsage() {
            "  --dt S              fixed virtual frame time (reproducible runs)\n"
            "  --log-level L       info (default), warning or error\n"
            "  --capture DIR       write the screen as PNG files into DIR (frame number in the name)\n"
-           "  --capture-every N   capture every Nth frame (default 1)\n";
+           "  --capture-every N   capture every Nth frame (default 1)\n"
+           "  --version-code N    the installed build's version code (default 1)\n"
+           "  --setting KEY=VAL   store a setting before the start (repeatable)\n";
 }
 
 ParseResult ParseClientOptions(const std::vector<std::string>& args) {
@@ -87,6 +89,12 @@ ParseResult ParseClientOptions(const std::vector<std::string>& args) {
             if (!ParseNumber(v, o.frames) || o.frames < 0) return fail("bad frame count: " + v);
         } else if (a == "--seconds") {
             if (!ParseNumber(v, o.seconds) || o.seconds < 0) return fail("bad seconds: " + v);
+        } else if (a == "--version-code") {
+            if (!ParseNumber(v, o.profile.versionCode) || o.profile.versionCode <= 0) return fail("bad version code: " + v);
+        } else if (a == "--setting") {
+            size_t eq = v.find('=');
+            if (eq == std::string::npos || eq == 0) return fail("a setting is KEY=VALUE: " + v);
+            o.settings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
         } else if (a == "--dt") {
             if (!ParseNumber(v, o.dt) || o.dt <= 0 || o.dt > 1) return fail("bad frame time: " + v);
         } else if (a == "--capture") {

@@ -20,6 +20,8 @@ struct ClientOptions {
     engine::LogLevel logLevel = engine::LogLevel::Info;
     std::string capture;  // folder for PNG files of the screen (empty: none)
     int captureEvery = 1;
+    // Settings stored before the start (--setting KEY=VALUE), e.g. the content public key.
+    std::vector<std::pair<std::string, std::string>> settings;
 };
 
 // The options, or an error text for a bad option or a missing folder.

@@ -17,11 +17,13 @@
 #include "device/sdk_manager.h"
 #include "launch/bundle_load_manager.h"
 #include "core/string_const.h"
+#include "launch/launch_hooks.h"
 #include "launch/launch_manager.h"
 #include "launch/resource_update_module.h"
 #include "login/login_manager.h"
 #include "resources/asset_bundle_module.h"
 #include "net/message_manager.h"
+#include "net/net.h"
 #include "resources/download_manager.h"
 #include "core/service_hooks.h"
 #include "resources/language_service.h"
@@ -116,6 +118,16 @@ void Install() {
         if (auto* bundles = AssetBundleModule::GetInst()) bundles->AssetBundleModuleReset();
     };
     h.forgetLauncherLanguage = [] { StringConst::Reset(); };
+
+    // The launch flow: notices come with the login flow (none published until then), the version
+    // code with the device layer (the device profile's until then).
+    auto& launch = LaunchHooks::Get();
+    launch.initSDK = [] { SDKManager::Instance(); };
+    launch.versionCode = [] { return engine::Application::profile().versionCode; };
+    launch.netClose = [] {
+        if (auto* net = VoskGame::Network::Net::Instance()) net->Close();
+    };
+    launch.checkNoticeExist = [](int32_t) { return false; };
 
     ClientFramework::ResourceManager::BundleStartUp() = [](std::function<void()> done) {
         BundleLoadManager::GetInst()->ABLoadMgrInit(std::move(done));

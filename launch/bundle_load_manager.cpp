@@ -54,10 +54,10 @@ void BundleLoadManager::ABLoadMgrInit(std::function<void()> callback) { StartCor
 engine::Task BundleLoadManager::Initialize(std::function<void()> callback) {
     const uint64_t run = ++m_startUp;
     engine::Ref<ResourceUpdateModule> update(ResourceUpdateModule::GetInst());
-    // the run ends when a newer start-up began or the update component is resetting or gone
-    auto ended = [this, run, update, hadUpdate = bool(update)] {
-        return run != m_startUp || (hadUpdate && (!update || update->IsResetting));
-    };
+    // the run ends when a newer start-up began or the update component is gone; during the
+    // patch also when the update is resetting (the flag stays set until the next patch diff)
+    auto ended = [this, run, update, hadUpdate = bool(update)] { return run != m_startUp || (hadUpdate && !update); };
+    auto endedOrReset = [&] { return ended() || (update && update->IsResetting); };
     const bool mini = update && ResourceUpdateModule::IsMiniClient();
     std::string base = update && !update->Url.empty() ? update->Url : ResourceUpdateModule::SPath_Url();
     AssetBundleModule::SetSourceAssetBundleURL(base);
@@ -83,14 +83,14 @@ engine::Task BundleLoadManager::Initialize(std::function<void()> callback) {
     if (update && (ServerNew(update->ClientVersionType()) || (loose && !update->CannotFindABFileList().empty()) || mini)) {
         update->ChangeUIState(UIResUpdateStateEnum::ResUpdating);
         update->CheckPatchABFileDiff();
-        auto mayContinue = [&] { return ended() || update->IsContinueDownloadABFile(); };
+        auto mayContinue = [&] { return endedOrReset() || update->IsContinueDownloadABFile(); };
         co_await engine::WaitUntil(mayContinue);
-        if (ended()) co_return;
+        if (endedOrReset()) co_return;
         m_DownLoadPatchStartTime = Now();
         co_await TryDownLoadPatchAB();
-        auto allFinished = [&] { return ended() || m_iDownLoadedPatchABNum >= m_AllABFileCount; };
+        auto allFinished = [&] { return endedOrReset() || m_iDownLoadedPatchABNum >= m_AllABFileCount; };
         co_await engine::WaitUntil(allFinished);
-        if (ended()) {
+        if (endedOrReset()) {
             // a reset: the start-up ends here and never calls back
             if (update) update->SetUIText(ResourceUpdateModule::LauncherText(104), "", "");
             co_return;
@@ -239,6 +239,8 @@ void BundleLoadManager::ResetDownload() {
     m_fLoadedProcess = 0;
     m_iLoadedLuaABNum = m_iLoadedOtherABNum = m_AllABFileCount = m_iDownLoadedPatchABNum = 0;
     downloaded_speed = -1;
+    // no tick after the patch may show the emptied counters
+    canUpdateSpeed = false;
     m_DownLoadingFileDownLoadingSize.clear();
     m_ABDownloading.clear();
     NeedDownLoadPatchAB_Dic.clear();

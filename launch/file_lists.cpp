@@ -401,6 +401,10 @@ void ResourceUpdateModule::CheckLocalPathABFileList() {
                 read.fromDPath.push_back(name);
             else
                 AddToCannotFindABPath(name);
+        } else if (m_CheckFileTxtMD5Ok && CheckABFileExistAndMD5(name, true, false, false)) {
+            // fetched by an earlier run that stopped before the end: the cache copy is the one
+            // the checked list names
+            read.fromDPath.push_back(name);
         }
     }
 }

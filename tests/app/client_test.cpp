@@ -29,6 +29,8 @@ TEST(ClientOptions, BadOptionsAndMissingFoldersAreOneLineErrors) {
         {{"--device", pkg + "/d", "--package", pkg, "--dt", "0"}, "bad frame time"},
         {{"--device", pkg + "/d", "--package", pkg, "--language", "Elvish"}, "unknown language"},
         {{"--device", pkg + "/d", "--package", pkg, "--bogus", "1"}, "unknown option"},
+        {{"--device", pkg + "/d", "--package", pkg, "--version-code", "0"}, "bad version code"},
+        {{"--device", pkg + "/d", "--package", pkg, "--setting", "=x"}, "a setting is KEY=VALUE"},
         {{"--device"}, "needs a value"},
         {{"--device", pkg + "/d", "--package", pkg, "--capture-every", "0"}, "bad capture interval"},
     };
@@ -43,8 +45,10 @@ TEST(ClientOptions, BadOptionsAndMissingFoldersAreOneLineErrors) {
         }
     }
     auto r = ParseClientOptions({"--device", pkg + "/d/", "--package", pkg, "--platform", "iOS", "--memory-mb", "1024",
-                                 "--screen", "2400x1080"});
+                                 "--screen", "2400x1080", "--version-code", "12", "--setting", "ContentPublicKey=ab=cd"});
     ASSERT_TRUE(r.options);
+    EXPECT_EQ(r.options->profile.versionCode, 12);
+    EXPECT_EQ(r.options->settings, (std::vector<std::pair<std::string, std::string>>{{"ContentPublicKey", "ab=cd"}}));
     EXPECT_EQ(r.options->profile.platform, engine::RuntimePlatform::IPhonePlayer);
     EXPECT_EQ(r.options->profile.screenWidth, 2400);
     EXPECT_EQ(r.options->profile.persistentDataPath.back(), 'd');

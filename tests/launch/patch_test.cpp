@@ -1,0 +1,349 @@
+// The hot update against the loopback file server: the sample content packed into the package,
+// the next content (the overlay) on the server, faults on bundles, the list and the manifest,
+// signatures, the patch queue, a reset mid-patch, a stopped run and a full disk.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <regex>
+
+#include "engine/assets/asset_bundle.h"
+#include "engine/signature.h"
+#include "tests/launch/update_fixture.h"
+#include "tools/devserver/file_server.h"
+
+namespace {
+
+using namespace testing_support;
+using ClientFramework::Util;
+
+class PatchTest : public UpdateFixture {
+protected:
+    void SetUp() override {
+        UpdateFixture::SetUp();
+        ClientFramework::ResourceManager::BundleStartUp() = [](std::function<void()> done) {
+            BundleLoadManager::GetInst()->ABLoadMgrInit(std::move(done));
+        };
+        source = fs::path(CLIENT_SOURCE_DIR) / "content";
+        PackInto(source, package);
+        serverRoot = root / "server";
+    }
+    void TearDown() override {
+        if (server) server->Stop();
+        ClientFramework::ResourceManager::BundleStartUp() = nullptr;
+        UpdateFixture::TearDown();
+    }
+    // The next content on the server: the overlay, with `extra` patch bundles p0, p1, ... of
+    // `size` bytes each; signed when a key file is given.
+    void Serve(int extra = 0, size_t size = 40000, const std::string& keyFile = "") {
+        fs::path next = root / "next";
+        fs::remove_all(next);
+        fs::create_directories(next);
+        for (const char* part : {"lua", "config", "bundles"}) {
+            fs::copy(source / part, next / part, fs::copy_options::recursive);
+            if (fs::exists(source / "overlays" / "next" / part))
+                fs::copy(source / "overlays" / "next" / part, next / part, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        }
+        std::mt19937 random(7);
+        for (int i = 0; i < extra; ++i) {
+            std::string bytes(size, '\0');
+            for (char& c : bytes) c = char(random());
+            Put(next / "bundles" / ("p" + std::to_string(i)) / "a.bin", bytes);
+        }
+        bundlepack::Options o;
+        o.contentDir = next.string();
+        o.outDir = serverRoot.string();
+        o.signKeyFile = keyFile;
+        ASSERT_TRUE(bundlepack::Pack(o).ok);
+        if (!server) {
+            server = std::make_unique<devserver::FileServer>(serverRoot.string());
+            std::string error;
+            ASSERT_TRUE(server->Start("127.0.0.1", 0, error)) << error;
+        }
+    }
+    // A new process on the same device: a fresh world and process-wide state.
+    void Restart() {
+        world.reset();
+        FreshProcess();
+        world = std::make_unique<engine::World>();
+        world->DriveClock(&clock);
+        screen = nullptr;
+    }
+    // The update run's part that leads to the patch: a launch cycle, the server's client
+    // configuration, then the resource load with its bundle start-up.
+    void StartPatch() {
+        Launch();
+        ASSERT_TRUE(StepUntil([&] { return screen != nullptr; }, 10));
+        update->Url = server->BaseUrl();
+        update->SaveBundleIdentifierVersionToPlayerPrefs();  // outside zip mode the run does so
+        update->ReadFileTxtVerify();
+        update->TryDownloadClientVersionFile();
+        ASSERT_TRUE(StepUntil([&] { return Confirming() && update->isClientFileDown; }));
+        update->StartCheckABFile();
+    }
+    void RunPatch() {
+        StartPatch();
+        ASSERT_TRUE(StepUntil([&] { return Confirming() && update->isDown; })) << Boxes();
+    }
+    // Confirms any box the run is waiting on (the player pressing OK); always true.
+    bool Confirming() {
+        if (pendingOk) {
+            ++confirmed;
+            ConfirmBox();
+        }
+        return true;
+    }
+    std::string Boxes() {
+        std::string all;
+        for (auto& b : boxes) all += b + "; ";
+        return all;
+    }
+    std::map<std::string, std::string> ServerList() {
+        std::map<std::string, std::string> md5;
+        std::istringstream lines(Slurp(serverRoot / "Android" / "files.txt"));
+        for (std::string line; std::getline(lines, line);) {
+            auto first = line.find('|'), last = line.rfind('|');
+            md5[line.substr(0, first)] = line.substr(last + 1);
+        }
+        return md5;
+    }
+    // Nothing damaged is stored: every bundle file and verified line matches the server's list,
+    // no staged file is left.
+    void ExpectNothingDamaged(const std::string& what) {
+        auto listed = ServerList();
+        for (auto& e : fs::recursive_directory_iterator(cache)) {
+            std::string name = fs::relative(e.path(), cache).generic_string();
+            EXPECT_FALSE(name.ends_with(".tmp")) << what << ": " << name;
+            if (listed.contains(name)) EXPECT_EQ(Util::md5(Slurp(e.path())), listed[name]) << what << ": " << name;
+        }
+        // the verified list never vouches for a cache file that differs from it
+        std::istringstream lines(Slurp(cache / "files_verify.txt"));
+        for (std::string line; std::getline(lines, line);) {
+            std::string name = line.substr(0, line.find('|'));
+            if (fs::exists(cache / name)) EXPECT_EQ(line.substr(line.rfind('|') + 1), Util::md5(Slurp(cache / name))) << what << ": " << line;
+        }
+    }
+    std::string LoadedScript() {
+        LoadedAB* lua = AssetBundleModule::GetInst()->GetLoadedAssetBundle("lua", "");
+        auto* main = lua ? dynamic_cast<engine::TextAsset*>(lua->GetAsset("Main.lua.bytes")) : nullptr;
+        return main ? main->text() : "";
+    }
+    void ExpectPatched(const std::string& what) {
+        EXPECT_EQ(Client::Version(), "1.0.1") << what;
+        EXPECT_EQ(Slurp(cache / "Android"), Slurp(serverRoot / "Android" / "Android")) << what;
+        EXPECT_NE(LoadedScript().find("Main: content"), std::string::npos) << what;
+        EXPECT_EQ(ResourceUpdateModule::GetDataReadPath("lua"), ResourceUpdateModule::DPath_Url()) << what;
+        ExpectNothingDamaged(what);
+    }
+
+    fs::path source, serverRoot;
+    std::unique_ptr<devserver::FileServer> server;
+    int confirmed = 0;
+};
+
+TEST_F(PatchTest, APatchFetchesTheChangedBundlesAndTheNextRunChecksWithoutFetching) {
+    Serve();
+    RunPatch();
+    ExpectPatched("patch");
+    EXPECT_EQ(update->PatchABFileDiffList(), std::vector<std::string>{});  // moved to the cache list
+    EXPECT_EQ(server->Count("/Android/lua"), 1u);
+    EXPECT_EQ(server->Count("/Android/lua_config_normal"), 0u);  // unchanged: read from the package
+    EXPECT_EQ(screen->texts.back().first, ResourceUpdateModule::LauncherText(205));
+    EXPECT_TRUE(boxes.empty()) << Boxes();
+
+    // the next start finds the cached identity and content intact: no download at all
+    Restart();
+    server->ClearRequests();
+    Launch();
+    EXPECT_EQ(update->ClientVersionType(), ClientVersionNewType::DPathNew);
+    ASSERT_TRUE(update->LoadDPathABManifestFile());
+    update->ReadFileTxtVerify();
+    update->StartCheckABFile();
+    ASSERT_TRUE(StepUntil([&] { return update->isDown; }));
+    EXPECT_TRUE(server->Requests().empty());
+    EXPECT_NE(LoadedScript().find("Main: content"), std::string::npos);
+    EXPECT_EQ(Client::Version(), "1.0.1");
+}
+
+TEST_F(PatchTest, FaultsOnABundleTheListOrTheManifestEndWithNothingDamagedStoredAndThePatchComplete) {
+    Serve();
+    const char* faults[] = {
+        "/Android/lua=corrupt@2",          "/Android/lua=drop:100@2",       "/Android/lua=length:-50@2",
+        "/Android/lua=length:+50@1",       "/Android/lua=404@2",            "/Android/files.txt=corrupt@2",
+        "/Android/files.txt=length:-9@1",  "/Android/files.md5=drop:5@1",   "/Android/Android=corrupt@2",
+        "/Android/Android=length:-100@1",  "/Android/lua_config_client=corrupt@1",
+    };
+    for (const char* text : faults) {
+        Restart();
+        fs::remove_all(cache);
+        engine::Settings::Instance().DeleteAll();
+        server->ClearFaults();
+        server->ClearRequests();
+        std::string error;
+        auto fault = devserver::ParseFileFault(text, error);
+        ASSERT_TRUE(fault) << error;
+        server->AddFault(*fault);
+        RunPatch();
+        ExpectPatched(text);
+        EXPECT_GE(server->Count(fault->glob), 2u) << text;  // the faulty answers were fetched anew
+    }
+}
+
+TEST_F(PatchTest, AListThatDoesNotCheckOutIsFetchedSixTimesThenBox105) {
+    std::string error;
+    std::string key = bundlepack::GenerateKey((root / "a.key").string(), error);
+    std::string otherKey = bundlepack::GenerateKey((root / "b.key").string(), error);
+    struct Case {
+        const char* name;
+        std::string setting;
+        std::function<void()> spoil;
+        bool accepted;
+    } cases[] = {
+        {"md5 mismatch", "", [&] { Put(serverRoot / "Android" / "files.md5", Util::md5("other")); }, false},
+        {"signature of another key", otherKey, [] {}, false},
+        {"no signature", key, [&] { fs::remove(serverRoot / "Android" / "files.txt.sig"); }, false},
+        {"signed", key, [] {}, true},
+        {"no key set", "", [&] { fs::remove(serverRoot / "Android" / "files.txt.sig"); }, true},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        fs::remove_all(cache);
+        engine::Settings::Instance().DeleteAll();
+        if (!c.setting.empty()) engine::Settings::Instance().SetString("ContentPublicKey", c.setting);
+        Serve(0, 0, (root / "a.key").string());
+        c.spoil();
+        server->ClearRequests();
+        boxes.clear();
+        StartPatch();
+        std::string box105 = ResourceUpdateModule::LauncherText(105, std::string("CheckFileTxtMD5Ok"));
+        // a missing signature is asked for with the downloader's own waits (15 s each time)
+        ASSERT_TRUE(StepUntil([&] { return update->isDown || (!boxes.empty() && boxes.back() == box105); }, 12000))
+            << c.name << ": " << Boxes();
+        EXPECT_EQ(update->isDown, c.accepted) << c.name;
+        if (c.accepted) {
+            ExpectPatched(c.name);
+            continue;
+        }
+        EXPECT_EQ(server->Count("/Android/files.txt"), 6u) << c.name;
+        EXPECT_FALSE(fs::exists(cache / "files.txt")) << c.name;  // a refused list is not stored
+        EXPECT_TRUE(ResourceUpdateModule::m_ABNameAndMD5List.empty()) << c.name;
+        // confirming starts a new series
+        ConfirmBox();
+        ASSERT_TRUE(StepUntil([&] { return server->Count("/Android/files.txt") == 12; }, 12000)) << c.name;
+    }
+}
+
+TEST_F(PatchTest, TwentyFivePatchBundlesRunTenAtATimeAndTheShownSizeOnlyGrows) {
+    Serve(25);
+    std::string error;
+    server->AddFault(*devserver::ParseFileFault("/Android/p*=slow:400000", error));
+    StartPatch();
+    // requested = running + finished: 10 at once, then one more for each finish (refilled in the
+    // frame after the finish was counted), 27 in all with the two changed sample bundles
+    int previouslyFinished = 0, frames = 0, mostFinished = 0;
+    bool loadingAfterAll = false, loading = false;
+    ASSERT_TRUE(StepUntil([&] {
+        Confirming();
+        int finished = BundleLoadManager::m_iDownLoadedPatchABNum;
+        int requested = int(BundleLoadManager::m_ABDownloading.size()) + finished;
+        loading = loading || (!screen->states.empty() && screen->states.back() == UIResUpdateStateEnum::LoadResource);
+        if (requested > 0 && !loading) {
+            EXPECT_EQ(requested, std::min(27, 10 + previouslyFinished)) << "frame " << frames;
+            ++frames;
+        }
+        // the start-up goes on to the resource load only once all count as finished
+        if (loading && !loadingAfterAll) loadingAfterAll = mostFinished == 27;
+        mostFinished = std::max(mostFinished, finished);
+        previouslyFinished = finished;
+        return update->isDown;
+    }, 20000));
+    EXPECT_GT(frames, 3);
+    EXPECT_TRUE(loadingAfterAll);
+    EXPECT_EQ(server->Count("/Android/p*"), 25u);
+    ExpectPatched("25 bundles");
+    // "Updating configuration file (x.xxM/y.yyM)": never shrinking, never past the patch
+    std::regex sizes(R"(\(([0-9.]+)M/([0-9.]+)M\))");
+    double last = 0;
+    int shown = 0;
+    for (auto& [text, speed] : screen->texts) {
+        std::smatch m;
+        if (!std::regex_search(text, m, sizes)) continue;
+        ++shown;
+        double done = std::stod(m[1]), total = std::stod(m[2]);
+        EXPECT_GE(done, last) << text;
+        EXPECT_LE(done, total) << text;
+        EXPECT_TRUE(speed.ends_with("B/s") || speed.ends_with("K/s") || speed.ends_with("M/s")) << speed;
+        last = done;
+    }
+    EXPECT_GE(shown, 2);
+}
+
+TEST_F(PatchTest, AResetMidPatchNeverCallsBackFreezesTheTextsAndTheNextRunFetchesAnew) {
+    Serve(25);
+    std::string error;
+    server->AddFault(*devserver::ParseFileFault("/Android/p*=slow:100000", error));
+    StartPatch();
+    ASSERT_TRUE(StepUntil([&] { return BundleLoadManager::m_iDownLoadedPatchABNum >= 2; }, 20000));
+    update->DeleteLocalCacheDialog(false);
+    ConfirmBox();
+    size_t textsAtReset = screen->texts.size();
+    for (int i = 0; i < 300; ++i) Step();
+    EXPECT_FALSE(update->isDown);
+    ASSERT_EQ(screen->texts.size(), textsAtReset + 1);  // text 104, then nothing more
+    EXPECT_EQ(screen->texts.back().first, ResourceUpdateModule::LauncherText(104));
+    EXPECT_EQ(screen->connects, 2);
+    for (auto& e : fs::directory_iterator(cache)) EXPECT_FALSE(e.is_regular_file()) << e.path();
+    EXPECT_FALSE(ClientFramework::ResourceManager::GetInst()->ResourceLoadOk());
+
+    // the run the screen starts again downloads the whole patch into the emptied cache
+    server->ClearFaults();
+    server->ClearRequests();
+    update->ReadFileTxtVerify();
+    update->TryDownloadClientVersionFile();
+    ASSERT_TRUE(StepUntil([&] { return update->isClientFileDown; }));
+    update->StartCheckABFile();
+    ASSERT_TRUE(StepUntil([&] { return Confirming() && update->isDown; }));
+    EXPECT_EQ(server->Count("/Android/p*"), 25u);
+    ExpectPatched("after the reset");
+}
+
+TEST_F(PatchTest, ARunStoppedMidPatchIsCompletedByTheNextOne) {
+    Serve(25);
+    std::string error;
+    server->AddFault(*devserver::ParseFileFault("/Android/p*=slow:100000", error));
+    StartPatch();
+    ASSERT_TRUE(StepUntil([&] { return BundleLoadManager::m_iDownLoadedPatchABNum >= 12; }, 20000));
+    std::vector<std::string> finished;
+    for (auto& [name, done] : BundleLoadManager::NeedDownLoadPatchAB_Dic)
+        if (done) finished.push_back(name);
+    Restart();  // the process stops here
+    server->ClearFaults();
+    server->ClearRequests();
+    RunPatch();
+    ExpectPatched("completed");
+    for (int i = 0; i < 25; ++i) {
+        std::string name = "p" + std::to_string(i);
+        bool done = std::find(finished.begin(), finished.end(), name) != finished.end();
+        // (a request of the stopped run may still reach the server late: only "none" is exact)
+        if (done) EXPECT_EQ(server->Count("/Android/" + name), 0u) << name;
+        else EXPECT_GE(server->Count("/Android/" + name), 1u) << name;
+    }
+}
+
+TEST_F(PatchTest, AFullDiskLeavesNoStagedFileAndNothingDamaged) {
+    Serve(4, 40000);
+    fs::create_directories(cache);
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs " + cache.string() + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    StartPatch();
+    bool full = StepUntil([&] { return std::find(boxes.begin(), boxes.end(), "Can't update, try again please?") != boxes.end(); });
+    for (int i = 0; i < 20; ++i) Step();
+    ExpectNothingDamaged("disk full");
+    bool done = update->isDown;
+    std::system(("umount " + cache.string()).c_str());
+    EXPECT_TRUE(full) << Boxes();
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(log.Contains("[SaveBytesToFile]"));
+}
+
+}  // namespace
