@@ -65,6 +65,9 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
         } else {
             // The update component that the launch flow would have made: once it has read the
             // identity and the bundle mode (its start, next frame) the bundles are loaded.
+            // the login scene the update component opens its screen in (an empty one until the
+            // login flow brings its own)
+            if (!engine::SceneManager::IsRegistered("Scenes_Login")) engine::SceneManager::Register("Scenes_Login", [](engine::Scene&) {});
             engine::GameObject::Create("ResourceUpdate")->AddComponent<ResourceUpdateModule>();
             loadAfterStep = [resources, createHost] { resources->LoadResource(createHost); };
         }
