@@ -437,9 +437,11 @@ ScreenQuad Project(const Camera* cam, const glm::mat4& world, const Rect& r) {
     return q;
 }
 
-class Walker {
+}  // namespace
+
+class CanvasWalker {
 public:
-    Walker(Canvas* group, std::vector<Graphic*>& out) : m_group(group), m_out(out) {
+    CanvasWalker(Canvas* group, std::vector<Graphic*>& out) : m_group(group), m_out(out) {
         Canvas* root = group->rootCanvas();
         m_mode = root->renderMode();
         m_cam = m_mode == RenderMode::ScreenSpaceOverlay ? nullptr : root->worldCamera();
@@ -545,6 +547,7 @@ private:
         }
         d.depth = m_depth++;
         m_out.push_back(&g);
+        if (g.raycastTarget() && d.inFront) g.canvas()->m_hits.push_back({q.bounds(), &g, d.depth, d.axisAligned});
     }
 
     Canvas* m_group;
@@ -555,14 +558,14 @@ private:
     int m_depth = 0;
 };
 
-}  // namespace
-
 void CanvasRegistry::Walk() {
     ++m_walks;
     m_dirty = false;
     m_poseStamp = Transform::poseStamp();
-    for (Canvas* c : m_canvases)
+    for (Canvas* c : m_canvases) {
+        c->m_hits.clear();
         for (Graphic* g : c->m_graphics) g->mutableDrawState().depth = -1;
+    }
     m_groups.clear();
     std::vector<Canvas*> sorted;
     for (Canvas* c : m_canvases)
@@ -578,7 +581,7 @@ void CanvasRegistry::Walk() {
     for (size_t i = 0; i < sorted.size(); ++i) {
         Group group{sorted[i], {}};
         sorted[i]->m_renderOrder = int(i);
-        Walker(sorted[i], group.graphics).Run();
+        CanvasWalker(sorted[i], group.graphics).Run();
         m_groups.push_back(std::move(group));
     }
     for (Canvas* c : m_canvases)

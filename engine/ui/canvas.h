@@ -78,6 +78,16 @@ public:
     void AddGraphic(Graphic* g);
     void RemoveGraphic(Graphic* g);
 
+    // The raycast targets of this canvas from the last canvas update, in drawing order, packed
+    // for hit tests: screen bounds first, the exact quad in the graphic's draw state.
+    struct HitEntry {
+        Rect bounds;
+        Graphic* graphic;
+        int depth;
+        bool axisAligned;
+    };
+    const std::vector<HitEntry>& hitEntries() const { return m_hits; }
+
     void Deserialize(const nlohmann::json& fields) override;
 
 protected:
@@ -87,6 +97,8 @@ protected:
 
 private:
     friend class CanvasRegistry;
+    friend class CanvasWalker;
+    std::vector<HitEntry> m_hits;
     void HierarchyChanged();
     // Drives the root rectangle from the screen or camera.
     void DriveRoot();

@@ -93,7 +93,7 @@ struct Hit {
 
 void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<RaycastResult>& results) {
     Canvas* c = canvas();
-    if (!c || !c->isActiveAndEnabled() || c->graphics().empty()) return;
+    if (!c || !c->isActiveAndEnabled()) return;
     Camera* cam = eventCamera();
     glm::vec2 pos = eventData.position;
     if (cam) {
@@ -103,12 +103,15 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
     CanvasRegistry::Get().Refresh();
     static thread_local std::vector<Hit> hits;
     hits.clear();
-    for (Graphic* g : c->graphics()) {
+    for (const Canvas::HitEntry& e : c->hitEntries()) {
+        const Rect& b = e.bounds;
+        if (pos.x < b.x || pos.y < b.y || pos.x > b.x + b.width || pos.y > b.y + b.height) continue;
+        Graphic* g = e.graphic;
         const GraphicDrawState& d = g->drawState();
-        if (d.depth < 0 || !g->raycastTarget() || !d.inFront || !QuadContains(d, pos)) continue;
+        if (!e.axisAligned && !QuadContains(d, pos)) continue;
         if (d.clipped && !d.clipRect.Contains(pos)) continue;
-        if (!g->Raycast(pos, cam)) continue;
-        hits.push_back({g, d.depth});
+        if (!g->raycastTarget() || !g->Raycast(pos, cam)) continue;
+        hits.push_back({g, e.depth});
     }
     std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.depth > b.depth; });
     UIRay ray = ScreenPointRay(cam, pos);
