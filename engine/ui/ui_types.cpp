@@ -3,6 +3,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/image.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/mask.h"
 #include "engine/ui/rect_transform.h"
@@ -20,6 +21,8 @@ void RegisterUIComponentTypes() {
         ComponentTypes::Register<Shadow>("Shadow");
         ComponentTypes::Register<Outline>("Outline");
         ComponentTypes::Register<Text>("Text");
+        ComponentTypes::Register<Image>("Image");
+        ComponentTypes::Register<RawImage>("RawImage");
         ComponentTypes::Register<Mask>("Mask");
         ComponentTypes::Register<RectMask2D>("RectMask2D");
         ComponentTypes::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");

@@ -1,0 +1,242 @@
+#include "engine/ui/image.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+
+void Image::SetSprite(Sprite* s) {
+    if (m_sprite.get() == s) return;
+    m_sprite = Ref<Sprite>(s);
+    SetAllDirty();
+}
+
+void Image::SetOverrideSprite(Sprite* s) {
+    if (m_override.get() == s) return;
+    m_override = Ref<Sprite>(s);
+    SetAllDirty();
+}
+
+#define IMAGE_SETTER(Name, field, Type) \
+    void Image::Name(Type v) {          \
+        if (field == v) return;         \
+        field = v;                      \
+        SetVerticesDirty();             \
+    }
+IMAGE_SETTER(SetType, m_type, Type)
+IMAGE_SETTER(SetPreserveAspect, m_preserveAspect, bool)
+IMAGE_SETTER(SetFillCenter, m_fillCenter, bool)
+IMAGE_SETTER(SetFillMethod, m_fillMethod, FillMethod)
+IMAGE_SETTER(SetFillOrigin, m_fillOrigin, int)
+#undef IMAGE_SETTER
+
+void Image::SetFillAmount(float a) {
+    a = std::clamp(a, 0.0f, 1.0f);
+    if (m_fillAmount == a) return;
+    m_fillAmount = a;
+    SetVerticesDirty();
+}
+
+float Image::pixelsPerUnit() const {
+    float spritePpu = overrideSprite() ? overrideSprite()->pixelsPerUnit : 100.0f;
+    float reference = canvas() ? canvas()->referencePixelsPerUnit() : 100.0f;
+    return spritePpu / reference;
+}
+
+bool Image::hasBorder() const {
+    Sprite* s = overrideSprite();
+    return s && glm::dot(s->border, s->border) > 0;
+}
+
+const Texture2D* Image::mainTexture() const {
+    Sprite* s = overrideSprite();
+    return s ? s->texture.get() : nullptr;
+}
+
+float Image::preferredWidth() const {
+    Sprite* s = overrideSprite();
+    if (!s) return 0;
+    if (m_type == Type::Sliced || m_type == Type::Tiled) return (s->border.x + s->border.z) / pixelsPerUnit();
+    return s->rect.width / pixelsPerUnit();
+}
+
+float Image::preferredHeight() const {
+    Sprite* s = overrideSprite();
+    if (!s) return 0;
+    if (m_type == Type::Sliced || m_type == Type::Tiled) return (s->border.y + s->border.w) / pixelsPerUnit();
+    return s->rect.height / pixelsPerUnit();
+}
+
+void Image::SetNativeSize() {
+    Sprite* s = overrideSprite();
+    RectTransform* rt = rectTransform();
+    if (!s || !rt) return;
+    rt->SetAnchorMax(rt->anchorMin());
+    rt->SetSizeDelta(glm::vec2(s->rect.width, s->rect.height) / pixelsPerUnit());
+    SetAllDirty();
+}
+
+bool Image::IsRaycastLocationValid(glm::vec2 sp, const Camera* cam) const {
+    if (alphaHitTestMinimumThreshold <= 0) return true;
+    Sprite* s = overrideSprite();
+    if (!s || !s->texture) return true;
+    glm::vec2 local;
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(rectTransform(), sp, cam, local)) return false;
+    Rect r = DrawingRect();
+    glm::vec2 t = (local - glm::vec2(r.x, r.y)) / glm::max(r.size(), glm::vec2(1e-6f));
+    glm::vec2 px = glm::vec2(s->rect.x, s->rect.y) + t * s->rect.size();
+    const Texture2D& tex = *s->texture;
+    return tex.GetPixelBilinear(px.x / float(tex.width()), px.y / float(tex.height())).a >= alphaHitTestMinimumThreshold;
+}
+
+// The rect drawn in: the pixel-adjusted rect, narrowed to the sprite's aspect when asked.
+Rect Image::DrawingRect() const {
+    Rect r = GetPixelAdjustedRect();
+    Sprite* s = overrideSprite();
+    if (!m_preserveAspect || !s || s->rect.height <= 0 || r.height <= 0) return r;
+    float spriteRatio = s->rect.width / s->rect.height, rectRatio = r.width / r.height;
+    glm::vec2 pivot = rectTransform()->pivot();
+    if (spriteRatio > rectRatio) {
+        float h = r.width / spriteRatio;
+        r.y += (r.height - h) * pivot.y;
+        r.height = h;
+    } else {
+        float w = r.height * spriteRatio;
+        r.x += (r.width - w) * pivot.x;
+        r.width = w;
+    }
+    return r;
+}
+
+namespace {
+void Quad(VertexHelper& vh, glm::vec2 lo, glm::vec2 hi, glm::vec2 uvLo, glm::vec2 uvHi, Color32 c) {
+    int start = vh.currentVertCount();
+    vh.AddVert({lo.x, lo.y, 0}, c, {uvLo.x, uvLo.y});
+    vh.AddVert({lo.x, hi.y, 0}, c, {uvLo.x, uvHi.y});
+    vh.AddVert({hi.x, hi.y, 0}, c, {uvHi.x, uvHi.y});
+    vh.AddVert({hi.x, lo.y, 0}, c, {uvHi.x, uvLo.y});
+    vh.AddTriangle(start, start + 1, start + 2);
+    vh.AddTriangle(start + 2, start + 3, start);
+}
+
+glm::vec4 SpriteUv(const Sprite* s) { return s ? s->uv() : glm::vec4(0, 0, 1, 1); }
+}  // namespace
+
+void Image::Simple(VertexHelper& vh) const {
+    Rect r = DrawingRect();
+    glm::vec4 uv = SpriteUv(overrideSprite());
+    Quad(vh, {r.xMin(), r.yMin()}, {r.xMax(), r.yMax()}, {uv.x, uv.y}, {uv.z, uv.w}, Color32::From(m_color));
+}
+
+void Image::Sliced(VertexHelper& vh) const {
+    Sprite* s = overrideSprite();
+    if (!hasBorder()) {
+        Simple(vh);
+        return;
+    }
+    Rect r = GetPixelAdjustedRect();
+    glm::vec4 uv = SpriteUv(s);
+    glm::vec4 border = s->border / pixelsPerUnit();
+    // Borders shrink together when the rect is smaller than both.
+    glm::vec2 total(border.x + border.z, border.y + border.w);
+    for (int axis = 0; axis < 2; ++axis) {
+        float size = r.size()[axis];
+        if (total[axis] > size && total[axis] > 0) {
+            float k = size / total[axis];
+            border[axis] *= k;
+            border[axis + 2] *= k;
+        }
+    }
+    Texture2D* tex = s->texture.get();
+    glm::vec2 texSize = tex ? glm::vec2(float(tex->width()), float(tex->height())) : glm::vec2(s->rect.width, s->rect.height);
+    glm::vec4 inner(uv.x + s->border.x / texSize.x, uv.y + s->border.y / texSize.y, uv.z - s->border.z / texSize.x,
+                    uv.w - s->border.w / texSize.y);
+    float xs[4] = {r.xMin(), r.xMin() + border.x, r.xMax() - border.z, r.xMax()};
+    float ys[4] = {r.yMin(), r.yMin() + border.y, r.yMax() - border.w, r.yMax()};
+    float us[4] = {uv.x, inner.x, inner.z, uv.z};
+    float vs[4] = {uv.y, inner.y, inner.w, uv.w};
+    Color32 c = Color32::From(m_color);
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y) {
+            if (!m_fillCenter && x == 1 && y == 1) continue;
+            if (xs[x + 1] <= xs[x] || ys[y + 1] <= ys[y]) continue;
+            Quad(vh, {xs[x], ys[y]}, {xs[x + 1], ys[y + 1]}, {us[x], vs[y]}, {us[x + 1], vs[y + 1]}, c);
+        }
+}
+
+void Image::Filled(VertexHelper& vh) const {
+    if (m_fillAmount < 0.001f) return;
+    Rect r = DrawingRect();
+    glm::vec4 uv = SpriteUv(overrideSprite());
+    glm::vec2 lo(r.xMin(), r.yMin()), hi(r.xMax(), r.yMax());
+    glm::vec2 uvLo(uv.x, uv.y), uvHi(uv.z, uv.w);
+    // Linear fills cut the rect along their axis; radial fills are drawn by the same cut
+    // along the horizontal axis (their pie shape is not built).
+    int axis = m_fillMethod == FillMethod::Vertical ? 1 : 0;
+    float f = m_fillAmount;
+    if (m_fillOrigin == 1) {
+        lo[axis] = hi[axis] - (hi[axis] - lo[axis]) * f;
+        uvLo[axis] = uvHi[axis] - (uvHi[axis] - uvLo[axis]) * f;
+    } else {
+        hi[axis] = lo[axis] + (hi[axis] - lo[axis]) * f;
+        uvHi[axis] = uvLo[axis] + (uvHi[axis] - uvLo[axis]) * f;
+    }
+    Quad(vh, lo, hi, uvLo, uvHi, Color32::From(m_color));
+}
+
+void Image::OnPopulateMesh(VertexHelper& vh) {
+    vh.Clear();
+    switch (m_type) {
+    case Type::Simple: Simple(vh); break;
+    case Type::Sliced:
+    case Type::Tiled: Sliced(vh); break;
+    case Type::Filled: Filled(vh); break;
+    }
+}
+
+void Image::Deserialize(const nlohmann::json& f) {
+    MaskableGraphic::Deserialize(f);
+    m_type = Type(std::clamp(f.value("type", int(m_type)), 0, 3));
+    m_preserveAspect = f.value("preserveAspect", m_preserveAspect);
+    m_fillCenter = f.value("fillCenter", m_fillCenter);
+    m_fillMethod = FillMethod(std::clamp(f.value("fillMethod", int(m_fillMethod)), 0, 4));
+    m_fillAmount = std::clamp(f.value("fillAmount", m_fillAmount), 0.0f, 1.0f);
+    m_fillOrigin = f.value("fillOrigin", m_fillOrigin);
+}
+
+void RawImage::SetTexture(Texture2D* t) {
+    if (m_texture.get() == t) return;
+    m_texture = Ref<Texture2D>(t);
+    SetMaterialDirty();
+}
+
+void RawImage::SetUVRect(const Rect& r) {
+    if (m_uvRect == r) return;
+    m_uvRect = r;
+    SetVerticesDirty();
+}
+
+void RawImage::SetNativeSize() {
+    RectTransform* rt = rectTransform();
+    if (!m_texture || !rt) return;
+    rt->SetAnchorMax(rt->anchorMin());
+    rt->SetSizeDelta({float(m_texture->width()) * m_uvRect.width, float(m_texture->height()) * m_uvRect.height});
+}
+
+void RawImage::OnPopulateMesh(VertexHelper& vh) {
+    vh.Clear();
+    Rect r = GetPixelAdjustedRect();
+    Quad(vh, {r.xMin(), r.yMin()}, {r.xMax(), r.yMax()}, {m_uvRect.xMin(), m_uvRect.yMin()}, {m_uvRect.xMax(), m_uvRect.yMax()},
+         Color32::From(m_color));
+}
+
+void RawImage::Deserialize(const nlohmann::json& f) {
+    MaskableGraphic::Deserialize(f);
+    if (auto it = f.find("uvRect"); it != f.end() && it->is_array() && it->size() >= 4)
+        m_uvRect = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()};
+}
+
+}  // namespace engine

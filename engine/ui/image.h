@@ -1,0 +1,90 @@
+#pragma once
+// Image (a sprite drawn simple, nine-sliced or filled) and RawImage (a texture with a uv rect).
+#include "engine/render/sprite.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/layout.h"
+
+namespace engine {
+
+class Image : public MaskableGraphic, public ILayoutElement, public ICanvasRaycastFilter {
+public:
+    enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
+    enum class FillMethod { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 };
+
+    Image() = default;
+    Image(const Image& other) = default;
+
+    Sprite* sprite() const { return m_sprite.get(); }
+    void SetSprite(Sprite* s);
+    Sprite* overrideSprite() const { return m_override ? m_override.get() : m_sprite.get(); }
+    void SetOverrideSprite(Sprite* s);
+    Type type() const { return m_type; }
+    void SetType(Type t);
+    bool preserveAspect() const { return m_preserveAspect; }
+    void SetPreserveAspect(bool on);
+    bool fillCenter() const { return m_fillCenter; }
+    void SetFillCenter(bool on);
+    FillMethod fillMethod() const { return m_fillMethod; }
+    void SetFillMethod(FillMethod m);
+    float fillAmount() const { return m_fillAmount; }
+    void SetFillAmount(float a);
+    int fillOrigin() const { return m_fillOrigin; }  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top
+    void SetFillOrigin(int o);
+    float alphaHitTestMinimumThreshold = 0;
+
+    // Sprite pixels per canvas unit.
+    float pixelsPerUnit() const;
+    bool hasBorder() const;
+    const Texture2D* mainTexture() const override;
+    void SetNativeSize() override;
+
+    float minWidth() const override { return 0; }
+    float minHeight() const override { return 0; }
+    float preferredWidth() const override;
+    float preferredHeight() const override;
+    float flexibleWidth() const override { return -1; }
+    float flexibleHeight() const override { return -1; }
+    int layoutPriority() const override { return 0; }
+
+    bool IsRaycastLocationValid(glm::vec2 screenPoint, const Camera* eventCamera) const override;
+    void Deserialize(const nlohmann::json& fields) override;
+
+protected:
+    void OnPopulateMesh(VertexHelper& vh) override;
+
+private:
+    Rect DrawingRect() const;
+    void Simple(VertexHelper& vh) const;
+    void Sliced(VertexHelper& vh) const;
+    void Filled(VertexHelper& vh) const;
+
+    Ref<Sprite> m_sprite, m_override;
+    Type m_type = Type::Simple;
+    bool m_preserveAspect = false;
+    bool m_fillCenter = true;
+    FillMethod m_fillMethod = FillMethod::Radial360;
+    float m_fillAmount = 1.0f;
+    int m_fillOrigin = 0;
+};
+
+class RawImage : public MaskableGraphic {
+public:
+    RawImage() = default;
+    RawImage(const RawImage& other) = default;
+    Texture2D* texture() const { return m_texture.get(); }
+    void SetTexture(Texture2D* t);
+    Rect uvRect() const { return m_uvRect; }
+    void SetUVRect(const Rect& r);
+    const Texture2D* mainTexture() const override { return m_texture.get(); }
+    void SetNativeSize() override;
+    void Deserialize(const nlohmann::json& fields) override;
+
+protected:
+    void OnPopulateMesh(VertexHelper& vh) override;
+
+private:
+    Ref<Texture2D> m_texture;
+    Rect m_uvRect{0, 0, 1, 1};
+};
+
+}  // namespace engine
