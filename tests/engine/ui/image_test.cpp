@@ -14,11 +14,11 @@ protected:
         canvas = MakeCanvas();
         texture = std::make_unique<Texture2D>(64, 32);
         // A 40 x 20 sprite at (8, 4) with borders left 10, bottom 5, right 10, top 5.
-        sprite.reset(Sprite::Create(texture.get(), {8, 4, 40, 20}, {0.5f, 0.5f}, 100, {10, 5, 10, 5}));
+        sprite = (Sprite::Create(texture.get(), {8, 4, 40, 20}, {0.5f, 0.5f}, 100, {10, 5, 10, 5}));
         go = MakeRect("Image", canvas->transform());
         RT(go)->SetSizeDelta({200, 100});
         image = go->AddComponent<Image>();
-        image->SetSprite(sprite.get());
+        image->SetSprite(sprite);
     }
     std::vector<glm::vec3> Positions() {
         Step();
@@ -28,7 +28,7 @@ protected:
     }
     Canvas* canvas = nullptr;
     std::unique_ptr<Texture2D> texture;
-    std::unique_ptr<Sprite> sprite;
+    Sprite* sprite = nullptr;  // owned by the world
     GameObject* go = nullptr;
     Image* image = nullptr;
 };
@@ -73,11 +73,12 @@ TEST_F(ImageMesh, NativeAndPreferredSizesFollowTheSpritePixels) {
     EXPECT_FLOAT_EQ(image->preferredWidth(), 20);
     image->SetNativeSize();
     EXPECT_EQ(RT(go)->sizeDelta(), glm::vec2(40, 20));
-    std::unique_ptr<Sprite> other(Sprite::Create(texture.get(), {0, 0, 16, 16}, {0.5f, 0.5f}, 200));
-    image->SetOverrideSprite(other.get());
+    Sprite* other = Sprite::Create(texture.get(), {0, 0, 16, 16}, {0.5f, 0.5f}, 200);
+    image->SetType(Image::Type::Simple);
+    image->SetOverrideSprite(other);
     EXPECT_FLOAT_EQ(image->preferredWidth(), 8);  // 200 sprite pixels per 100 canvas pixels
     image->SetOverrideSprite(nullptr);
-    EXPECT_EQ(image->overrideSprite(), sprite.get());
+    EXPECT_EQ(image->overrideSprite(), sprite);
 }
 
 }  // namespace
