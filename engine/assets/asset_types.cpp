@@ -158,6 +158,7 @@ AssetKind AssetKindForFile(std::string_view fileName) {
     if (ext == ".atlas") return AssetKind::Atlas;
     if (ext == ".audio" || ext == ".wav" || ext == ".ogg") return AssetKind::Audio;
     if (ext == ".anim") return AssetKind::Animation;
+    if (ext == ".controller") return AssetKind::Controller;
     if (ext == ".mat") return AssetKind::Material;
     if (ext == ".shader") return AssetKind::Shader;
     if (ext == ".manifest") return AssetKind::Manifest;

@@ -6,7 +6,7 @@
 //   *.sprite  sprite JSON {texture, rect:[x,y,w,h], pivot:[x,y], pixelsPerUnit, border:[l,b,r,t]}
 //   *.atlas   sprite atlas JSON {texture, width, height, sprites:[{name, rect, pivot, ...}]}
 //   *.audio   audio clip JSON {length, frequency, channels}; *.wav, *.ogg audio files (length decoded)
-//   *.anim    animation clip JSON {length, frameRate, wrapMode, legacy, events:[{time, function, parameter}]}
+//   *.anim    animation clip JSON, *.controller state machine controller JSON (see anim/clip.h)
 //   *.mat     material JSON {shader, queue, keywords:[], floats:{}, colors:{name:[r,g,b,a]},
 //             vectors:{name:[x,y,z,w]}, textures:{name:texture}}
 //   *.shader  shader JSON {name, properties:[], tags:{}, queue, lit, blend: opaque|alpha|additive,
@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/anim/clip.h"
 #include "engine/audio/audio.h"
 #include "engine/object.h"
 #include "engine/render/material.h"
@@ -42,21 +43,6 @@ public:
 
 private:
     std::vector<uint8_t> m_bytes;
-};
-
-struct AnimationEvent {
-    float time = 0;
-    std::string functionName;
-    std::string stringParameter;
-};
-
-class AnimationClip : public Object {
-public:
-    float length = 0;
-    float frameRate = 30;
-    std::string wrapMode = "Default";
-    bool legacy = true;
-    std::vector<AnimationEvent> events;
 };
 
 // Every bundle with its direct dependencies, hash and variant, in build order.
@@ -102,7 +88,7 @@ struct AssetType {
     }
 };
 
-enum class AssetKind { Text, Template, Scene, Texture, Sprite, Atlas, Audio, Animation, Material, Shader, Manifest };
+enum class AssetKind { Text, Template, Scene, Texture, Sprite, Atlas, Audio, Animation, Controller, Material, Shader, Manifest };
 AssetKind AssetKindForFile(std::string_view fileName);
 // The file name without its last extension ("Main.lua.bytes" -> "Main.lua").
 std::string_view AssetStem(std::string_view fileName);

@@ -7,6 +7,20 @@ namespace engine {
 
 namespace {
 
+const AssetResolver* g_buildResolver = nullptr;  // main thread
+
+// Makes a source's assets reachable to the components built in a scope.
+class BuildScope {
+public:
+    explicit BuildScope(const AssetResolver* resolver) : m_previous(g_buildResolver) { g_buildResolver = resolver; }
+    ~BuildScope() { g_buildResolver = m_previous; }
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+
+private:
+    const AssetResolver* m_previous;
+};
+
 Ref<GameObject>& HolderRef() {
     static Ref<GameObject> holder;
     return holder;
@@ -122,7 +136,12 @@ GameObject* BuildTemplate(const nlohmann::json& desc) {
     }
 }
 
+Object* ResolveBuildAsset(std::string_view name, const AssetType* type) {
+    return g_buildResolver && *g_buildResolver ? (*g_buildResolver)(name, type) : nullptr;
+}
+
 void SceneDescription::BuildInto() const {
+    BuildScope scope(&resolver);
     for (const auto& root : roots) {
         // built inert under the holder, then moved into the scene and woken as a whole
         GameObject* go = BuildTemplate(root);
@@ -185,6 +204,7 @@ std::vector<Object*> MaterializeAsset(std::string_view fileName, std::span<const
         auto j = nlohmann::json::parse(bytes.begin(), bytes.end());
         switch (kind) {
         case AssetKind::Template: {
+            BuildScope scope(&resolver);
             GameObject* go = BuildTemplate(j);
             if (!go) return {};
             if (!j.contains("name")) go->SetName(stem);
@@ -195,6 +215,7 @@ std::vector<Object*> MaterializeAsset(std::string_view fileName, std::span<const
         case AssetKind::Scene: {
             auto scene = std::make_unique<SceneDescription>();
             scene->roots = j.value("roots", nlohmann::json::array());
+            scene->resolver = resolver;
             adopt(std::move(scene));
             return out;
         }
@@ -251,13 +272,18 @@ std::vector<Object*> MaterializeAsset(std::string_view fileName, std::span<const
         }
         case AssetKind::Animation: {
             auto clip = std::make_unique<AnimationClip>();
-            clip->length = j.value("length", 0.0f);
-            clip->frameRate = j.value("frameRate", 30.0f);
-            clip->wrapMode = j.value("wrapMode", std::string("Default"));
-            clip->legacy = j.value("legacy", true);
-            for (const auto& e : j.value("events", nlohmann::json::array()))
-                clip->events.push_back({e.value("time", 0.0f), e.value("function", std::string()), e.value("parameter", std::string())});
+            clip->SetName(stem);
+            ReadAnimationClip(j, *clip);
             adopt(std::move(clip));
+            return out;
+        }
+        case AssetKind::Controller: {
+            auto controller = std::make_unique<AnimatorController>();
+            controller->SetName(stem);
+            ReadAnimatorController(j, *controller, [&](std::string_view name) {
+                return resolver ? static_cast<AnimationClip*>(resolver(name, AssetType::Of<AnimationClip>())) : nullptr;
+            });
+            adopt(std::move(controller));
             return out;
         }
         case AssetKind::Material: {

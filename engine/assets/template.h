@@ -31,10 +31,18 @@ GameObject* TemplateHolder();
 // Builds a template under the holder; nothing (logged) when the description is not an object.
 GameObject* BuildTemplate(const nlohmann::json& desc);
 
+// Looks another asset of the same source up (sprites find their texture).
+using AssetResolver = std::function<Object*(std::string_view name, const AssetType* type)>;
+
+// While a template or scene is built: an asset of the same source by name, for components whose
+// fields name other assets (clips, controllers); nothing outside a build.
+Object* ResolveBuildAsset(std::string_view name, const AssetType* type);
+
 // A scene description: root template objects, instantiated into the scene that loads it.
 class SceneDescription : public Object {
 public:
     nlohmann::json roots = nlohmann::json::array();
+    AssetResolver resolver;  // the assets of the source it came from
     // Builds the roots into the active scene with their hooks, in order.
     void BuildInto() const;
 };
@@ -58,9 +66,6 @@ private:
     std::vector<std::unique_ptr<Object>> m_owned;
     std::vector<Ref<GameObject>> m_templates;
 };
-
-// Looks another asset of the same source up (sprites find their texture).
-using AssetResolver = std::function<Object*(std::string_view name, const AssetType* type)>;
 
 // The objects of one asset file, main object first (an atlas gives itself, then its sprites);
 // empty when the file form is unreadable (logged with the file name).
