@@ -5,6 +5,7 @@
 #include "core/base.h"
 #include "core/debug_log.h"
 #include "engine/log.h"
+#include "engine/world.h"
 
 // ---- Message ----
 
@@ -187,6 +188,9 @@ void AppFacade::Shutdown() {
     m_GameManager.reset();
     Controller::Instance().Clear();
 }
+
+// The registry names objects of one world: it ends with the process's world.
+[[maybe_unused]] static const bool g_registryReset = engine::World::AddProcessReset([] { AppFacade::Shutdown(); });
 
 std::function<void(AppFacade&)>& StartUpManagers::Register() {
     static std::function<void(AppFacade&)> hook;

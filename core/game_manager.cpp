@@ -15,12 +15,27 @@ ClientHooks& ClientHooks::Get() {
 
 namespace ClientFramework {
 
-float GameManager::ExecuteFrameTime = 0.016666668f;
-float GameManager::LoicFrameTime = 0.05f;
+namespace {
+constexpr float kExecuteFrameTime = 0.016666668f;
+constexpr float kLoicFrameTime = 0.05f;
+}  // namespace
+
+float GameManager::ExecuteFrameTime = kExecuteFrameTime;
+float GameManager::LoicFrameTime = kLoicFrameTime;
 float GameManager::m_fTimeScale = 1.0f;
 bool GameManager::initialize = false;
 bool GameManager::isAppPaused = false;
 bool GameManager::IsPrivacyOk = false;
+
+// The class-level values belong to one run of the engine.
+[[maybe_unused]] static const bool g_classValuesReset = engine::World::AddProcessReset([] {
+    GameManager::ExecuteFrameTime = kExecuteFrameTime;
+    GameManager::LoicFrameTime = kLoicFrameTime;
+    GameManager::m_fTimeScale = 1.0f;
+    GameManager::initialize = false;
+    GameManager::isAppPaused = false;
+    GameManager::IsPrivacyOk = false;
+});
 
 std::vector<GameManager::ModuleMaker>& GameManager::ModuleMakers() {
     static std::vector<ModuleMaker> makers;

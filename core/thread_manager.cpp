@@ -96,6 +96,9 @@ void ThreadManager::StopWorker() {
     m_stop = true;
     m_wake.notify_all();
     if (m_thread.joinable()) m_thread.join();
+    // Events left for a stopped worker go with it, not to the next manager.
+    std::lock_guard lock(m_lockObject);
+    events.clear();
 }
 
 void ThreadManager::WorkerLoop() {

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/world.h"
+
 uint64_t TimelineModule::PrevFrame = 0;
+
+// Counted from the first scaled step of each run of the engine.
+[[maybe_unused]] static const bool g_prevFrameReset = engine::World::AddProcessReset([] { TimelineModule::PrevFrame = 0; });
 
 TimelineModule::TimelineModule() {
     _actions.reserve(64);

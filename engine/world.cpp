@@ -10,6 +10,12 @@ namespace engine {
 
 namespace {
 World* g_current = nullptr;
+World::Scope* g_innermostScope = nullptr;
+
+std::vector<std::function<void()>>& ProcessResets() {
+    static std::vector<std::function<void()>> resets;
+    return resets;
+}
 
 // Weak handles to the object's behaviours: hooks run over them may destroy any of them.
 std::vector<Ref<Behaviour>> BehaviourRefs(const GameObject& go) {
@@ -28,13 +34,48 @@ TaskEntry*& CurrentTaskEntry() {
 }  // namespace detail
 
 World::World() {
-    if (g_current) Log::Warning("[World] a second world replaces the current one");
-    g_current = this;
+    m_layerNames[0] = "Default";
+    m_layerNames[1] = "TransparentFX";
+    m_layerNames[2] = "Ignore Raycast";
+    m_layerNames[4] = "Water";
+    m_layerNames[5] = "UI";
+    if (!g_current) {
+        g_current = this;
+        m_processWorld = true;
+    }
     CreateScene("Untitled");
     m_activeScene = m_scenes.back().get();
 }
 
 World::~World() {
+    {
+        Scope self(*this);
+        TearDown();
+    }
+    // A scope still open that would restore this world restores none.
+    for (Scope* s = g_innermostScope; s; s = s->m_outer)
+        if (s->m_previous == this) s->m_previous = nullptr;
+    if (g_current == this) g_current = nullptr;
+    if (m_processWorld)
+        for (auto& reset : ProcessResets()) reset();
+}
+
+World::Scope::Scope(World& world) : m_previous(g_current), m_outer(g_innermostScope) {
+    g_current = &world;
+    g_innermostScope = this;
+}
+
+World::Scope::~Scope() {
+    g_current = m_previous;
+    g_innermostScope = m_outer;
+}
+
+bool World::AddProcessReset(std::function<void()> reset) {
+    ProcessResets().push_back(std::move(reset));
+    return true;
+}
+
+void World::TearDown() {
     m_quitting = true;
     // Tear down every object with its hooks, roots last-created first.
     for (auto& entry : m_tasks)
@@ -49,12 +90,11 @@ World::~World() {
     m_tasks.clear();
     m_hooks.clear();
     while (!m_services.empty()) m_services.pop_back();
-    if (g_current == this) g_current = nullptr;
 }
 
 World& World::Current() {
     if (!g_current) {
-        Log::Error("[World] no engine world exists");
+        Log::Error("[World] no engine world is current");
         std::abort();
     }
     return *g_current;
@@ -754,34 +794,19 @@ Scene* SceneManager::GetSceneAt(int index) {
 
 // ---- layers ----
 
-namespace {
-std::array<std::string, 32>& LayerNames() {
-    static std::array<std::string, 32> names = [] {
-        std::array<std::string, 32> n;
-        n[0] = "Default";
-        n[1] = "TransparentFX";
-        n[2] = "Ignore Raycast";
-        n[4] = "Water";
-        n[5] = "UI";
-        return n;
-    }();
-    return names;
-}
-}  // namespace
-
 int LayerMask::NameToLayer(std::string_view name) {
-    auto& names = LayerNames();
+    auto& names = World::Current().m_layerNames;
     for (size_t i = 0; i < names.size(); ++i)
         if (!names[i].empty() && names[i] == name) return int(i);
     return -1;
 }
 
 std::string LayerMask::LayerToName(int layer) {
-    return layer >= 0 && layer < 32 ? LayerNames()[size_t(layer)] : std::string();
+    return layer >= 0 && layer < 32 ? World::Current().m_layerNames[size_t(layer)] : std::string();
 }
 
 void LayerMask::SetLayerName(int layer, std::string name) {
-    if (layer >= 0 && layer < 32) LayerNames()[size_t(layer)] = std::move(name);
+    if (layer >= 0 && layer < 32) World::Current().m_layerNames[size_t(layer)] = std::move(name);
 }
 
 int LayerMask::GetMask(std::initializer_list<std::string_view> names) {

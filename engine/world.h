@@ -1,6 +1,11 @@
 #pragma once
 // The world: every object, scene, clock and pending task of one engine instance, and the frame
-// loop. One world is current at a time; tests make a fresh one per case.
+// loop; tests make a fresh one per case.
+//
+// The current world (the one objects, clocks and lookups use): the first world made while none
+// is current stays current until it ends; it is the process's world. Another world made in the
+// meantime is current only inside a World::Scope. A world's teardown runs with that world
+// current and leaves every other world as it was.
 //
 // Frame (Loop::Step), in this order:
 //  1. clocks: unscaled dt as given; scaled dt = min(dt, maximumDeltaTime) * timeScale;
@@ -12,6 +17,7 @@
 //     tweens, navigation agents, and animation (clips and state machines), in that order;
 //  6. LateUpdate; then layout (canvas rebuild hooks); then rendering hooks;
 //  7. end-of-frame waits; deferred destruction.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -105,6 +111,27 @@ public:
     static World& Current();
     static World* TryCurrent();
 
+    // Makes a world current until the scope ends, then restores the one current before.
+    class Scope {
+    public:
+        explicit Scope(World& world);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        friend class World;
+        World* m_previous;
+        Scope* m_outer;
+    };
+
+    // Process-wide state that lives as long as a run of the engine (class-level values the
+    // scripts reach by name, registries of world objects) registers how to reset it, usually
+    // from a static initializer; every reset runs when the process's world ends, so the next
+    // world starts as a fresh process would. Returns true.
+    static bool AddProcessReset(std::function<void()> reset);
+    bool isProcessWorld() const { return m_processWorld; }
+
     // The frame loop (see the top of this file).
     void Step(float dt);
     // Application events, delivered to every behaviour.
@@ -197,6 +224,7 @@ private:
     void DestroyObjectTree(GameObject* go);
     void DestroyComponent(Component* c);
     void CompactBehaviours();
+    void TearDown();
 
     TimeState m_time;
     VirtualClock* m_drivenClock = nullptr;
@@ -224,6 +252,9 @@ private:
     std::vector<HookEntry> m_hooks;
     HookId m_nextHook = 0;
     std::vector<std::pair<std::type_index, std::unique_ptr<WorldService>>> m_services;
+    friend class LayerMask;
+    std::array<std::string, 32> m_layerNames;
+    bool m_processWorld = false;
     int m_nextId = 0;
     int m_nextScene = 0;
     bool m_quitting = false;
@@ -277,7 +308,7 @@ private:
     static Scene* Build(const std::string& name, LoadSceneMode mode, const Builder& builder, int buildIndex);
 };
 
-// Layers by number and name (32 layers; 0 "Default", 5 "UI").
+// Layers by number and name (32 layers; 0 "Default", 5 "UI"); the names belong to the current world.
 class LayerMask {
 public:
     static int NameToLayer(std::string_view name);

@@ -77,7 +77,6 @@ void BM_FrameVersusPlainCalls(benchmark::State& state) {
         state.counters["ratio"] = plainNs > 0 ? frameNs / plainNs : 0;
         state.counters["calls_per_frame"] = kBehaviours + kModules * 3;
     }
-    AppFacade::Shutdown();
     engine::Log::SetMinLevel(engine::LogLevel::Info);
 }
 BENCHMARK(BM_FrameVersusPlainCalls);

@@ -63,7 +63,6 @@ void BM_CallMethodVersusRawPcall(benchmark::State& st) {
         st.counters["push"] = pushNs / calls;
         st.counters["ratio"] = rawNs > 0 ? callNs / rawNs : 0;
         manager->Close();
-        AppFacade::Shutdown();
     }
     ClientFramework::LuaLoader::SetLooseScriptsFolder("");
     ClientFramework::LuaManager::StartSetup() = {};

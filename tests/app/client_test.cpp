@@ -65,7 +65,6 @@ TEST(ClientRun, BootsTheCoreRegistersManagersInOrderAndWritesTheLogFile) {
         auto r = ParseClientOptions(args);
         ASSERT_TRUE(r.options);
         engine::LogCapture log;
-        ClientFramework::GameManager::initialize = false;
         ClientRunSummary summary;
         EXPECT_EQ(RunClient(*r.options, &summary), 0);
         EXPECT_EQ(summary.frames, 120);
@@ -84,7 +83,6 @@ TEST(ClientRun, BootsTheCoreRegistersManagersInOrderAndWritesTheLogFile) {
             EXPECT_TRUE(std::regex_match(first, std::regex(R"(\[Normal:[0-9.E+-]+\]===========> GameManager Awake)")))
                 << first;
         }
-        AppFacade::Shutdown();
         std::filesystem::remove_all(dir);
     }
 }
@@ -106,12 +104,10 @@ TEST(ClientRun, BootsFromPackedBundlesAndRunsMainFromTheScriptBundles) {
                                  "--dt", "0.016666668"});
     ASSERT_TRUE(r.options);
     engine::LogCapture log;
-    ClientFramework::GameManager::initialize = false;  // a fresh process, as far as the Lua start goes
     EXPECT_EQ(RunClient(*r.options), 0);
     EXPECT_TRUE(log.Contains("Main: scripts started"));
     EXPECT_TRUE(log.Contains("EventManager: ready"));
     EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "Lua start stopped"));
-    AppFacade::Shutdown();
     std::filesystem::remove_all(dir);
 }
 

@@ -36,7 +36,6 @@ protected:
     void TearDown() override {
         CloseScripts();
         DebugLog::ResetState();
-        GameManager::IsPrivacyOk = false;
         WorldFixture::TearDown();
     }
     GameManager* game = nullptr;
@@ -108,7 +107,6 @@ TEST_F(BindingsTest, SampleScriptsAndHostTalkBothWays) {
     EXPECT_EQ(Eval("(function() GameManager.ExecuteFrameTime = 0.02 return GameManager.ExecuteFrameTime end)()"),
               "0.019999999552965");
     EXPECT_FLOAT_EQ(GameManager::ExecuteFrameTime, 0.02f);
-    GameManager::ExecuteFrameTime = 1.0f / 60.0f;
     EXPECT_EQ(Eval("AppFacade.Instance:GetManager('LuaManager') == LuaManager and 'x' or tostring(AppFacade.Instance:GetManager('LuaManager'))"),
               "GameManager (LuaManager)");
     EXPECT_EQ(Eval("select('#', Util.CallMethod('Game', 'Missing'))"), "0");

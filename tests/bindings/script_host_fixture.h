@@ -32,7 +32,6 @@ protected:
     // Closes the manager and undoes UseSampleScripts.
     void CloseScripts() {
         manager->Close();
-        AppFacade::Shutdown();
         ClientFramework::LuaLoader::SetLooseScriptsFolder("");
         ClientFramework::LuaManager::StartSetup() = {};
     }

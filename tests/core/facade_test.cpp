@@ -26,7 +26,6 @@ protected:
         host = engine::GameObject::Create("GameManager");
     }
     void TearDown() override {
-        AppFacade::Shutdown();
         StartUpManagers::Register() = nullptr;
         WorldFixture::TearDown();
     }
@@ -66,6 +65,16 @@ TEST_F(FacadeTest, DestroyedManagerStaysRegisteredButReadsAbsent) {
     EXPECT_EQ(f.GetManager<OtherManager>("Other"), nullptr);
     f.RemoveManager("Other");
     EXPECT_FALSE(f.IsRegistered("Other"));
+}
+
+TEST_F(FacadeTest, TheRegistryEndsWithItsWorld) {
+    AppFacade::Instance().AddManager<OtherManager>("Other");
+    NextWorld();
+    EXPECT_TRUE(Facade::RegisteredNames().empty());
+    host = engine::GameObject::Create("GameManager");
+    auto* again = AppFacade::Instance().AddManager<OtherManager>("Other");
+    ASSERT_NE(again, nullptr);  // a stale entry would read absent and keep the name taken
+    EXPECT_EQ(again->gameObject(), host);
 }
 
 TEST_F(FacadeTest, StartUpRunsOnceAndRegistersInOrder) {

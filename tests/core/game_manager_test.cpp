@@ -30,9 +30,6 @@ protected:
         makers.emplace_back("Recorder", [this] { return recorder; });
         makers.emplace_back("ScalableScriptTimer", [] { return std::make_shared<ScalableScriptTimer>(); });
         makers.emplace_back("NormalScriptTimer", [] { return std::make_shared<NormalScriptTimer>(); });
-        GameManager::ExecuteFrameTime = 0.016666668f;
-        GameManager::initialize = false;
-        GameManager::isAppPaused = false;
         gm = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
         Step();  // Start: modules get OnStart
         recorder->calls.clear();
@@ -46,6 +43,20 @@ protected:
     std::shared_ptr<StepRecorder> recorder;
     GameManager* gm = nullptr;
 };
+
+TEST_F(GameManagerTest, ClassLevelValuesStartAgainWithTheNextWorld) {
+    GameManager::ExecuteFrameTime = 0.02f;
+    GameManager::LoicFrameTime = 0.1f;
+    gm->SetTimeScale(2);
+    GameManager::initialize = GameManager::isAppPaused = GameManager::IsPrivacyOk = true;
+    TimelineModule::PrevFrame = 40;
+    NextWorld();
+    EXPECT_EQ(GameManager::ExecuteFrameTime, 0.016666668f);
+    EXPECT_EQ(GameManager::LoicFrameTime, 0.05f);
+    EXPECT_EQ(GameManager::m_fTimeScale, 1.0f);
+    EXPECT_FALSE(GameManager::initialize || GameManager::isAppPaused || GameManager::IsPrivacyOk);
+    EXPECT_EQ(TimelineModule::PrevFrame, 0u);
+}
 
 TEST_F(GameManagerTest, StepArithmeticInFloat32) {
     struct Case {
@@ -219,7 +230,6 @@ TEST_F(GameManagerTest, ResetWaitsForLoadsThenTakesFourFramesAndKeepsClocks) {
 
 TEST(TimelineModuleTest, DeferredRemovalAndRegistrationDuringARun) {
     TimelineModule t;
-    TimelineModule::PrevFrame = 0;
     std::vector<std::string> ran;
     TimelineModule::Action self, added, twice;
     twice = std::make_shared<std::function<void()>>([&] { ran.push_back("twice"); });

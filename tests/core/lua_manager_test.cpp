@@ -46,7 +46,6 @@ protected:
     }
     void TearDown() override {
         manager->Close();
-        AppFacade::Shutdown();
         LuaLoader::SetLooseScriptsFolder("");
         LuaManager::StartSetup() = {};
         ClientFramework::IScriptSource::SetInstance(nullptr);

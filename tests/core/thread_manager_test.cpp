@@ -67,8 +67,6 @@ protected:
         Step();
     }
     void TearDown() override {
-        world.reset();
-        AppFacade::Shutdown();
         WorldFixture::TearDown();
     }
     ThreadManager::Receiver Into(std::vector<Noti>& out) {
@@ -109,6 +107,24 @@ TEST_F(ThreadManagerTest, ExtractReportsAndOtherEventsAreDropped) {
     for (auto& l : lines)
         if (l.level == engine::LogLevel::Warning) warnings.push_back(l.text);
     EXPECT_EQ(warnings, (std::vector<std::string>{"Thread evParams: >>3", "Thread evParams: >>1"}));
+}
+
+TEST_F(ThreadManagerTest, EventsLeftForAStoppedWorkerDoNotReachTheNextManager) {
+    engine::DestroyImmediate(manager);  // its worker stops
+    std::vector<Noti> got;
+    auto* idle = engine::GameObject::Create("idle")->AddComponent<ThreadManager>();  // its worker never starts
+    idle->AddEvent(Event("UpdateExtract", {1}), Into(got));
+    NextWorld();
+    auto* next = engine::GameObject::Create("GameManager")->AddComponent<ThreadManager>();
+    next->AddEvent(Event("UpdateExtract", {1, 2}), Into(got));
+    StepUntil([&] { return !got.empty(); });
+    for (int i = 0; i < 50; ++i) {  // time for a second event, were there one
+        Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(got.size(), 1u);
+    EXPECT_TRUE(log.Contains("Thread evParams: >>2"));
+    EXPECT_FALSE(log.Contains("Thread evParams: >>1"));
 }
 
 TEST_F(ThreadManagerTest, DownloadReportsSpeedThenThePathToTheLatestReceiver) {

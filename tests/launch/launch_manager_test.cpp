@@ -35,7 +35,6 @@ protected:
         server.stop();
         thread.join();
         Client::m_ClientConfig = ClientConfig();
-        AppFacade::Shutdown();
         DebugLog::ResetState();
         WorldFixture::TearDown();
     }

@@ -46,6 +46,12 @@ protected:
         std::filesystem::remove_all(root, ec);
     }
     virtual void Customize(engine::DeviceProfile&) {}
+    // Ends the world and starts the next one, as the next run of the process would.
+    void NextWorld() {
+        world.reset();
+        world = std::make_unique<engine::World>();
+        world->DriveClock(&clock);
+    }
 
     // Steps n frames of dt seconds.
     void Step(int n = 1, float dt = 1.0f / 60.0f) {
