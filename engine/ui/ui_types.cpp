@@ -7,6 +7,8 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/mask.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 
 namespace engine {
@@ -23,6 +25,13 @@ void RegisterUIComponentTypes() {
         ComponentTypes::Register<Text>("Text");
         ComponentTypes::Register<Image>("Image");
         ComponentTypes::Register<RawImage>("RawImage");
+        ComponentTypes::Register<Selectable>("Selectable");
+        ComponentTypes::Register<Button>("Button");
+        ComponentTypes::Register<Toggle>("Toggle");
+        ComponentTypes::Register<ToggleGroup>("ToggleGroup");
+        ComponentTypes::Register<Slider>("Slider");
+        ComponentTypes::Register<Scrollbar>("Scrollbar");
+        ComponentTypes::Register<ScrollRect>("ScrollRect");
         ComponentTypes::Register<Mask>("Mask");
         ComponentTypes::Register<RectMask2D>("RectMask2D");
         ComponentTypes::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
