@@ -456,7 +456,8 @@ const ComponentTypes::Info* ComponentTypes::Find(std::type_index type) {
 // ---- Instantiate, Destroy ----
 
 namespace {
-GameObject* CloneTree(const GameObject& src, Transform* parent, Scene* scene) {
+GameObject* CloneTree(const GameObject& src, Transform* parent, Scene* scene, ReferenceMap& map,
+                      std::vector<Component*>& clones) {
     const auto* tInfo = ComponentTypes::Find(std::type_index(typeid(*src.transform())));
     std::unique_ptr<Component> t = tInfo && tInfo->clone ? tInfo->clone(*src.transform()) : nullptr;
     auto* transform = dynamic_cast<Transform*>(t.get());
@@ -466,6 +467,8 @@ GameObject* CloneTree(const GameObject& src, Transform* parent, Scene* scene) {
     }
     t.release();
     GameObject* go = GameObject::CreateCloneShell(src, std::unique_ptr<Transform>(transform), scene);
+    map.Add(&src, go);
+    map.Add(src.transform(), go->transform());
     for (size_t i = 1; i < src.components().size(); ++i) {
         const Component& c = *src.components()[i];
         const auto* info = ComponentTypes::Find(std::type_index(typeid(c)));
@@ -473,10 +476,14 @@ GameObject* CloneTree(const GameObject& src, Transform* parent, Scene* scene) {
             Log::Error("[Instantiate] component cannot be cloned: " + std::string(c.TypeName()));
             continue;
         }
-        go->AttachQuiet(info->clone(c));
+        std::unique_ptr<Component> copy = info->clone(c);
+        map.Add(&c, copy.get());
+        clones.push_back(copy.get());
+        go->AttachQuiet(std::move(copy));
     }
     if (parent) go->transform()->AttachQuiet(parent);
-    for (Transform* child : src.transform()->children()) CloneTree(*child->gameObject(), go->transform(), scene);
+    for (Transform* child : src.transform()->children())
+        CloneTree(*child->gameObject(), go->transform(), scene, map, clones);
     return go;
 }
 }  // namespace
@@ -486,8 +493,11 @@ GameObject* Instantiate(const GameObject* original, Transform* parent, bool worl
         Log::Error("[Instantiate] the object to instantiate is null");
         return nullptr;
     }
-    GameObject* root = CloneTree(*original, nullptr, World::Current().activeScene());
+    ReferenceMap map;
+    std::vector<Component*> clones;
+    GameObject* root = CloneTree(*original, nullptr, World::Current().activeScene(), map, clones);
     if (!root) return nullptr;
+    for (Component* c : clones) c->RemapReferences(map);
     root->SetName(original->name() + "(Clone)");
     if (parent) {
         if (worldPositionStays) {

@@ -101,6 +101,9 @@ public:
     // Reads the component's fields from a template or scene description (an object of field
     // name to value); types with fields override it, unknown fields are ignored.
     virtual void Deserialize(const nlohmann::json& fields) { (void)fields; }
+    // After Instantiate: references to objects of the original tree are to name the clone's
+    // (types with reference fields override it and remap each one).
+    virtual void RemapReferences(const class ReferenceMap& map) { (void)map; }
 
 protected:
     Component() = default;
@@ -110,6 +113,26 @@ private:
     friend class GameObject;
     friend class World;
     GameObject* m_gameObject = nullptr;
+};
+
+// The objects of an original tree and their clones, while Instantiate copies it.
+class ReferenceMap {
+public:
+    void Add(const Object* original, Object* clone) { m_map.emplace_back(original, clone); }
+    Object* Find(const Object* original) const {
+        for (auto& [from, to] : m_map)
+            if (from == original) return to;
+        return nullptr;
+    }
+    // Points the handle at the clone of what it names, when that lies in the copied tree.
+    template <class T>
+    void Remap(Ref<T>& ref) const {
+        if (T* t = ref.get())
+            if (Object* clone = Find(t)) ref = Ref<T>(static_cast<T*>(clone));
+    }
+
+private:
+    std::vector<std::pair<const Object*, Object*>> m_map;
 };
 
 class Task;

@@ -201,7 +201,16 @@ const std::vector<Ref<Object>>& AssetBundle::Materialize(Entry& entry) {
     if (!alive) {
         entry.objects.clear();
         entry.loaded = true;
-        AssetResolver resolver = [this](std::string_view name, const AssetType* type) { return Find(name, type); };
+        // This bundle first, then the other loaded ones (its dependencies are loaded before it).
+        AssetResolver resolver = [weak = weak_from_this()](std::string_view name, const AssetType* type) -> Object* {
+            auto self = weak.lock();
+            if (!self) return nullptr;
+            if (Object* o = self->Find(name, type)) return o;
+            for (auto& other : GetAllLoadedAssetBundles())
+                if (other != self)
+                    if (Object* o = other->Find(name, type)) return o;
+            return nullptr;
+        };
         for (Object* o : MaterializeAsset(entry.path, entry.data, m_store, resolver)) entry.objects.emplace_back(o);
     }
     return entry.objects;

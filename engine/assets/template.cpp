@@ -1,6 +1,9 @@
 #include "engine/assets/template.h"
 
+#include <map>
+
 #include "engine/log.h"
+#include "engine/render/renderer.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -63,11 +66,55 @@ std::unique_ptr<Transform> MakeTransform(const nlohmann::json& d) {
     return std::make_unique<Transform>();
 }
 
-GameObject* BuildNode(const nlohmann::json& d, Transform* parent) {
+// One tree (a template, or every root of a scene) being built: its local ids, its roots and
+// the components whose fields are read once the whole tree stands, so references can point
+// anywhere in it.
+struct BuildContext {
+    std::vector<GameObject*> roots;
+    std::map<std::string, Object*, std::less<>> ids;
+    AssetResolver resolver;
+    struct Pending {
+        Component* component;
+        const nlohmann::json* fields;
+        std::string type;
+    };
+    std::vector<Pending> pending;
+};
+thread_local BuildContext* g_context = nullptr;
+
+std::string IdText(const nlohmann::json& id) {
+    if (id.is_string()) return id.get<std::string>();
+    if (id.is_number_integer()) return std::to_string(id.get<long long>());
+    return {};
+}
+
+void AddId(BuildContext& ctx, const nlohmann::json& d, Object* object, const std::string& where) {
+    auto it = d.find("id");
+    if (it == d.end()) return;
+    std::string id = IdText(*it);
+    if (id.empty()) return;
+    if (!ctx.ids.emplace(id, object).second) Log::Error("[Template] the local id " + id + " is used twice (" + where + ")");
+}
+
+void ReadFields(BuildContext& ctx) {
+    BuildContext* previous = g_context;
+    g_context = &ctx;
+    for (auto& p : ctx.pending) {
+        try {
+            p.component->Deserialize(*p.fields);
+        } catch (const std::exception& ex) {
+            Log::Error("[Template] bad fields of " + p.type + " on " + p.component->name() + ": " + ex.what());
+        }
+    }
+    g_context = previous;
+}
+
+GameObject* BuildNode(const nlohmann::json& d, Transform* parent, BuildContext& ctx) {
     GameObject* holder = TemplateHolder();
     GameObject* go = GameObject::CreateCloneShell(*holder, MakeTransform(d), holder->scene());
     go->transform()->AttachQuiet(parent);
     go->SetName(d.value("name", std::string("GameObject")));
+    AddId(ctx, d, go, go->name());
     go->SetActive(d.value("active", true));  // under the inactive holder: no hooks
     if (auto it = d.find("layer"); it != d.end()) {
         if (it->is_number_integer())
@@ -95,22 +142,81 @@ GameObject* BuildNode(const nlohmann::json& d, Transform* parent) {
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->SetEnabled(cd.value("enabled", true));
             Component* raw = c.get();
             go->AttachQuiet(std::move(c));
-            if (auto f = cd.find("fields"); f != cd.end()) {
-                try {
-                    raw->Deserialize(*f);
-                } catch (const std::exception& ex) {
-                    Log::Error("[Template] bad fields of " + type + " on " + go->name() + ": " + ex.what());
-                }
-            }
+            AddId(ctx, cd, raw, type + " on " + go->name());
+            if (auto f = cd.find("fields"); f != cd.end()) ctx.pending.push_back({raw, &*f, type});
         }
     }
     if (auto it = d.find("children"); it != d.end() && it->is_array())
         for (const auto& child : *it)
-            if (child.is_object()) BuildNode(child, t);
+            if (child.is_object()) BuildNode(child, t, ctx);
     return go;
 }
 
+// A path from a root: "Child/Grandchild", optionally led by the root's own name.
+GameObject* FindByPath(const BuildContext& ctx, std::string_view path) {
+    for (GameObject* root : ctx.roots) {
+        if (path.empty() || path == "." || path == root->name()) return root;
+        std::string_view rest = path;
+        if (path.starts_with(root->name()) && path.size() > root->name().size() && path[root->name().size()] == '/')
+            rest = path.substr(root->name().size() + 1);
+        if (Transform* t = root->transform()->Find(rest)) return t->gameObject();
+        if (rest != path)
+            if (Transform* t = root->transform()->Find(path)) return t->gameObject();
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+Object* ResolveReference(const nlohmann::json& value, const AssetType* type) {
+    if (value.is_null()) return nullptr;
+    BuildContext* ctx = g_context;
+    if (!ctx || !value.is_object()) {
+        Log::Error("[Template] a reference is an object {\"ref\": id or path} or {\"asset\": name}: " + value.dump());
+        return nullptr;
+    }
+    Object* found = nullptr;
+    if (auto a = value.find("asset"); a != value.end() && a->is_string()) {
+        std::string name = a->get<std::string>();
+        found = ctx->resolver ? ctx->resolver(name, type) : nullptr;
+        if (!found) Log::Error("[Template] no asset " + name + " for a reference");
+        return found;
+    }
+    auto r = value.find("ref");
+    if (r == value.end()) {
+        Log::Error("[Template] a reference without \"ref\" or \"asset\": " + value.dump());
+        return nullptr;
+    }
+    std::string key = IdText(*r);
+    if (auto it = ctx->ids.find(key); it != ctx->ids.end())
+        found = it->second;
+    else
+        found = FindByPath(*ctx, key);
+    if (!found) {
+        Log::Error("[Template] no object " + key + " in the tree for a reference");
+        return nullptr;
+    }
+    // Narrow to the component asked for, by name or by the field's type.
+    auto* go = dynamic_cast<GameObject*>(found);
+    if (auto c = value.find("component"); c != value.end() && c->is_string()) {
+        if (!go) go = static_cast<Component*>(found)->gameObject();
+        found = go ? go->GetComponent(c->get<std::string>()) : nullptr;
+    } else if (type && !type->matches(found)) {
+        if (!go)
+            if (auto* comp = dynamic_cast<Component*>(found)) go = comp->gameObject();
+        found = nullptr;
+        if (go && type->matches(go)) found = go;
+        if (go && !found)
+            for (auto& comp : go->components())
+                if (type->matches(comp.get())) {
+                    found = comp.get();
+                    break;
+                }
+    }
+    if (found && type && !type->matches(found)) found = nullptr;
+    if (!found) Log::Error("[Template] the reference " + key + " names nothing of the field's type");
+    return found;
+}
 
 GameObject* TemplateHolder() {
     Ref<GameObject>& holder = HolderRef();
@@ -123,17 +229,31 @@ GameObject* TemplateHolder() {
     return holder.get();
 }
 
-GameObject* BuildTemplate(const nlohmann::json& desc) {
-    if (!desc.is_object()) {
-        Log::Error("[Template] a template must be a JSON object");
-        return nullptr;
+namespace {
+// Builds the roots inert under the holder, then reads every component's fields.
+std::vector<GameObject*> BuildTree(std::span<const nlohmann::json> roots, const AssetResolver& resolver) {
+    RegisterRenderComponentTypes();
+    BuildContext ctx;
+    ctx.resolver = resolver;
+    for (const auto& desc : roots) {
+        if (!desc.is_object()) {
+            Log::Error("[Template] a template must be a JSON object");
+            continue;
+        }
+        try {
+            ctx.roots.push_back(BuildNode(desc, TemplateHolder()->transform(), ctx));
+        } catch (const std::exception& ex) {
+            Log::Error(std::string("[Template] unreadable template: ") + ex.what());
+        }
     }
-    try {
-        return BuildNode(desc, TemplateHolder()->transform());
-    } catch (const std::exception& ex) {
-        Log::Error(std::string("[Template] unreadable template: ") + ex.what());
-        return nullptr;
-    }
+    ReadFields(ctx);
+    return ctx.roots;
+}
+}  // namespace
+
+GameObject* BuildTemplate(const nlohmann::json& desc, const AssetResolver& resolver) {
+    std::vector<GameObject*> built = BuildTree(std::span<const nlohmann::json>(&desc, 1), resolver);
+    return built.empty() ? nullptr : built.front();
 }
 
 Object* ResolveBuildAsset(std::string_view name, const AssetType* type) {
@@ -141,11 +261,10 @@ Object* ResolveBuildAsset(std::string_view name, const AssetType* type) {
 }
 
 void SceneDescription::BuildInto() const {
-    BuildScope scope(&resolver);
-    for (const auto& root : roots) {
-        // built inert under the holder, then moved into the scene and woken as a whole
-        GameObject* go = BuildTemplate(root);
-        if (!go) continue;
+    BuildScope scope(&resolver);  // for components that look assets up as they wake
+    // Every root inert first, references resolved, then moved into the scene and woken in order.
+    std::vector<nlohmann::json> list(roots.begin(), roots.end());
+    for (GameObject* go : BuildTree(list, resolver)) {
         go->transform()->AttachQuiet(nullptr);
         go->ActivateClone();
     }
@@ -205,7 +324,7 @@ std::vector<Object*> MaterializeAsset(std::string_view fileName, std::span<const
         switch (kind) {
         case AssetKind::Template: {
             BuildScope scope(&resolver);
-            GameObject* go = BuildTemplate(j);
+            GameObject* go = BuildTemplate(j, resolver);
             if (!go) return {};
             if (!j.contains("name")) go->SetName(stem);
             store.AddTemplate(go);

@@ -28,11 +28,28 @@ class Scene;
 // The inactive root that holds the built templates of the current world.
 GameObject* TemplateHolder();
 
-// Builds a template under the holder; nothing (logged) when the description is not an object.
-GameObject* BuildTemplate(const nlohmann::json& desc);
-
 // Looks another asset of the same source up (sprites find their texture).
 using AssetResolver = std::function<Object*(std::string_view name, const AssetType* type)>;
+
+// Builds a template under the holder; nothing (logged) when the description is not an object.
+// References in component fields resolve within the tree and, for assets, through the resolver.
+GameObject* BuildTemplate(const nlohmann::json& desc, const AssetResolver& resolver = {});
+
+// Inside Component::Deserialize of a template or scene being built: the object a reference
+// field names, of the field's type (none, logged, when it names nothing of that type).
+//   {"ref": "id"}            the object or component with that local "id" in the tree
+//   {"ref": "Panel/Button"}  the object at that path from the root (the root's name may lead)
+//   ..., "component": "Type" that object's component of the type name
+//   {"asset": "name"}        an asset of the bundle (or of the loaded bundles it depends on)
+// A reference to an object where a component is wanted takes that object's component of the
+// field's type.
+Object* ResolveReference(const nlohmann::json& value, const AssetType* type);
+template <class T>
+T* ReferenceField(const nlohmann::json& fields, std::string_view key) {
+    auto it = fields.find(key);
+    if (it == fields.end()) return nullptr;
+    return static_cast<T*>(ResolveReference(*it, AssetType::Of<T>()));
+}
 
 // While a template or scene is built: an asset of the same source by name, for components whose
 // fields name other assets (clips, controllers); nothing outside a build.
@@ -42,8 +59,9 @@ Object* ResolveBuildAsset(std::string_view name, const AssetType* type);
 class SceneDescription : public Object {
 public:
     nlohmann::json roots = nlohmann::json::array();
-    AssetResolver resolver;  // the assets of the source it came from
-    // Builds the roots into the active scene with their hooks, in order.
+    AssetResolver resolver;  // the assets of the bundle it came from
+    // Builds the roots into the active scene: references resolved first, then the hooks, in
+    // order of the roots.
     void BuildInto() const;
 };
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/object.h"
 #include "engine/world.h"
 
@@ -31,6 +33,7 @@ enum class AudioRolloffMode { Logarithmic = 0, Linear = 1, Custom = 2 };
 
 class AudioSource : public Behaviour {
 public:
+    void Deserialize(const nlohmann::json& fields) override;
     AudioSource();
     AudioSource(const AudioSource& other);
     ~AudioSource() override;

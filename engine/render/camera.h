@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "engine/maths.h"
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/object.h"
 #include "engine/render/types.h"
 #include "engine/world.h"
@@ -62,6 +64,7 @@ public:
 
 class Camera : public Behaviour {
 public:
+    void Deserialize(const nlohmann::json& fields) override;
     Camera();
     Camera(const Camera& other);
     ~Camera() override;

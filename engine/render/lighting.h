@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/object.h"
 #include "engine/render/material.h"
 #include "engine/render/texture.h"
@@ -16,6 +18,7 @@ enum class LightShadows { None = 0, Hard = 1, Soft = 2 };
 
 class Light : public Behaviour {
 public:
+    void Deserialize(const nlohmann::json& fields) override;
     Light();
     Light(const Light& other);
     ~Light() override;
@@ -46,6 +49,7 @@ private:
 // the software renderer keeps its settings only).
 class Projector : public Behaviour {
 public:
+    void Deserialize(const nlohmann::json& fields) override;
     Projector() = default;
     Projector(const Projector& o) = default;
     Material* material() const { return m_material.get(); }

@@ -9,6 +9,8 @@
 //   unless told otherwise.
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/object.h"
 #include "engine/render/renderer.h"
 #include "engine/world.h"
@@ -19,6 +21,7 @@ enum class ParticleSystemStopBehavior { StopEmittingAndClear = 0, StopEmitting =
 
 class ParticleSystem : public Behaviour {
 public:
+    void Deserialize(const nlohmann::json& fields) override;
     ParticleSystem();
     ParticleSystem(const ParticleSystem& other);
     ~ParticleSystem() override;
@@ -71,6 +74,7 @@ private:
 // A trail of points left behind by a moving object; points fade after `time` seconds.
 class TrailRenderer : public Renderer {
 public:
+    void Deserialize(const nlohmann::json& fields) override;
     TrailRenderer();
     TrailRenderer(const TrailRenderer& other);
     ~TrailRenderer() override;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/object.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -34,6 +36,7 @@ public:
 
 class Renderer : public Component {
 public:
+    void Deserialize(const nlohmann::json& fields) override;
     Renderer();
     Renderer(const Renderer& other);
     ~Renderer() override;
@@ -89,6 +92,7 @@ private:
 
 class MeshFilter : public Component {
 public:
+    void Deserialize(const nlohmann::json& fields) override;
     MeshFilter() = default;
     MeshFilter(const MeshFilter& other) : Component(other), m_mesh(other.m_mesh) {}
     Mesh* sharedMesh() const { return m_mesh.get(); }
@@ -109,6 +113,7 @@ public:
 
 class SkinnedMeshRenderer : public Renderer {
 public:
+    void Deserialize(const nlohmann::json& fields) override;
     SkinnedMeshRenderer() = default;
     SkinnedMeshRenderer(const SkinnedMeshRenderer& o) : Renderer(o), m_mesh(o.m_mesh), localBounds(o.localBounds) {}
     Mesh* sharedMesh() const { return m_mesh.get(); }
@@ -126,6 +131,7 @@ public:
 // A sprite drawn as a quad of its size in world units, around its pivot.
 class SpriteRenderer : public Renderer {
 public:
+    void Deserialize(const nlohmann::json& fields) override;
     SpriteRenderer() = default;
     SpriteRenderer(const SpriteRenderer& o) : Renderer(o), color(o.color), flipX(o.flipX), flipY(o.flipY), m_sprite(o.m_sprite) {}
     Sprite* sprite() const;
@@ -140,6 +146,9 @@ private:
     mutable std::unique_ptr<Mesh> m_quad;
     mutable Ref<Object> m_quadFor;
 };
+
+// Makes the rendering and audio components known by type name (templates and scenes name them).
+void RegisterRenderComponentTypes();
 
 // The world's renderers, in creation order.
 class RendererList : public WorldService {

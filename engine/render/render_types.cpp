@@ -1,0 +1,231 @@
+// The rendering and audio components by type name, and their fields in templates and scenes:
+//   Camera {fieldOfView, orthographic, orthographicSize, nearClipPlane, farClipPlane, depth,
+//           cullingMask: number or [layer names], clearFlags: "Skybox"|"SolidColor"|"Depth"|"Nothing",
+//           backgroundColor: [r,g,b,a], rect: [x,y,w,h], depthTextureMode, useOcclusionCulling}
+//   Light {type: "Directional"|"Point"|"Spot"|"Area", color, intensity, bounceIntensity, range,
+//          spotAngle, cullingMask}
+//   Projector {material, nearClipPlane, farClipPlane, fieldOfView, aspectRatio, orthographic,
+//              orthographicSize, ignoreLayers}
+//   MeshFilter {mesh: primitive name ("Cube", "Sphere", ...) or {"asset": name}}
+//   MeshRenderer, SkinnedMeshRenderer, SpriteRenderer, TrailRenderer {enabled, material or
+//           materials: references, sortingLayerName, sortingOrder, lightmapIndex,
+//           lightmapScaleOffset}; SkinnedMeshRenderer {mesh}; SpriteRenderer {sprite, color}
+//   ParticleSystem {duration, loop, playOnAwake, simulationSpeed, startLifetime, startDelay,
+//                   maxParticles, rateOverTime, useUnscaledTime}
+//   TrailRenderer {time, startWidth, endWidth, minVertexDistance, emitting, autodestruct}
+//   AudioSource {clip, volume, pitch, loop, mute, playOnAwake, spatialBlend, minDistance,
+//                maxDistance, rolloffMode: "Logarithmic"|"Linear"|"Custom"}
+// Materials, sprites, clips and meshes are references (see template.h).
+#include <nlohmann/json.hpp>
+
+#include <mutex>
+
+#include "engine/assets/template.h"
+#include "engine/audio/audio.h"
+#include "engine/render/camera.h"
+#include "engine/render/lighting.h"
+#include "engine/render/particles.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
+
+namespace engine {
+
+namespace {
+
+template <class T>
+void Read(const nlohmann::json& f, const char* key, T& out) {
+    auto it = f.find(key);
+    if (it != f.end() && !it->is_null()) out = it->get<T>();
+}
+
+bool ReadColor(const nlohmann::json& f, const char* key, Color& out) {
+    auto it = f.find(key);
+    if (it == f.end() || !it->is_array() || it->size() < 3) return false;
+    out = Color((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), it->size() > 3 ? (*it)[3].get<float>() : 1.0f);
+    return true;
+}
+
+// A mask as a number or as a list of layer names.
+bool ReadMask(const nlohmann::json& f, const char* key, int& out) {
+    auto it = f.find(key);
+    if (it == f.end()) return false;
+    if (it->is_number_integer()) {
+        out = it->get<int>();
+        return true;
+    }
+    if (!it->is_array()) return false;
+    int mask = 0;
+    for (const auto& name : *it) {
+        int layer = name.is_number_integer() ? name.get<int>() : LayerMask::NameToLayer(name.get<std::string>());
+        if (layer >= 0 && layer < 32) mask |= 1 << layer;
+    }
+    out = mask;
+    return true;
+}
+
+template <class E>
+bool ReadEnum(const nlohmann::json& f, const char* key, std::initializer_list<std::pair<const char*, E>> names, E& out) {
+    auto it = f.find(key);
+    if (it == f.end()) return false;
+    if (it->is_number_integer()) {
+        out = E(it->get<int>());
+        return true;
+    }
+    if (!it->is_string()) return false;
+    for (auto& [n, v] : names)
+        if (it->get<std::string>() == n) {
+            out = v;
+            return true;
+        }
+    throw std::runtime_error("unknown " + std::string(key) + ": " + it->get<std::string>());
+}
+
+const bool g_registered = [] {
+    ComponentTypes::Register<Camera>("Camera");
+    ComponentTypes::Register<Light>("Light");
+    ComponentTypes::Register<Projector>("Projector");
+    ComponentTypes::Register<MeshFilter>("MeshFilter");
+    ComponentTypes::Register<MeshRenderer>("MeshRenderer");
+    ComponentTypes::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
+    ComponentTypes::Register<SpriteRenderer>("SpriteRenderer");
+    ComponentTypes::Register<ParticleSystem>("ParticleSystem");
+    ComponentTypes::Register<TrailRenderer>("TrailRenderer");
+    ComponentTypes::Register<AudioSource>("AudioSource");
+    ComponentTypes::Register<AudioListener>("AudioListener");
+    return true;
+}();
+
+}  // namespace
+
+void RegisterRenderComponentTypes() { (void)g_registered; }
+
+void Camera::Deserialize(const nlohmann::json& f) {
+    if (f.contains("fieldOfView")) SetFieldOfView(f["fieldOfView"].get<float>());
+    Read(f, "orthographic", m_orthographic);
+    Read(f, "orthographicSize", m_orthographicSize);
+    Read(f, "nearClipPlane", m_near);
+    Read(f, "farClipPlane", m_far);
+    Read(f, "depth", m_depth);
+    ReadMask(f, "cullingMask", m_cullingMask);
+    ReadEnum<CameraClearFlags>(f, "clearFlags",
+                               {{"Skybox", CameraClearFlags::Skybox}, {"SolidColor", CameraClearFlags::SolidColor},
+                                {"Color", CameraClearFlags::SolidColor}, {"Depth", CameraClearFlags::Depth},
+                                {"Nothing", CameraClearFlags::Nothing}},
+                               m_clearFlags);
+    ReadColor(f, "backgroundColor", m_background);
+    if (auto it = f.find("rect"); it != f.end() && it->is_array() && it->size() == 4)
+        SetRect(Rect((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()));
+    Read(f, "depthTextureMode", m_depthTextureMode);
+    Read(f, "useOcclusionCulling", m_occlusionCulling);
+}
+
+void Light::Deserialize(const nlohmann::json& f) {
+    ReadEnum<LightType>(f, "type",
+                        {{"Spot", LightType::Spot}, {"Directional", LightType::Directional}, {"Point", LightType::Point}, {"Area", LightType::Area}},
+                        type);
+    ReadColor(f, "color", color);
+    Read(f, "intensity", intensity);
+    Read(f, "bounceIntensity", bounceIntensity);
+    Read(f, "range", range);
+    Read(f, "spotAngle", spotAngle);
+    ReadMask(f, "cullingMask", cullingMask);
+}
+
+void Projector::Deserialize(const nlohmann::json& f) {
+    if (f.contains("material")) SetMaterial(ReferenceField<Material>(f, "material"));
+    Read(f, "nearClipPlane", nearClipPlane);
+    Read(f, "farClipPlane", farClipPlane);
+    Read(f, "fieldOfView", fieldOfView);
+    Read(f, "aspectRatio", aspectRatio);
+    Read(f, "orthographic", orthographic);
+    Read(f, "orthographicSize", orthographicSize);
+    ReadMask(f, "ignoreLayers", ignoreLayers);
+}
+
+namespace {
+Mesh* ReadMesh(const nlohmann::json& f) {
+    auto it = f.find("mesh");
+    if (it == f.end()) return nullptr;
+    if (it->is_string()) {
+        static const std::pair<const char*, PrimitiveType> names[] = {
+            {"Sphere", PrimitiveType::Sphere}, {"Capsule", PrimitiveType::Capsule}, {"Cylinder", PrimitiveType::Cylinder},
+            {"Cube", PrimitiveType::Cube},     {"Plane", PrimitiveType::Plane},     {"Quad", PrimitiveType::Quad}};
+        for (auto& [n, t] : names)
+            if (it->get<std::string>() == n) return BuiltInMesh(t);
+        throw std::runtime_error("unknown built-in mesh " + it->get<std::string>());
+    }
+    return static_cast<Mesh*>(ResolveReference(*it, AssetType::Of<Mesh>()));
+}
+}  // namespace
+
+void MeshFilter::Deserialize(const nlohmann::json& f) {
+    if (Mesh* m = ReadMesh(f)) SetSharedMesh(m);
+}
+
+void Renderer::Deserialize(const nlohmann::json& f) {
+    Read(f, "enabled", m_enabled);
+    if (f.contains("material")) SetSharedMaterial(ReferenceField<Material>(f, "material"));
+    if (auto it = f.find("materials"); it != f.end() && it->is_array()) {
+        std::vector<Material*> ms;
+        for (const auto& m : *it) ms.push_back(static_cast<Material*>(ResolveReference(m, AssetType::Of<Material>())));
+        SetSharedMaterials(ms);
+    }
+    if (auto it = f.find("sortingLayerName"); it != f.end()) SetSortingLayerName(it->get<std::string>());
+    Read(f, "sortingOrder", m_sortingOrder);
+    Read(f, "lightmapIndex", lightmapIndex);
+    if (auto it = f.find("lightmapScaleOffset"); it != f.end() && it->is_array() && it->size() == 4)
+        lightmapScaleOffset = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()};
+}
+
+void SkinnedMeshRenderer::Deserialize(const nlohmann::json& f) {
+    Renderer::Deserialize(f);
+    if (Mesh* m = ReadMesh(f)) SetSharedMesh(m);
+}
+
+void SpriteRenderer::Deserialize(const nlohmann::json& f) {
+    Renderer::Deserialize(f);
+    if (f.contains("sprite")) SetSprite(ReferenceField<Sprite>(f, "sprite"));
+    ReadColor(f, "color", color);
+    Read(f, "flipX", flipX);
+    Read(f, "flipY", flipY);
+}
+
+void ParticleSystem::Deserialize(const nlohmann::json& f) {
+    Read(f, "duration", duration);
+    Read(f, "loop", loop);
+    Read(f, "playOnAwake", playOnAwake);
+    Read(f, "simulationSpeed", simulationSpeed);
+    Read(f, "startLifetime", startLifetime);
+    Read(f, "startDelay", startDelay);
+    Read(f, "maxParticles", maxParticles);
+    Read(f, "rateOverTime", rateOverTime);
+    Read(f, "useUnscaledTime", useUnscaledTime);
+}
+
+void TrailRenderer::Deserialize(const nlohmann::json& f) {
+    Renderer::Deserialize(f);
+    Read(f, "time", time);
+    Read(f, "startWidth", startWidth);
+    Read(f, "endWidth", endWidth);
+    Read(f, "minVertexDistance", minVertexDistance);
+    Read(f, "emitting", emitting);
+    Read(f, "autodestruct", autodestruct);
+}
+
+void AudioSource::Deserialize(const nlohmann::json& f) {
+    if (f.contains("clip")) m_clip = Ref<AudioClip>(ReferenceField<AudioClip>(f, "clip"));
+    Read(f, "volume", volume);
+    if (f.contains("pitch")) SetPitch(f["pitch"].get<float>());
+    Read(f, "loop", loop);
+    Read(f, "mute", mute);
+    Read(f, "playOnAwake", playOnAwake);
+    Read(f, "spatialBlend", spatialBlend);
+    Read(f, "minDistance", minDistance);
+    Read(f, "maxDistance", maxDistance);
+    ReadEnum<AudioRolloffMode>(f, "rolloffMode",
+                               {{"Logarithmic", AudioRolloffMode::Logarithmic}, {"Linear", AudioRolloffMode::Linear},
+                                {"Custom", AudioRolloffMode::Custom}},
+                               rolloffMode);
+}
+
+}  // namespace engine
