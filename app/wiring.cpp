@@ -30,6 +30,7 @@
 #include "resources/pool_module.h"
 #include "resources/resource_manager.h"
 #include "ui/panel_manager.h"
+#include "widgets/word_filter.h"
 #include "world/scene_scheduler.h"
 
 
@@ -118,6 +119,8 @@ void Install() {
         if (auto* bundles = AssetBundleModule::GetInst()) bundles->AssetBundleModuleReset();
     };
     h.forgetLauncherLanguage = [] { StringConst::Reset(); };
+    h.initWordFilter = [] { return WordFilter::Instance().Initialize(); };
+    h.releaseWordFilter = [] { WordFilter::Instance().Release(); };
 
     // The launch flow: notices come with the login flow (none published until then), the version
     // code with the device layer (the device profile's until then).
