@@ -178,11 +178,12 @@ void BundleLoadManager::DownloadingUpdate() {
     int64_t partialSum = 0;
     if (!m_ABDownloading.empty()) {
         canUpdateSpeed = true;
-        const auto& sizes = update ? update->ABNameAndFileSizeList() : std::map<std::string, int64_t>{};
         for (size_t i = 0; i < m_ABDownloading.size();) {
             const DownLoadingInfo info = m_ABDownloading[i];
-            auto sized = sizes.find(info.ABName);
-            int64_t size = sized == sizes.end() ? 0 : sized->second;
+            int64_t size = 0;
+            if (update)
+                if (auto sized = update->ABNameAndFileSizeList().find(info.ABName); sized != update->ABNameAndFileSizeList().end())
+                    size = sized->second;
             if (CheckNeedDownLoadPatchAB(info.ABName)) {
                 if (update) update->AddToFileTxtVerify(info.ABName);
                 allDownloaded_size += size;
@@ -206,6 +207,9 @@ void BundleLoadManager::DownloadingUpdate() {
             ++i;
         }
     }
+    // the verified list is written whole: once a second while downloading, and when the
+    // running downloads are through
+    if (update && (tick || m_ABDownloading.empty())) update->FlushFileTxtVerify();
     if (!canUpdateSpeed || !tick) return;
     if (m_fLoadedProcess < 0 || std::isnan(m_fLoadedProcess)) return;
     const float speed = float(downloaded_size + downloading_size) / elapsed;

@@ -286,12 +286,18 @@ void ResourceUpdateModule::AddToFileTxtVerify(const std::string& name) {
         Log::Error("[AddToFileTxtVerify]" + name + " does not match files.txt; not listed");
         return;
     }
-    VerifyEntries entries = ReadVerifyFile();
     std::string lineName = VerifyName(name);
-    entries[lineName] = {size, md5};
-    WriteVerifyList(entries);
+    m_pendingVerified[lineName] = {size, md5};
     m_ABNameAndFileSizeList_Verify[lineName] = size;
     m_ABNameAndMD5List_Verify[lineName] = md5;
+}
+
+void ResourceUpdateModule::FlushFileTxtVerify() {
+    if (m_pendingVerified.empty()) return;
+    VerifyEntries entries = ReadVerifyFile();
+    for (auto& [name, entry] : m_pendingVerified) entries[name] = entry;
+    m_pendingVerified.clear();
+    WriteVerifyList(entries);
 }
 
 void ResourceUpdateModule::CopyFilsTextToFilesTextVerity(bool overwrite, bool fromPackage) {
@@ -305,6 +311,7 @@ void ResourceUpdateModule::CopyFilsTextToFilesTextVerity(bool overwrite, bool fr
 }
 
 void ResourceUpdateModule::WriteCheckedFilesTextVerify() {
+    FlushFileTxtVerify();
     VerifyEntries vouched = ReadVerifyFile(), checked;
     for (auto& [name, md5] : m_ABNameAndMD5List) {
         auto path = CacheFile(name);

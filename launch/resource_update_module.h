@@ -159,7 +159,10 @@ public:
     engine::Task DoDownloadFileTxt();
     engine::Task DownloadAndWriteToFile(std::string file, std::function<void(const std::vector<uint8_t>&)> callback);
     void ReadFileTxtVerify();
+    // Vouches for a downloaded bundle that matches "files.txt"; the lines reach
+    // "files_verify.txt" (written whole) at the next flush.
     void AddToFileTxtVerify(const std::string& name);
+    void FlushFileTxtVerify();
     void CopyFilsTextToFilesTextVerity(bool overwrite, bool fromPackage);
     // Writes "files_verify.txt" from the cache files that match the cached "files.txt": those
     // the verified list already vouches for, the others after hashing them.
@@ -255,6 +258,8 @@ private:
         bool hasSignature = false;
     };
     std::optional<PendingLists> m_pendingLists;
+    // Verified lines not yet written (a lost one only costs hashing the file again).
+    std::map<std::string, std::pair<int64_t, std::string>> m_pendingVerified;
     static bool CheckFileTxtSignature(const PendingLists& lists);
     bool m_CheckFileTxtMD5Ok = false;
     std::unique_ptr<ClientFramework::IHttpDownloader> _downloader;

@@ -116,11 +116,12 @@ protected:
             EXPECT_FALSE(name.ends_with(".tmp")) << what << ": " << name;
             if (listed.contains(name)) EXPECT_EQ(Util::md5(Slurp(e.path())), listed[name]) << what << ": " << name;
         }
-        // the verified list never vouches for a cache file that differs from it
+        // the verified list never makes a cache file that differs from the list count as good
+        // (a line it took over from the package may be stale, but then it matches no list)
         std::istringstream lines(Slurp(cache / "files_verify.txt"));
         for (std::string line; std::getline(lines, line);) {
-            std::string name = line.substr(0, line.find('|'));
-            if (fs::exists(cache / name)) EXPECT_EQ(line.substr(line.rfind('|') + 1), Util::md5(Slurp(cache / name))) << what << ": " << line;
+            std::string name = line.substr(0, line.find('|')), md5 = line.substr(line.rfind('|') + 1);
+            if (fs::exists(cache / name) && md5 == listed[name]) EXPECT_EQ(md5, Util::md5(Slurp(cache / name))) << what << ": " << line;
         }
     }
     std::string LoadedScript() {

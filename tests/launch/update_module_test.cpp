@@ -232,6 +232,7 @@ TEST_F(UpdateModuleTest, FileListsParseAndAVerifiedLineOfADeletedFileIsNotTruste
     update->AddToFileTxtVerify("a");
     update->AddToFileTxtVerify("b");
     update->AddToFileTxtVerify("gone");
+    update->FlushFileTxtVerify();
     EXPECT_EQ(Slurp(cache / "files_verify.txt"), "a|4|" + good + "\nc|4|" + good + "\n");
     EXPECT_TRUE(log.Contains("AddToFileTxtVerify check file can't  find " + (cache / "gone").string()));
     EXPECT_FALSE(fs::exists(cache / "files_verify.txt.tmp"));

@@ -1,7 +1,10 @@
 #include "tools/devserver/file_server.h"
 
+#include <arpa/inet.h>
 #include <fnmatch.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <charconv>
@@ -24,6 +27,26 @@ bool ParseInt(std::string_view text, int64_t& out) {
 }
 
 bool Matches(const std::string& glob, const std::string& path) { return fnmatch(glob.c_str(), path.c_str(), 0) == 0; }
+
+// The library listens with a backlog of 5: ten clients connecting at once lose connection
+// attempts to the kernel, each retried a second later. The listening socket of the port gets
+// a deeper backlog (listening again only changes the backlog).
+void DeepenBacklog(int port) {
+    std::error_code ec;
+    for (auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
+        int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_storage addr{};
+        socklen_t len = sizeof addr;
+        int listening = 0;
+        socklen_t optlen = sizeof listening;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) continue;
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &optlen) != 0 || !listening) continue;
+        int bound = addr.ss_family == AF_INET ? ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port)
+                    : addr.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port)
+                                                 : -1;
+        if (bound == port) ::listen(fd, SOMAXCONN);
+    }
+}
 
 bool IsLoopback(const std::string& host) {
     return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
@@ -126,6 +149,9 @@ bool FileServer::Start(const std::string& host, int port, std::string& error) {
     }
     m_host = host;
     auto& server = m_impl->server;
+    // headers and body go out at once (no wait for the client's delayed acknowledgement)
+    server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(1);
     server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         Request logged{req.method, req.path, 404, 0, {}};
         std::optional<std::string> file = engine::SafeJoin(m_root, req.path.substr(req.path.find_first_not_of('/') == std::string::npos
@@ -193,6 +219,7 @@ bool FileServer::Start(const std::string& host, int port, std::string& error) {
         error = "cannot listen on " + host + ":" + std::to_string(port);
         return false;
     }
+    DeepenBacklog(m_port);
     m_thread = std::thread([&server] { server.listen_after_bind(); });
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
