@@ -7,6 +7,7 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/ui/canvas_renderer.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/mask.h"
@@ -331,6 +332,7 @@ void CanvasGroup::Deserialize(const nlohmann::json& f) {
 
 CanvasRegistry::CanvasRegistry() {
     m_hook = World::Current().AddHook(FramePhase::Layout, [this] { UpdateCanvases(); });
+    CanvasRenderer::Get();
 }
 
 CanvasRegistry::~CanvasRegistry() = default;

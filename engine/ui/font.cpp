@@ -80,7 +80,7 @@ Font* Font::Create(const std::string& nameOrPath) {
         }
     if (font->m_faces.empty()) return nullptr;
     font->SetName(nameOrPath.empty() ? "Latin" : nameOrPath);
-    font->m_texture = std::make_unique<Texture2D>(kTextureSize, kTextureSize, TextureFormat::Alpha8, false);
+    font->m_texture = std::make_unique<Texture2D>(kTextureSize, kTextureSize, TextureFormat::RGBA32, false);
     font->m_texture->SetName(font->name() + " Texture");
     font->ClearTexture();
     return font.release();
@@ -125,9 +125,18 @@ int Font::LineHeight(int size) const {
     return int(std::lround(double(f.face()->size->metrics.height) / 64.0));
 }
 
+Texture2D* Font::texture() const {
+    if (m_atlasDirty && m_texture) {
+        m_texture->SetPixels32(m_atlas);
+        m_texture->Apply(false);
+        m_atlasDirty = false;
+    }
+    return m_texture.get();
+}
+
 void Font::ClearTexture() {
-    std::vector<Color32> clear(size_t(kTextureSize) * kTextureSize, Color32{255, 255, 255, 0});
-    m_texture->SetPixels32(clear);
+    m_atlas.assign(size_t(kTextureSize) * kTextureSize, Color32{255, 255, 255, 0});
+    m_atlasDirty = true;
     m_glyphs.clear();
     m_penX = m_penY = 1;
     m_rowHeight = 0;
@@ -182,13 +191,12 @@ bool Font::Rasterize(const Key& key, CharacterInfo& info) {
             textureRebuilt.Invoke();
         }
         // Texture rows run bottom-up: the glyph's top row goes highest.
-        std::vector<Color> pixels(size_t(w) * size_t(h));
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 uint8_t a = bm.buffer[size_t(y) * size_t(std::abs(bm.pitch)) + size_t(x)];
-                pixels[size_t(h - 1 - y) * size_t(w) + size_t(x)] = Color(1, 1, 1, float(a) / 255.0f);
+                m_atlas[size_t(m_penY + h - 1 - y) * kTextureSize + size_t(m_penX + x)] = Color32{255, 255, 255, a};
             }
-        m_texture->SetPixels(m_penX, m_penY, w, h, pixels);
+        m_atlasDirty = true;
         float inv = 1.0f / float(kTextureSize);
         info.uvBottomLeft = {float(m_penX) * inv, float(m_penY) * inv};
         info.uvTopRight = {float(m_penX + w) * inv, float(m_penY + h) * inv};

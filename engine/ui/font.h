@@ -48,7 +48,8 @@ public:
     int Ascent(int size) const;
     int Descent(int size) const;  // below the baseline, positive
     int LineHeight(int size) const;
-    Texture2D* texture() const { return m_texture.get(); }
+    // The glyph texture, brought up to date with the glyphs rasterised since the last call.
+    Texture2D* texture() const;
     // Raised after the texture was cleared; meshes built before hold stale texture places.
     UIEvent<> textureRebuilt;
     unsigned textureGeneration() const { return m_generation; }
@@ -71,6 +72,8 @@ private:
     std::vector<std::shared_ptr<FontFace>> m_faces;
     std::vector<std::string> m_names;
     std::unique_ptr<Texture2D> m_texture;
+    std::vector<Color32> m_atlas;  // glyph pixels, rows bottom-up, copied to the texture when dirty
+    mutable bool m_atlasDirty = true;
     std::unordered_map<Key, CharacterInfo, KeyHash> m_glyphs;
     int m_penX = 1, m_penY = 1, m_rowHeight = 0;
     unsigned m_generation = 0;

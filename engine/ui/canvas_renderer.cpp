@@ -1,0 +1,108 @@
+#include "engine/ui/canvas_renderer.h"
+
+#include <algorithm>
+
+#include "engine/render/raster.h"
+#include "engine/render/render_pipeline.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/mask.h"
+#include "engine/ui/screen_ray.h"
+
+namespace engine {
+
+namespace {
+
+Rect ScreenBounds(const GraphicDrawState& d) {
+    glm::vec2 lo = glm::min(glm::min(d.screen[0], d.screen[1]), glm::min(d.screen[2], d.screen[3]));
+    glm::vec2 hi = glm::max(glm::max(d.screen[0], d.screen[1]), glm::max(d.screen[2], d.screen[3]));
+    return Rect::MinMax(lo.x, lo.y, hi.x, hi.y);
+}
+
+void ClipTo(RasterTarget& t, const Rect& r) {
+    t.x0 = std::max(t.x0, int(std::floor(r.xMin() + 0.5f)));
+    t.y0 = std::max(t.y0, int(std::floor(r.yMin() + 0.5f)));
+    t.x1 = std::min(t.x1, int(std::floor(r.xMax() + 0.5f)));
+    t.y1 = std::min(t.y1, int(std::floor(r.yMax() + 0.5f)));
+}
+
+void DrawGroup(const CanvasRegistry::Group& group, const Camera* cam, RenderTexture& target, const Rect& viewport) {
+    RasterTarget base = RasterTarget::Of(target, viewport);
+    base.depth = nullptr;
+    std::vector<Vertex2D> verts;
+    std::vector<int> indices;
+    for (Graphic* g : group.graphics) {
+        const GraphicDrawState& d = g->drawState();
+        if (d.depth < 0) continue;
+        if (auto* mask = g->GetComponent<Mask>(); mask && mask->MaskEnabled() && !mask->showMaskGraphic()) continue;
+        const UIMesh& mesh = g->mesh();
+        if (mesh.indices.empty()) continue;
+        float alpha = d.alpha * g->rendererColor().a;
+        if (alpha <= 0) continue;
+        RasterTarget t = base;
+        if (d.clipped) ClipTo(t, d.clipRect);
+        for (const Graphic* stencil : d.stencils)
+            if (stencil) ClipTo(t, ScreenBounds(stencil->drawState()));
+        if (t.x1 <= t.x0 || t.y1 <= t.y0) continue;
+        Color tint = g->rendererColor();
+        tint.a = alpha;
+        verts.clear();
+        verts.reserve(mesh.vertices.size());
+        for (const UIVertex& v : mesh.vertices) {
+            glm::vec3 s = WorldToScreen(cam, glm::vec3(d.localToWorld * glm::vec4(v.position, 1.0f)));
+            verts.push_back({{s.x, s.y, 0.0f}, v.uv0, v.color.ToColor() * tint});
+        }
+        indices.assign(mesh.indices.begin(), mesh.indices.end());
+        RasterState state;
+        state.blend = BlendMode::Alpha;
+        state.depthTest = false;
+        state.depthWrite = false;
+        state.cull = CullMode::Off;
+        state.texture = g->mainTexture();
+        DrawTriangles2D(t, state, verts, indices);
+    }
+}
+
+bool IsOverlay(const Canvas& root) {
+    return root.renderMode() == RenderMode::ScreenSpaceOverlay ||
+           (root.renderMode() == RenderMode::ScreenSpaceCamera && !root.worldCamera());
+}
+
+}  // namespace
+
+CanvasRenderer::CanvasRenderer() {
+    RenderPipeline& pipeline = RenderPipeline::Get();
+    m_overlay = pipeline.AddOverlayDrawer([this](RenderTexture& screen) { DrawOverlay(screen); });
+    m_camera = pipeline.AddCameraDrawer([this](Camera& cam, RenderTexture& target) { DrawForCamera(cam, target); });
+}
+
+CanvasRenderer::~CanvasRenderer() {
+    if (World* w = World::TryCurrent())
+        if (auto* p = w->FindService<RenderPipeline>()) {
+            p->RemoveDrawer(m_overlay);
+            p->RemoveDrawer(m_camera);
+        }
+}
+
+void CanvasRenderer::DrawOverlay(RenderTexture& screen) {
+    auto* registry = World::Current().FindService<CanvasRegistry>();
+    if (!registry) return;
+    Rect whole(0, 0, float(screen.width()), float(screen.height()));
+    for (const auto& group : registry->drawOrder())
+        if (group.canvas && IsOverlay(*group.canvas->rootCanvas())) DrawGroup(group, nullptr, screen, whole);
+}
+
+void CanvasRenderer::DrawForCamera(Camera& camera, RenderTexture& target) {
+    auto* registry = World::Current().FindService<CanvasRegistry>();
+    if (!registry) return;
+    for (const auto& group : registry->drawOrder()) {
+        if (!group.canvas) continue;
+        Canvas* root = group.canvas->rootCanvas();
+        if (IsOverlay(*root)) continue;
+        bool mine = root->renderMode() == RenderMode::ScreenSpaceCamera ? root->worldCamera() == &camera
+                                                                        : (camera.cullingMask() & (1 << root->gameObject()->layer())) != 0;
+        if (mine) DrawGroup(group, &camera, target, camera.pixelRect());
+    }
+}
+
+}  // namespace engine
