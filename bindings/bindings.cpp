@@ -4,6 +4,7 @@ namespace Bindings {
 
 void RegisterAll(lua_State* L) {
     RegisterEngine(L);
+    RegisterRender(L);
     RegisterCore(L);
     RegisterResources(L);
     RegisterLaunch(L);

@@ -3,6 +3,7 @@
 #include "bindings/bindings.h"
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/render/mesh.h"
 #include "engine/lua/binding.h"
 #include "engine/world.h"
 
@@ -38,6 +39,7 @@ void RegisterEngine(lua_State* L) {
         .Static("Find", [](std::string_view path) { return GameObject::Find(path); })
         .Static("FindWithTag", [](std::string_view tag) { return GameObject::FindWithTag(tag); })
         .Static("FindGameObjectsWithTag", [](std::string_view tag) { return GameObject::FindGameObjectsWithTag(tag); })
+        .Static("CreatePrimitive", [](PrimitiveType type) { return CreatePrimitive(type); })
         .Property<&GameObject::transform>("transform")
         .Property<&GameObject::activeSelf>("activeSelf")
         .Property<&GameObject::activeInHierarchy>("activeInHierarchy")
@@ -126,7 +128,10 @@ void RegisterEngine(lua_State* L) {
         .StaticProperty<&Screen::width>("width")
         .StaticProperty<&Screen::height>("height")
         .StaticProperty<&Screen::dpi>("dpi")
-        .StaticProperty<&Screen::sleepTimeout, &Screen::SetSleepTimeout>("sleepTimeout");
+        .StaticProperty<&Screen::sleepTimeout, &Screen::SetSleepTimeout>("sleepTimeout")
+        .StaticProperty<&Screen::fullScreen>("fullScreen")
+        .StaticProperty<&Screen::orientation, &Screen::SetOrientation>("orientation")
+        .Static("SetResolution", [](int w, int h, bool full) { Screen::SetResolution(w, h, full); });
 
     lua::Enum<RuntimePlatform>(L, "RuntimePlatform",
                                {{"Android", RuntimePlatform::Android},
