@@ -21,6 +21,7 @@
 #include "launch/launch_manager.h"
 #include "launch/resource_update_module.h"
 #include "login/login_manager.h"
+#include "login/role_controller.h"
 #include "resources/asset_bundle_module.h"
 #include "net/message_manager.h"
 #include "net/net.h"
@@ -144,6 +145,8 @@ void Install() {
     b.launcherText = [](int32_t id) { return StringConst::GetText(id).value_or(""); };
     b.nowLanguage = [] { return StringConst::GetNowLanguage(); };
     b.createPool = &GameBase::PoolModule::CreatePoolForBundles;
+
+    LoginManager::InstallMessageReceivers();
 
     ClientFramework::LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;
     ClientFramework::LuaManager::InstallHooks();

@@ -8,6 +8,7 @@ void RegisterAll(lua_State* L) {
     RegisterCore(L);
     RegisterResources(L);
     RegisterLaunch(L);
+    RegisterLogin(L);
 }
 
 }  // namespace Bindings

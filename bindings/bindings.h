@@ -12,5 +12,6 @@ void RegisterRender(lua_State* L);
 void RegisterCore(lua_State* L);
 void RegisterResources(lua_State* L);
 void RegisterLaunch(lua_State* L);
+void RegisterLogin(lua_State* L);
 
 }  // namespace Bindings

@@ -115,6 +115,11 @@ bool Scenario::Set(const std::string& rawKey, const std::string& rawValue, std::
     else if (key == "queue") rc = ParseInt(value, queue) ? 1 : -1;
     else if (key == "roles") rc = ParseInt(value, roles) ? 1 : -1;
     else if (key == "password") rc = (password = value, 1);
+    else if (key == "list_error") rc = ParseInt(value, listError) ? 1 : -1;
+    else if (key == "create_error") rc = ParseInt(value, createError) ? 1 : -1;
+    else if (key == "enter_error") rc = ParseInt(value, enterError) ? 1 : -1;
+    else if (key == "no_ticket") rc = ParseBool(value, noTicket) ? 1 : -1;
+    else if (key == "logout_reason") rc = ParseInt(value, logoutReason) ? 1 : -1;
     else if (key == "refuse") {
         bool on = false;
         rc = ParseBool(value, on) ? 1 : -1;
@@ -380,17 +385,19 @@ void GameServer::HandleLogin(Conn& conn, const PacketData& packet) {
                     account.roles.push_back(role);
                 }
             }
-            Packet::Token* token = rep.mutable_token();
-            token->set_signature(RandomHex(16));
-            token->set_accid(account.accid);
-            token->set_zone(req->zone());
-            token->set_platform(req->platform());
-            token->set_expirytime(uint64_t(engine::Clock::UtcNowMillis() / 1000 + 3600));
-            token->set_accname(req->account());
             rep.set_username(req->account());
             rep.set_usertoken(RandomHex(8));
             rep.set_userid(std::to_string(account.accid));
-            m_tokens[token->signature()] = req->account();
+            if (!s.noTicket) {
+                Packet::Token* token = rep.mutable_token();
+                token->set_signature(RandomHex(16));
+                token->set_accid(account.accid);
+                token->set_zone(req->zone());
+                token->set_platform(req->platform());
+                token->set_expirytime(uint64_t(engine::Clock::UtcNowMillis() / 1000 + 3600));
+                token->set_accname(req->account());
+                m_tokens[token->signature()] = req->account();
+            }
         }
     }
     Send(conn, Packet::LOGIN_REP, rep);
@@ -424,7 +431,19 @@ void GameServer::HandleGame(Conn& conn, const PacketData& packet) {
         Send(conn, Packet::TOKEN_LOGIN_REP, rep);
         if (rep.errcode() == Packet::TokenLoginRep::SUCCESS && first) {
             Send(conn, Packet::SERVERTIME_SYNC, ServerTimeNow());
-            Send(conn, Packet::GAMEREADY_NTF, Packet::GameReadyNtf());
+            int queued;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                queued = m_accounts[conn.account].queueLeft;
+            }
+            // A queued account hears its position first and is let in once it reaches the front.
+            if (queued > 0) {
+                Packet::QueueInfoSync sync;
+                sync.set_waitnum(queued);
+                Send(conn, Packet::QUEUEINFO_SYNC, sync);
+            } else {
+                Send(conn, Packet::GAMEREADY_NTF, Packet::GameReadyNtf());
+            }
         }
         return;
     }
@@ -433,10 +452,11 @@ void GameServer::HandleGame(Conn& conn, const PacketData& packet) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             Account& a = m_accounts[conn.account];
-            sync.set_waitnum(a.queueLeft);
             if (a.queueLeft > 0) --a.queueLeft;
+            sync.set_waitnum(a.queueLeft);
         }
-        Send(conn, Packet::QUEUEINFO_SYNC, sync);
+        if (sync.waitnum() > 0) Send(conn, Packet::QUEUEINFO_SYNC, sync);
+        else Send(conn, Packet::GAMEREADY_NTF, Packet::GameReadyNtf());
         return;
     }
     case Packet::LISTROLE_REQ: {
@@ -444,7 +464,9 @@ void GameServer::HandleGame(Conn& conn, const PacketData& packet) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (conn.account.empty()) rep.set_errcode(Packet::ListRoleRep::PARAM_ERROR);
-            for (const auto& r : m_accounts[conn.account].roles) *rep.add_rolelist() = r;
+            else if (m_options.scenario.listError != 0) rep.set_errcode(Packet::ListRoleRep::ErrorCode(m_options.scenario.listError));
+            else
+                for (const auto& r : m_accounts[conn.account].roles) *rep.add_rolelist() = r;
         }
         Send(conn, Packet::LISTROLE_REP, rep);
         return;
@@ -457,6 +479,8 @@ void GameServer::HandleGame(Conn& conn, const PacketData& packet) {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (req->nickname().empty() || conn.account.empty()) {
                 rep.set_errcode(Packet::CreateRoleRep::PARAM_ERROR);
+            } else if (m_options.scenario.createError != 0) {
+                rep.set_errcode(Packet::CreateRoleRep::ErrorCode(m_options.scenario.createError));
             } else {
                 Packet::ListRoleRep::RoleInfo role;
                 role.set_id(m_nextRole++);
@@ -491,15 +515,25 @@ void GameServer::HandleGame(Conn& conn, const PacketData& packet) {
         if (!req) return;
         Account account;
         bool found = false;
+        int scripted, logoutReason;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             account = m_accounts[conn.account];
             for (const auto& r : account.roles) found = found || r.id() == req->roleid();
+            scripted = m_options.scenario.enterError;
+            logoutReason = m_options.scenario.logoutReason;
         }
         Packet::EnterRoleRep rep;
         if (!found) rep.set_errcode(Packet::EnterRoleRep::PARAM_ERROR);
+        else if (scripted != 0) rep.set_errcode(Packet::EnterRoleRep::ErrorCode(scripted));
         Send(conn, Packet::ENTERROLE_REP, rep);
-        if (found) EnterWorld(conn, account, req->roleid());
+        if (rep.errcode() != Packet::EnterRoleRep::SUCCESS) return;
+        EnterWorld(conn, account, req->roleid());
+        if (logoutReason >= 0) {
+            Packet::LogoutNtf ntf;
+            ntf.set_reason(Packet::LogoutNtf::Reason(logoutReason));
+            Send(conn, Packet::LOGOUT_NTF, ntf);
+        }
         return;
     }
     case Packet::SCRIPTCALL_NTF: {

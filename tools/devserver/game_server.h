@@ -31,14 +31,20 @@ struct Scenario {
     int loginError = 0;     // LoginRep.errcode for every login (0: success)
     int tokenError = 0;     // TokenLoginRep.errcode for a first verification (3: overload)
     int reverifyError = 0;  // TokenLoginRep.errcode for a re-verification
-    int queue = 0;          // queue positions reported before the queue is left
+    int queue = 0;          // queue position reported at entry; each QueueInfoReq moves it up one, 0 is ready
     int roles = 1;          // roles an account starts with
     std::string password;   // when set, the only password accepted
+    int listError = 0;      // ListRoleRep.errcode (0: the account's roles)
+    int createError = 0;    // CreateRoleRep.errcode (0: created)
+    int enterError = 0;     // EnterRoleRep.errcode (0: entered)
+    bool noTicket = false;  // a successful LoginRep carries no token
+    int logoutReason = -1;  // LogoutNtf.reason sent right after a role is entered (-1: none)
 
     // "key = value" lines; '#' starts a comment. Keys: login.silent, login.drop_after,
     // login.delay_ms, game.* likewise, silent/drop_after/delay_ms for both, login_error,
-    // token_error, reverify_error, queue, roles, password; refuse (login and ticket refused),
-    // overload (ticket refused as overloaded). False on an unknown key or bad value.
+    // token_error, reverify_error, queue, roles, password, list_error, create_error, enter_error,
+    // no_ticket, logout_reason; refuse (login and ticket refused), overload (ticket refused as
+    // overloaded). False on an unknown key or bad value.
     bool Set(const std::string& key, const std::string& value, std::string& error);
     bool LoadFile(const std::string& path, std::string& error);
 };

@@ -17,7 +17,8 @@ void Usage() {
                  "                 [--http-root DIR [--http-port N] [--fault GLOB=SPEC[@K] ...]]\n"
                  "  port 0 picks a free port; scenario keys: silent, drop_after, delay_ms (also with\n"
                  "  login. or game. in front), login_error, token_error, reverify_error, queue, roles,\n"
-                 "  password, refuse, overload\n"
+                 "  password, list_error, create_error, enter_error, no_ticket, logout_reason, refuse,\n"
+                 "  overload\n"
                  "  --http-root serves DIR over HTTP on the host (loopback only), printing \"http HOST:PORT\" and\n"
                  "  one line per request; a fault applies to request paths matching GLOB (for the first K only\n"
                  "  with @K): drop:N (close after N body bytes), corrupt, 404, length:+N, length:-N, slow:BPS\n";

@@ -59,6 +59,13 @@ TEST(DevServerScenario, KeysFilesAndErrors) {
     EXPECT_EQ(s.login.delayMs, 20);
     EXPECT_EQ(s.game.delayMs, 20);
     EXPECT_EQ(s.tokenError, 3);
+    EXPECT_EQ(s.logoutReason, -1);
+    EXPECT_TRUE(s.Set("logout_reason", "1", error));
+    EXPECT_TRUE(s.Set("no_ticket", "", error));
+    EXPECT_TRUE(s.Set("enter_error", "7", error));
+    EXPECT_EQ(s.logoutReason, 1);
+    EXPECT_TRUE(s.noTicket);
+    EXPECT_EQ(s.enterError, 7);
     EXPECT_FALSE(s.Set("queue", "many", error));
     EXPECT_FALSE(s.Set("nonsense", "1", error));
     EXPECT_NE(error.find("nonsense"), std::string::npos);

@@ -1,0 +1,122 @@
+#include "login/login_hooks.h"
+
+#include <array>
+
+#include "engine/log.h"
+#include "engine/object.h"
+#include "login/login_manager.h"
+
+LoginHooks& LoginHooks::Get() {
+    static LoginHooks hooks;
+    return hooks;
+}
+
+namespace LoginHost {
+
+namespace {
+LoginHooks& H() { return LoginHooks::Get(); }
+std::array<int32_t, 2> g_waitCounts{};
+}  // namespace
+
+void ShowOK(const std::string& text, std::function<void()> onOk) {
+    if (H().showMessageBoxOK) return H().showMessageBoxOK(text, std::move(onOk));
+    engine::Log::Info("[Login] message box (no box manager): " + text);
+}
+
+void ShowOKCancel(const std::string& text, std::function<void()> onOk, std::function<void()> onCancel, bool showCancel) {
+    if (H().showMessageBoxOKCancel) return H().showMessageBoxOKCancel(text, std::move(onOk), std::move(onCancel), showCancel);
+    engine::Log::Info("[Login] message box (no box manager): " + text);
+}
+
+void ClearAllBoxes() {
+    if (H().clearAllMessageBoxes) H().clearAllMessageBoxes();
+}
+
+void ShowWaiting(LoginWait kind, std::optional<float> delaySeconds) {
+    if (H().showWaiting) return H().showWaiting(kind, delaySeconds);
+    ++g_waitCounts[size_t(kind)];
+}
+
+void HideWaiting(LoginWait kind) {
+    if (H().hideWaiting) return H().hideWaiting(kind);
+    // As the overlay does: surplus hides leave the count at 0.
+    int32_t& n = g_waitCounts[size_t(kind)];
+    if (n > 0) --n;
+}
+
+void CloseWaiting() {
+    if (H().closeWaiting) return H().closeWaiting();
+    g_waitCounts = {};
+}
+
+void CreatePanel(const std::string& path, bool local, std::function<void(engine::GameObject*)> done) {
+    if (H().createPanel) return H().createPanel(path, local, std::move(done));
+    engine::Log::Info("[Login] panel " + path + " not opened: no panel manager");
+}
+
+void ClosePanel(engine::GameObject* panel, bool local) {
+    if (!panel) return;
+    if (H().closePanel) return H().closePanel(panel, local);
+    engine::Destroy(panel);
+}
+
+bool AddClick(engine::GameObject* panel, engine::GameObject* button, std::function<void(engine::GameObject*)> action) {
+    if (!H().addClick) return false;
+    H().addClick(panel, button, std::move(action));
+    return true;
+}
+
+int32_t FallbackWaitCount(LoginWait kind) { return g_waitCounts[size_t(kind)]; }
+
+void SdkLoginGame(const std::string& userId, const std::string& userName, const std::string& userToken) {
+    if (H().sdkLoginGame) H().sdkLoginGame(userId, userName, userToken);
+}
+
+void SdkRoleCreate(uint64_t roleId, const std::string& nickname, uint64_t createTime) {
+    if (H().sdkRoleCreate) H().sdkRoleCreate(roleId, nickname, createTime);
+}
+
+void SdkRoleLogin() {
+    if (H().sdkRoleLogin) H().sdkRoleLogin();
+}
+
+void SdkPlayerLogin(uint64_t createTime) {
+    if (H().sdkPlayerLogin) H().sdkPlayerLogin(createTime);
+}
+
+void SdkValueChanged(uint32_t key, int64_t change, int32_t source) {
+    if (H().sdkValueChanged) H().sdkValueChanged(key, change, source);
+}
+
+void SdkLogout() {
+    if (H().sdkLogout) return H().sdkLogout();
+    engine::Log::Info("[Login] no SDK layer: account logout skipped");
+}
+
+void SdkLogoutDoNotNeedRep() {
+    if (H().sdkLogoutDoNotNeedRep) H().sdkLogoutDoNotNeedRep();
+}
+
+void SdkExitGame() {
+    if (H().sdkExitGame) return H().sdkExitGame();
+    engine::Log::Info("ExitGame--->");
+    if (LoginManager* login = LoginManager::Instance()) login->ExitGame();
+}
+
+std::string SdkPlatformConfig(const std::string& attribute) {
+    return H().sdkPlatformConfig ? H().sdkPlatformConfig(attribute) : std::string();
+}
+
+void SdkSetSupportThirdPay(bool on) {
+    if (H().sdkSetSupportThirdPay) H().sdkSetSupportThirdPay(on);
+}
+
+void CrashReporterUserId(const std::string& userId) {
+    if (H().crashReporterUserId) H().crashReporterUserId(userId);
+}
+
+std::vector<LoginServer> ServerList() { return H().serverList ? H().serverList() : std::vector<LoginServer>{}; }
+
+int32_t ServerState(int32_t id) { return H().serverState ? H().serverState(id) : 0; }
+
+}  // namespace LoginHost

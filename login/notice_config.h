@@ -1,0 +1,7 @@
+#pragma once
+// Server notices.
+class NoticeConfig {
+public:
+    static NoticeConfig& Instance();
+    void CloseNoticeUI();
+};
