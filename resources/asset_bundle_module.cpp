@@ -465,7 +465,7 @@ void AssetBundleModule::GetLanguageGameSetting() {
     std::string result, fallback;
     bool first = true;
     if (auto bytes = LoadConfigBytes("ui/LanguageType", ".json")) {
-        if (auto table = ClientFramework::JsonManager::Parse2Table(std::span<const uint8_t>(*bytes))) {
+        if (auto table = ClientFramework::JsonManager::Parse2Table(std::span<const uint8_t>(*bytes), "ui/LanguageType")) {
             try {
                 for (auto& row : table->Iterate()) {
                     auto variant = row.Get<std::string>("variant_name");

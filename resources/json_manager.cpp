@@ -142,6 +142,10 @@ std::shared_ptr<ConfigData> JsonManager::DeserializeTable(std::span<const uint8_
     std::string decoded;
     std::string_view text = DecodeText(bytes, decoded, false);  // the parser validates UTF-8 itself
     if (text.size() >= std::numeric_limits<uint32_t>::max()) throw ConfigFormatError("configuration table too large");
+    if (text.empty()) {  // as the parser would answer, without handing it a null buffer
+        LogNullResult();
+        return nullptr;
+    }
 
     simdjson::dom::parser& parser = TableParser();
     element root;
@@ -180,7 +184,7 @@ std::shared_ptr<ConfigData> JsonManager::DeserializeTable(std::span<const uint8_
     return data;
 }
 
-std::unique_ptr<ConfigTable> JsonManager::Parse2Table(std::span<const uint8_t> bytes) {
+std::unique_ptr<ConfigTable> JsonManager::Parse2Table(std::span<const uint8_t> bytes, std::string_view name) {
     try {
         std::shared_ptr<ConfigData> data = DeserializeTable(bytes);
         if (!data) throw ConfigError("the table text reads as null");
@@ -188,7 +192,7 @@ std::unique_ptr<ConfigTable> JsonManager::Parse2Table(std::span<const uint8_t> b
         table->ResetData(std::move(data));
         return table;
     } catch (const std::exception& e) {
-        engine::Log::Error(std::string("[JsonManager.Parse2Table]") + e.what());
+        engine::Log::Error("[JsonManager.Parse2Table]" + (name.empty() ? std::string() : std::string(name) + ": ") + e.what());
         return nullptr;
     }
 }

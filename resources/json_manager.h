@@ -96,8 +96,9 @@ public:
     // one such pass may run in the process at a time.
     static ConfigRowsRange ParseConfigRows(std::span<const uint8_t> bytes);
     static ConfigRowsRange ParseConfigRows(std::vector<uint8_t>&& bytes);
-    // A new table, also without "id" (then empty); nothing on any failure (logged).
-    static std::unique_ptr<ConfigTable> Parse2Table(std::span<const uint8_t> bytes);
+    // A new table, also without "id" (then empty); nothing on any failure (logged, with the
+    // table's name when given).
+    static std::unique_ptr<ConfigTable> Parse2Table(std::span<const uint8_t> bytes, std::string_view name = {});
     static std::unique_ptr<ConfigTable> Parse2Table(std::string_view text);
 
     // The column store of a table's bytes; null (after the null-result error) when the text

@@ -6,12 +6,32 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_read.h"
+
 namespace ClientFramework {
+
+namespace json_detail {
+// A JSON array as a list; numbers go through the checked conversion, never a bare cast.
+template <class T, class BasicJson>
+std::vector<T> ListOf(const BasicJson& j, std::string_view what) {
+    if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+        if (!j.is_array()) return j.template get<std::vector<T>>();  // raises the usual type error
+        std::vector<T> out;
+        out.reserve(j.size());
+        for (const auto& item : j) out.push_back(engine::NumberAs<T>(item, what));
+        return out;
+    } else {
+        return j.template get<std::vector<T>>();
+    }
+}
+}  // namespace json_detail
 
 class JsonSerializationBitArray {
 public:
@@ -71,7 +91,7 @@ void to_json(BasicJson& j, const JsonSerialization<T>& value) {
 
 template <class BasicJson, class T>
 void from_json(const BasicJson& j, JsonSerialization<T>& value) {
-    value.list = j.at("list").template get<std::vector<T>>();
+    value.list = json_detail::ListOf<T>(j.at("list"), "list");
 }
 
 // A map as the parallel fields "keys" and "values".
@@ -114,8 +134,8 @@ void to_json(BasicJson& j, const JsonSerialization<K, V>& value) {
 
 template <class BasicJson, class K, class V>
 void from_json(const BasicJson& j, JsonSerialization<K, V>& value) {
-    value.keys = j.at("keys").template get<std::vector<K>>();
-    value.values = j.at("values").template get<std::vector<V>>();
+    value.keys = json_detail::ListOf<K>(j.at("keys"), "keys");
+    value.values = json_detail::ListOf<V>(j.at("values"), "values");
     value.OnAfterDeserialize();
 }
 
@@ -140,7 +160,7 @@ template <class BasicJson>
 void from_json(const BasicJson& j, JsonWindowConfigNodeM& v) {
     v.Name = j.value("Name", std::string());
     v.Title = j.value("Title", std::string());
-    v.Index = j.value("Index", int32_t(0));
+    v.Index = engine::NumberOr(j, "Index", int32_t(0));
     v.ScriptString = j.value("ScriptString", std::string());
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/animation.h"
+#include "engine/json_read.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -62,17 +63,17 @@ AnimationCurve::Property ParseProperty(std::string_view name, bool& ok) {
 }  // namespace
 
 void ReadAnimationClip(const nlohmann::json& j, AnimationClip& clip) {
-    clip.length = j.value("length", 0.0f);
-    clip.frameRate = j.value("frameRate", 30.0f);
+    clip.length = NumberOr(j, "length", 0.0f);
+    clip.frameRate = NumberOr(j, "frameRate", 30.0f);
     clip.wrapMode = ParseWrapMode(j.value("wrapMode", std::string("Default")));
     clip.legacy = j.value("legacy", true);
     for (const auto& e : j.value("events", nlohmann::json::array())) {
         AnimationEvent ev;
-        ev.time = e.value("time", 0.0f);
+        ev.time = NumberOr(e, "time", 0.0f);
         ev.functionName = e.value("function", std::string());
         ev.stringParameter = e.value("parameter", std::string());
-        ev.floatParameter = e.value("floatParameter", 0.0f);
-        ev.intParameter = e.value("intParameter", 0);
+        ev.floatParameter = NumberOr(e, "floatParameter", 0.0f);
+        ev.intParameter = NumberOr(e, "intParameter", 0);
         clip.AddEvent(std::move(ev));
     }
     for (const auto& c : j.value("curves", nlohmann::json::array())) {
@@ -87,8 +88,8 @@ void ReadAnimationClip(const nlohmann::json& j, AnimationClip& clip) {
         for (const auto& k : c.value("keys", nlohmann::json::array())) {
             if (!k.is_array() || k.empty()) continue;
             glm::vec4 v(0.0f, 0.0f, 0.0f, 1.0f);
-            for (size_t i = 1; i < k.size() && i <= 4; ++i) v[int(i - 1)] = k[i].get<float>();
-            curve.times.push_back(k[0].get<float>());
+            for (size_t i = 1; i < k.size() && i <= 4; ++i) v[int(i - 1)] = NumberAs<float>(k[i], "key");
+            curve.times.push_back(NumberAs<float>(k[0], "key time"));
             curve.values.push_back(v);
         }
         if (!std::is_sorted(curve.times.begin(), curve.times.end())) {

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/json_read.h"
 #include "engine/log.h"
 #include "engine/render/renderer.h"
 #include "engine/world.h"
@@ -31,12 +32,20 @@ Ref<GameObject>& HolderRef() {
 
 glm::vec3 ReadVec3(const nlohmann::json& j, glm::vec3 fallback) {
     if (!j.is_array() || j.size() < 3) return fallback;
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    return {NumberAs<float>(j[0], "x"), NumberAs<float>(j[1], "y"), NumberAs<float>(j[2], "z")};
 }
 
 glm::vec4 ReadVec4(const nlohmann::json& j, glm::vec4 fallback) {
     if (!j.is_array() || j.size() < 4) return fallback;
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+    return {NumberAs<float>(j[0], "x"), NumberAs<float>(j[1], "y"), NumberAs<float>(j[2], "z"), NumberAs<float>(j[3], "w")};
+}
+
+// A texture side from a texture file: the most a texture may measure, so a file cannot make
+// the reader fill gigabytes of pixels.
+int TextureSide(const nlohmann::json& j, const char* key) {
+    int side = NumberOr(j, key, 0);
+    if (side > 16384) throw std::out_of_range(std::string("texture ") + key + " above 16384: " + std::to_string(side));
+    return side;
 }
 
 // A member that is an object, else an empty object (safe to iterate).
@@ -48,7 +57,7 @@ const nlohmann::json& ObjectField(const nlohmann::json& j, const char* key) {
 
 glm::vec2 ReadVec2(const nlohmann::json& j, glm::vec2 fallback) {
     if (!j.is_array() || j.size() < 2) return fallback;
-    return {j[0].get<float>(), j[1].get<float>()};
+    return {NumberAs<float>(j[0], "x"), NumberAs<float>(j[1], "y")};
 }
 
 std::unique_ptr<Transform> MakeTransform(const nlohmann::json& d) {
@@ -118,7 +127,7 @@ GameObject* BuildNode(const nlohmann::json& d, Transform* parent, BuildContext& 
     go->SetActive(d.value("active", true));  // under the inactive holder: no hooks
     if (auto it = d.find("layer"); it != d.end()) {
         if (it->is_number_integer())
-            go->SetLayer(it->get<int>());
+            go->SetLayer(NumberAs<int>(*it, "layer"));
         else if (it->is_string())
             go->SetLayer(std::max(0, LayerMask::NameToLayer(it->get<std::string>())));
     }
@@ -240,6 +249,10 @@ std::vector<GameObject*> BuildTree(std::span<const nlohmann::json> roots, const 
             Log::Error("[Template] a template must be a JSON object");
             continue;
         }
+        if (!WithinDepth(desc)) {
+            Log::Error("[Template] refused: a template nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+            continue;
+        }
         try {
             ctx.roots.push_back(BuildNode(desc, TemplateHolder()->transform(), ctx));
         } catch (const std::exception& ex) {
@@ -321,6 +334,8 @@ std::vector<Object*> MaterializeAsset(std::string_view fileName, std::span<const
             return out;
         }
         auto j = nlohmann::json::parse(bytes.begin(), bytes.end());
+        // The readers below recurse (templates, copies of scene roots and atlas sprites).
+        if (!WithinDepth(j)) throw std::length_error("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
         switch (kind) {
         case AssetKind::Template: {
             BuildScope scope(&resolver);
@@ -339,7 +354,7 @@ std::vector<Object*> MaterializeAsset(std::string_view fileName, std::span<const
             return out;
         }
         case AssetKind::Texture: {
-            auto tex = std::make_unique<Texture2D>(j.value("width", 0), j.value("height", 0));
+            auto tex = std::make_unique<Texture2D>(TextureSide(j, "width"), TextureSide(j, "height"));
             if (auto c = j.find("color"); c != j.end()) {
                 std::vector<Color> fill(size_t(tex->width()) * size_t(tex->height()), Color(ReadVec4(*c, glm::vec4(1.0f))));
                 tex->SetPixels(fill);
@@ -357,7 +372,7 @@ std::vector<Object*> MaterializeAsset(std::string_view fileName, std::span<const
                 glm::vec4 r = ReadVec4(s.value("rect", nlohmann::json()), glm::vec4(0.0f));
                 sp->rect = Rect(r.x, r.y, r.z, r.w);
                 sp->pivot = ReadVec2(s.value("pivot", nlohmann::json()), glm::vec2(0.5f));
-                sp->pixelsPerUnit = s.value("pixelsPerUnit", 100.0f);
+                sp->pixelsPerUnit = NumberOr(s, "pixelsPerUnit", 100.0f);
                 sp->border = ReadVec4(s.value("border", nlohmann::json()), glm::vec4(0.0f));
                 if (resolver && !sp->textureName.empty())
                     sp->texture = Ref<Texture2D>(static_cast<Texture2D*>(resolver(sp->textureName, AssetType::Of<Texture2D>())));
@@ -383,9 +398,9 @@ std::vector<Object*> MaterializeAsset(std::string_view fileName, std::span<const
         }
         case AssetKind::Audio: {
             auto clip = std::make_unique<AudioClip>();
-            clip->length = j.value("length", 0.0f);
-            clip->frequency = j.value("frequency", 44100);
-            clip->channels = j.value("channels", 2);
+            clip->length = NumberOr(j, "length", 0.0f);
+            clip->frequency = NumberOr(j, "frequency", 44100);
+            clip->channels = NumberOr(j, "channels", 2);
             adopt(std::move(clip));
             return out;
         }
@@ -408,9 +423,9 @@ std::vector<Object*> MaterializeAsset(std::string_view fileName, std::span<const
         case AssetKind::Material: {
             auto mat = std::make_unique<Material>();
             mat->SetShaderName(j.value("shader", std::string()));
-            if (j.contains("queue")) mat->SetRenderQueue(j["queue"].get<int>());
+            if (j.contains("queue")) mat->SetRenderQueue(NumberAs<int>(j["queue"], "queue"));
             for (const auto& k : j.value("keywords", nlohmann::json::array())) mat->EnableKeyword(k.get<std::string>());
-            for (auto& [k, v] : ObjectField(j, "floats").items()) mat->SetFloat(k, v.get<float>());
+            for (auto& [k, v] : ObjectField(j, "floats").items()) mat->SetFloat(k, NumberAs<float>(v, k));
             for (auto& [k, v] : ObjectField(j, "colors").items()) mat->SetColor(k, Color(ReadVec4(v, glm::vec4(0.0f))));
             for (auto& [k, v] : ObjectField(j, "vectors").items()) mat->SetVector(k, ReadVec4(v, glm::vec4(0.0f)));
             for (auto& [k, v] : ObjectField(j, "textures").items()) {
@@ -429,12 +444,12 @@ std::vector<Object*> MaterializeAsset(std::string_view fileName, std::span<const
             shader->SetName(j.value("name", stem));
             shader->properties = j.value("properties", std::vector<std::string>{});
             for (auto& [k, v] : ObjectField(j, "tags").items()) shader->tags[k] = v.get<std::string>();
-            shader->renderQueue = j.value("queue", 2000);
+            shader->renderQueue = NumberOr(j, "queue", 2000);
             shader->lit = j.value("lit", false);
             std::string blend = j.value("blend", std::string("opaque"));
             shader->blend = blend == "alpha" ? BlendMode::Alpha : blend == "additive" ? BlendMode::Additive : BlendMode::Opaque;
-            shader->passCount = j.value("passes", 1);
-            shader->maximumLOD = j.value("lod", -1);
+            shader->passCount = NumberOr(j, "passes", 1);
+            shader->maximumLOD = NumberOr(j, "lod", -1);
             ShaderLibrary::Get().Register(shader.get());
             adopt(std::move(shader));
             return out;

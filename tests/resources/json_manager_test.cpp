@@ -40,7 +40,7 @@ TEST(Parse2Table, FailuresAreLoggedAndGiveNothing) {
         const char* text;
         const char* logged;
     };
-    for (const Case& c : {Case{R"({"id":[1,2)", "malformed"}, Case{"null", kNullError}, Case{"  ", kNullError},
+    for (const Case& c : {Case{R"({"id":[1,2)", "malformed"}, Case{"null", kNullError}, Case{"  ", kNullError}, Case{"", kNullError},
                           Case{R"([{"id":1}])", "not an array"}, Case{R"({"id":5})", "column \"id\""},
                           Case{R"({"id":[1],"x":null})", "column \"x\""}, Case{R"({"id":[1]} trailing)", "malformed"},
                           Case{R"({"id":[123456789012345678901234567890]})", "malformed"}}) {
@@ -49,6 +49,18 @@ TEST(Parse2Table, FailuresAreLoggedAndGiveNothing) {
         EXPECT_TRUE(log.Contains(LogLevel::Error, c.logged)) << c.text;
         EXPECT_TRUE(log.Contains(LogLevel::Error, "[JsonManager.Parse2Table]")) << c.text;
     }
+    // A named table is named in the error.
+    engine::LogCapture log;
+    const uint8_t bad[] = {'{'};
+    EXPECT_EQ(JsonManager::Parse2Table(std::span<const uint8_t>(bad), "ui/LanguageType"), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "[JsonManager.Parse2Table]ui/LanguageType: malformed JSON"));
+    // An empty table gives no rows (it never reaches the parser).
+    int rows = 0;
+    for (auto& row : JsonManager::ParseConfigRows(std::span<const uint8_t>())) {
+        (void)row;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 0);
 }
 
 TEST(Parse2Table, ByteOrderMarksAndIllFormedUtf8) {
@@ -220,6 +232,14 @@ TEST(JsonSerializationHelpers, MapsAndListsAsFields) {
     std::string text = JsonManager::Serialize(windows);
     EXPECT_EQ(text, R"({"functionNodeList":[{"Name":"n","Title":"t","Index":2,"ScriptString":"s"}]})");
     EXPECT_EQ(JsonManager::Deserialize<JsonWindowConfigNodeMList>(text)->functionNodeList.at(0).Index, 2);
+    // Numbers the fields cannot hold raise like any wrongly shaped value, never cast blindly.
+    for (const char* bad : {R"({"functionNodeList":[{"Index":1e41}]})", R"({"functionNodeList":[{"Index":2147483648}]})"})
+        EXPECT_THROW(JsonManager::Deserialize<JsonWindowConfigNodeMList>(bad), nlohmann::json::out_of_range) << bad;
+    EXPECT_THROW(JsonManager::Deserialize<JsonSerialization<int>>(R"({"list":[1, -1e41]})"), nlohmann::json::out_of_range);
+    EXPECT_THROW((JsonManager::Deserialize<JsonSerialization<int, int>>(R"({"keys":[1e20],"values":[1]})")),
+                 nlohmann::json::out_of_range);
+    EXPECT_EQ(JsonManager::Deserialize<JsonWindowConfigNodeMList>(R"({"functionNodeList":[{"Index":3.9}]})")
+                  ->functionNodeList.at(0).Index, 3);
 }
 
 TEST(TextDecode, SanitizeReplacesMaximalIllFormedSubparts) {

@@ -7,6 +7,7 @@
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/zip_archive.h"
+#include "engine/json_read.h"
 #include "tests/engine/assets/bundle_test_util.h"
 #include "tests/support/world_fixture.h"
 
@@ -222,6 +223,67 @@ TEST(ZipArchive, RefusesUnsafeAndDuplicateEntryNames) {
     EXPECT_FALSE(ReadZipFile(dupPath, &error));
     EXPECT_NE(error.find("duplicate"), std::string::npos) << error;
     std::filesystem::remove_all(dir);
+}
+
+// Numbers a file form cannot hold make the asset unreadable instead of being cast blindly;
+// numbers that fit still read (a fraction dropped for an integer field).
+TEST_F(AssetBundleTest, OutOfRangeNumbersMakeTheAssetUnreadable) {
+    struct Case {
+        const char* file;
+        const char* json;
+    } refused[] = {
+        {"a.audio", R"({"frequency": 1e41})"},           {"a.audio", R"({"channels": 4294967296})"},
+        {"a.audio", R"({"length": 1e300})"},             {"a.tex", R"({"width": -1e41})"},
+        {"a.tex", R"({"width": 100000, "height": 1})"},  {"a.prefab", R"({"layer": 4294967296})"},
+        {"a.prefab", R"({"transform": {"position": [1e39, 0, 0]}})"},
+        {"a.anim", R"({"events": [{"time": -1e300}]})"}, {"a.mat", R"({"queue": 9.3e18})"},
+        {"a.mat", R"({"floats": {"_X": 1e39}})"},        {"a.sprite", R"({"pixelsPerUnit": 1e39})"},
+        {"a.audio", R"({"frequency": "high"})"},
+    };
+    for (const auto& c : refused) {
+        AssetStore store;
+        log.Clear();
+        std::string_view text(c.json);
+        EXPECT_TRUE(MaterializeAsset(c.file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), store, {}).empty())
+            << c.json;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, std::string("unreadable asset ") + c.file) ||
+                    log.Contains(LogLevel::Error, "[Template] unreadable template: [json.exception.out_of_range.406]"))
+            << c.json;
+    }
+    AssetStore store;
+    std::string_view fits = R"({"frequency": 22050.75, "channels": -2147483648, "length": 3.4e38})";
+    auto made = MaterializeAsset("a.audio", std::span(reinterpret_cast<const uint8_t*>(fits.data()), fits.size()), store, {});
+    ASSERT_EQ(made.size(), 1u);
+    auto* clip = static_cast<AudioClip*>(made[0]);
+    EXPECT_EQ(clip->frequency, 22050);
+    EXPECT_EQ(clip->channels, -2147483648);
+    EXPECT_FLOAT_EQ(clip->length, 3.4e38f);
+}
+
+// Trees nested deeper than the limit are refused before anything recurses over them.
+TEST_F(AssetBundleTest, DeeplyNestedAssetsAreRefused) {
+    auto nested = [](const std::string& open, const std::string& close, int levels, const std::string& leaf) {
+        std::string s;
+        for (int i = 0; i < levels; ++i) s += open;
+        s += leaf;
+        for (int i = 0; i < levels; ++i) s += close;
+        return s;
+    };
+    // A template nests two levels per object (its object and its "children" array).
+    std::string shallow = nested(R"({"children":[)", "]}", kMaxJsonDepth / 2 - 1, "{}");
+    std::string deep = nested(R"({"children":[)", "]}", kMaxJsonDepth / 2 + 1, "{}");
+    auto bytes = [](const std::string& s) { return std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()); };
+    AssetStore store;
+    EXPECT_EQ(MaterializeAsset("ok.prefab", bytes(shallow), store, {}).size(), 1u);
+    EXPECT_TRUE(MaterializeAsset("deep.prefab", bytes(deep), store, {}).empty());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "unreadable asset deep.prefab: nested deeper than"));
+    std::string roots = R"({"roots":)" + nested("[", "]", kMaxJsonDepth, "") + "}";
+    EXPECT_TRUE(MaterializeAsset("deep.scene", bytes(roots), store, {}).empty());
+    std::string sprites = R"({"sprites":)" + nested("[", "]", kMaxJsonDepth, "") + "}";
+    EXPECT_TRUE(MaterializeAsset("deep.atlas", bytes(sprites), store, {}).empty());
+    EXPECT_EQ(BuildTemplate(nlohmann::json::parse(deep)), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "[Template] refused: a template nested deeper than"));
+    store.DestroyAll();
 }
 
 // Entry sizes are checked against the limit before anything is reserved, and the bytes against
