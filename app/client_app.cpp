@@ -1,7 +1,10 @@
 #include "app/client_app.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <filesystem>
 #include <thread>
@@ -9,6 +12,7 @@
 
 #include "app/stop_requests.h"
 #include "app/wiring.h"
+#include "core/client_hooks.h"
 #include "core/debug_log.h"
 #include "core/facade.h"
 #include "core/game_manager.h"
@@ -28,17 +32,91 @@ namespace {
 // clocks, the waits on them and the game modules move on by this much instead.
 constexpr float kLongestFrameSeconds = 1.0f;
 
+// Why a run could not start: its exit code and one line. A script that cannot be found often
+// sits in a bundle that did not open, so the first such failure the log showed goes with the
+// line (lines reach the log as ever; the capture is emptied every frame).
+// Empty when a file can be written into the folder, else the system's reason (read-only, full).
+std::string WriteProblem(const std::string& folder) {
+    std::string probe = engine::JoinPath(folder, ".client-write-probe");
+    errno = 0;
+    FILE* f = std::fopen(probe.c_str(), "wb");
+    if (!f) return std::strerror(errno);
+    bool ok = std::fputc('1', f) != EOF;
+    ok = std::fclose(f) == 0 && ok;  // a full disk shows here, when the byte is flushed
+    int error = errno;
+    std::remove(probe.c_str());
+    return ok ? std::string() : std::strerror(error ? error : EIO);
+}
+
+// The first error line a capture holds (from those starting with `prefix`), without what
+// follows its first line break.
+std::string FirstError(const engine::LogCapture& log, std::string_view prefix = {}) {
+    for (const auto& line : log.Lines())
+        if (line.level == engine::LogLevel::Error && line.text.starts_with(prefix)) return line.text.substr(0, line.text.find('\n'));
+    return {};
+}
+
+// Empty when the packaged manifest reads, else the first error its reading logged.
+std::string ManifestProblem(const std::string& path) {
+    engine::LogCapture log;
+    log.SetPassThrough(true);
+    if (ResourceUpdateModule::LoadLocalBundleManifestFile(path)) return {};
+    std::string why = FirstError(log);
+    return why.empty() ? "unreadable " + path : why;
+}
+
+class StartFailure {
+public:
+    StartFailure() { m_log.SetPassThrough(true); }
+    // "what: reason", cut to its first line (a script error brings its traceback along).
+    void Fail(int code, const std::string& what, std::string reason) {
+        if (m_code != kExitNormal) return;
+        TakeFirstError();
+        reason.resize(std::min(reason.find('\n'), reason.size()));
+        m_code = code;
+        m_why = what + ": " + reason;
+        if (!m_bundleError.empty() && m_bundleError.find(reason) == std::string::npos)
+            m_why += " (first bundle error: " + m_bundleError + ")";
+    }
+    void TakeFirstError() {
+        if (m_bundleError.empty()) m_bundleError = FirstError(m_log, "[AssetBundle] ");
+        m_log.Clear();
+    }
+    bool failed() const { return m_code != kExitNormal; }
+    int code() const { return m_code; }
+    const std::string& why() const { return m_why; }
+
+private:
+    engine::LogCapture m_log;
+    std::string m_bundleError;
+    int m_code = kExitNormal;
+    std::string m_why;
+};
+
 }  // namespace
 
 int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
     engine::Log::SetMinLevel(options.logLevel);
     engine::Application::SetProfile(options.profile);
-    engine::Settings::Instance().Open(engine::JoinPath(options.profile.persistentDataPath, "prefs.sqlite"));
+    StartFailure start;
+    std::string settingsError;
+    const std::string& device = options.profile.persistentDataPath;
+    std::string settingsPath = engine::JoinPath(device, "prefs.sqlite");
+    if (std::string problem = WriteProblem(device); !problem.empty())
+        start.Fail(kExitDevice, "the device folder cannot be written: " + device, problem);
+    else if (!engine::Settings::Instance().Open(settingsPath, &settingsError))
+        start.Fail(kExitDevice, "the device folder cannot be written: " + settingsPath, settingsError);
+    if (start.failed()) {
+        if (summary) summary->failure = start.why();
+        return start.code();
+    }
     for (const auto& [key, value] : options.settings) engine::Settings::Instance().SetString(key, value);
 
     engine::World world;
     ClientWiring::Install();
     ClientFramework::LuaLoader::SetLooseScriptsFolder(options.scripts);
+    auto& clientHooks = ClientHooks::Get();
+    clientHooks.luaStartFailed = [&start](const std::string& why) { start.Fail(kExitScripts, "the scripts did not start", why); };
 
     // Until the launch flow exists the client does what its update screen would: load the
     // resources through the bundle start-up, then create the host object "GameManager".
@@ -62,6 +140,10 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
             engine::Log::Warning("[Client] the package holds no bundles (" + platform +
                                  " manifest); starting without content");
             createHost();
+        } else if (std::string problem = ManifestProblem(engine::JoinPath(options.profile.streamingAssetsPath, platform + "/" + platform));
+                   !problem.empty()) {
+            // The content starts from this manifest: unreadable, nothing could ever load.
+            start.Fail(kExitContent, "the content cannot start: its manifest cannot be read", problem);
         } else {
             // The update component that the launch flow would have made: once it has read the
             // identity and the bundle mode (its start, next frame) the bundles are loaded.
@@ -82,7 +164,7 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
     int frames = 0;
     double elapsed = 0;
     StopRequests stop(options.frames >= 0 || options.seconds >= 0 ? options.stallSeconds : 0);
-    while (!stop.requested() && !world.quitRequested()) {
+    while (!stop.requested() && !world.quitRequested() && !start.failed()) {
         if (options.frames >= 0 && frames >= options.frames) break;
         if (options.seconds >= 0 && elapsed >= options.seconds - 1e-9) break;
         stop.FrameStarted(frames + 1);
@@ -103,8 +185,10 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
         if (loadAfterStep) std::exchange(loadAfterStep, nullptr)();
         ++frames;
         elapsed += dt;
+        start.TakeFirstError();
     }
     world.Quit();
+    clientHooks.luaStartFailed = nullptr;
 
     if (summary) {
         summary->frames = frames;
@@ -117,6 +201,7 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
             summary->unscaledSteps = gm->CurUnscaledFrame;
             summary->scaledSteps = gm->CurScaledFrame;
         }
+        summary->failure = start.why();
     }
-    return 0;
+    return start.code();
 }

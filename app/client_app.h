@@ -5,6 +5,15 @@
 
 #include "app/options.h"
 
+// The process exit codes (the README's table lists them).
+enum ClientExitCode : int {
+    kExitNormal = 0,   // the run ended: frame or time limit, quit request, stop request
+    kExitUsage = 2,    // a bad option or a missing folder
+    kExitDevice = 3,   // the device folder cannot be written (its settings store does not open)
+    kExitContent = 4,  // the package's content cannot be read (its bundle manifest)
+    kExitScripts = 5,  // the Lua start failed: a script missing, unloadable or raising
+};
+
 struct ClientRunSummary {
     int frames = 0;
     double seconds = 0;
@@ -12,7 +21,9 @@ struct ClientRunSummary {
     unsigned long long unscaledSteps = 0;
     int captures = 0;  // screen pictures written (--capture)
     unsigned long long scaledSteps = 0;
+    std::string failure;  // why a run that could not start ended, one line; empty otherwise
 };
 
-// Runs until the frame or time limit, a quit request or a signal; returns the process exit code.
+// Runs until the frame or time limit, a quit request, a stop request or a failed start;
+// returns the process exit code.
 int RunClient(const ClientOptions& options, ClientRunSummary* summary = nullptr);

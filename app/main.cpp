@@ -12,10 +12,11 @@ int main(int argc, char** argv) {
     }
     if (!parsed.options) {
         std::fprintf(stderr, "client: %s\n", parsed.error.c_str());
-        return 2;
+        return kExitUsage;
     }
     ClientRunSummary summary;
     int code = RunClient(*parsed.options, &summary);
+    if (!summary.failure.empty()) std::fprintf(stderr, "client: %s\n", summary.failure.c_str());
     std::printf("client: %d frames, %.3f s of frame time\n", summary.frames, summary.seconds);
     std::printf("client: managers: %s\n", summary.managers.c_str());
     std::printf("client: %llu unscaled and %llu scaled steps\n", summary.unscaledSteps, summary.scaledSteps);

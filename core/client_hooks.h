@@ -16,6 +16,9 @@ struct ClientHooks {
     std::function<void(const std::string&, const std::string&)> callMethod;  // table, function
     std::function<bool()> luaAlive;
     std::function<void()> luaClose;
+    // The Lua start raised (a script missing, unloadable or failing), with the reason; the
+    // client ends its run on it. Without it the start stays armed for its next trigger.
+    std::function<void(const std::string&)> luaStartFailed;
     // Resources.
     std::function<bool()> resourcesLoaded;
     std::function<void(std::function<void()>)> loadResources;

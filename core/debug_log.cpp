@@ -1,5 +1,7 @@
 #include "core/debug_log.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -91,9 +93,10 @@ std::ofstream* FileLogDebug::OpenLogFile(FLTEnum type) {
     } else if (!fs::exists(file, ec)) {
         fs::create_directories(folder, ec);
     }
+    errno = 0;
     auto stream = std::make_unique<std::ofstream>(file, std::ios::binary | std::ios::trunc);
     if (!*stream) {
-        engine::Log::Error("[FileLogDebug] cannot open log file " + file.string());
+        engine::Log::Error("[FileLogDebug] cannot open log file " + file.string() + ": " + std::strerror(errno ? errno : EIO));
         return nullptr;
     }
     std::ofstream* raw = stream.get();
@@ -112,8 +115,15 @@ void FileLogDebug::WriteLogFile(FLTEnum type, std::string text) {
     }
     if (!stream) return;
     if (text.empty() || text.back() != '\n') text.push_back('\n');
+    errno = 0;
     stream->write(text.data(), std::streamsize(text.size()));
     stream->flush();
+    if (!*stream) {
+        // A full or failing disk: said once, then the file is given up for the process.
+        engine::Log::Error("[FileLogDebug] cannot write log file " + std::string(FLTName(type)) + ".log: " +
+                           std::strerror(errno ? errno : EIO) + "; file logging stops");
+        fsDic[type] = nullptr;
+    }
 }
 
 // ---- DebugLog ----

@@ -217,6 +217,7 @@ void GameManager::OnInitialize() {
     } catch (const std::exception& e) {
         // A start-up script failed: the start stays armed and runs again on its next trigger.
         DebugLog::LogErrorFormat("[GameManager] Lua start stopped: {0}", e.what());
+        if (hooks.luaStartFailed) hooks.luaStartFailed(e.what());
         return;
     }
     initialize = true;

@@ -37,10 +37,11 @@ std::string_view LogLevelName(LogLevel level) {
 void Log::Write(LogLevel level, std::string_view message) {
     if (int(level) < g_minLevel.load(std::memory_order_relaxed)) return;
     std::lock_guard lock(g_mutex);
-    bool toSink = g_captures.empty();
+    // A line reaches the sink unless a live capture holds it back.
+    bool toSink = true;
     for (LogCapture* capture : g_captures) {
         capture->Add(level, message);
-        if (capture->m_state->passThrough) toSink = true;
+        if (!capture->m_state->passThrough) toSink = false;
     }
     if (!toSink) return;
     if (g_sink)

@@ -45,7 +45,8 @@ public:
     bool Contains(LogLevel level, std::string_view fragment) const;
     size_t Count(std::string_view fragment) const;
     void Clear();
-    // Also echo captured lines to the sink (off by default, so tests stay quiet).
+    // Let captured lines reach the sink as well (off by default, so tests stay quiet): a line
+    // reaches the sink when every live capture passes it through.
     void SetPassThrough(bool on);
 
 private:

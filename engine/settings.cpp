@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <map>
 
 #include "engine/log.h"
@@ -27,11 +28,22 @@ struct Settings::Impl {
         if (db) sqlite3_close(db);
         db = nullptr;
     }
-    bool Exec(const char* sql) {
+    // SQLite's reason for the last failure, with the system's when there is one.
+    std::string Reason() const {
+        std::string why = sqlite3_errmsg(db);
+        if (int sys = db ? sqlite3_system_errno(db) : 0) why += std::string(" (") + std::strerror(sys) + ")";
+        return why;
+    }
+    // Logs a failure, or hands its reason to `why` instead.
+    bool Exec(const char* sql, std::string* why = nullptr) {
         char* err = nullptr;
         if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-            Log::Error(std::string("[Settings] ") + (err ? err : "sqlite error"));
+            std::string reason = err ? err : Reason();
             sqlite3_free(err);
+            if (why)
+                *why = std::move(reason);
+            else
+                Log::Error("[Settings] " + reason);
             return false;
         }
         return true;
@@ -76,19 +88,28 @@ Settings& Settings::Instance() {
     return instance;
 }
 
-bool Settings::Open(const std::string& path) {
+bool Settings::Open(const std::string& path, std::string* error) {
     Close();
-    if (sqlite3_open(path.c_str(), &m_impl->db) != SQLITE_OK) {
-        Log::Error("[Settings] cannot open " + path);
+    std::string why;
+    auto fail = [&] {
+        Log::Error("[Settings] cannot open " + path + ": " + why);
+        if (error) *error = why;
         m_impl->CloseDb();
         return false;
+    };
+    if (sqlite3_open(path.c_str(), &m_impl->db) != SQLITE_OK) {
+        why = m_impl->Reason();
+        return fail();
+    }
+    // SQLite falls back to reading alone when it may not write: every later write would fail.
+    if (sqlite3_db_readonly(m_impl->db, "main") == 1) {
+        why = "the file or its folder is read-only";
+        return fail();
     }
     // Every write is its own transaction, synced before it returns.
-    if (!m_impl->Exec("PRAGMA synchronous=FULL;") ||
-        !m_impl->Exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)")) {
-        m_impl->CloseDb();
-        return false;
-    }
+    if (!m_impl->Exec("PRAGMA synchronous=FULL;", &why) ||
+        !m_impl->Exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)", &why))
+        return fail();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(m_impl->db, "SELECT key, kind, value FROM prefs", -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {

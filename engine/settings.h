@@ -14,8 +14,9 @@ public:
     // The process-wide store. Before Open it keeps values in memory only.
     static Settings& Instance();
 
-    // Opens (creating) the store file; values written before are not carried over.
-    bool Open(const std::string& path);
+    // Opens (creating) the store file; values written before are not carried over. False
+    // (logged, the reason also in `error`) when it cannot be opened for writing.
+    bool Open(const std::string& path, std::string* error = nullptr);
     void Close();
     const std::string& Path() const { return m_path; }
 

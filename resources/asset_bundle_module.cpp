@@ -251,7 +251,7 @@ bool AssetBundleDownload::OnFinish() {
         std::string fileName = update ? update->SaveNetAssetBundleManifestToCache(m_download->data()) : std::string();
         if (fileName.empty()) {
             // nothing newer was stored: the manifest in use stays, and the waiter hears of it
-            Log::Warning("[AssetBundleLoad]the downloaded manifest was not stored:" + name);
+            Log::Warning("[AssetBundleLoad]the downloaded manifest is not newer than the local one; nothing to load:" + name);
             if (m_kLoadCallBack) m_kLoadCallBack(nullptr);
             return true;
         }

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "app/options.h"
 #include "core/facade.h"
 #include "core/game_manager.h"
+#include "tests/engine/assets/bundle_test_util.h"
 #include "tests/support/child_process.h"
 #include "tests/support/world_fixture.h"
 
@@ -28,11 +30,30 @@ TEST(ClientOptions, BadOptionsAndMissingFoldersAreOneLineErrors) {
         {{"--device", pkg + "/d", "--package", pkg, "--frames", "-3"}, "bad frame count"},
         {{"--device", pkg + "/d", "--package", pkg, "--dt", "0"}, "bad frame time"},
         {{"--device", pkg + "/d", "--package", pkg, "--language", "Elvish"}, "unknown language"},
-        {{"--device", pkg + "/d", "--package", pkg, "--bogus", "1"}, "unknown option"},
         {{"--device", pkg + "/d", "--package", pkg, "--version-code", "0"}, "bad version code"},
         {{"--device", pkg + "/d", "--package", pkg, "--setting", "=x"}, "a setting is KEY=VALUE"},
-        {{"--device"}, "needs a value"},
         {{"--device", pkg + "/d", "--package", pkg, "--capture-every", "0"}, "bad capture interval"},
+        {{"--device", pkg + "/d", "--package", pkg, "--bogus", "1"}, "unknown option: --bogus"},
+        {{"--device", pkg + "/d", "--package", pkg, "--bogus"}, "unknown option: --bogus"},
+        {{"--device", pkg + "/d", "--package", pkg, "--bogus=1"}, "unknown option: --bogus"},
+        {{"--device"}, "needs a value"},
+        {{"--device=" + pkg + "/d", "--package=" + pkg, "--frames=10", "--dt=0.5"}, ""},
+        {{"--device", pkg + "/d", "--package", pkg, "--frames=x"}, "bad frame count"},
+        // Not finite, or absurd.
+        {{"--device", pkg + "/d", "--package", pkg, "--dt", "nan"}, "bad frame time"},
+        {{"--device", pkg + "/d", "--package", pkg, "--dt", "inf"}, "bad frame time"},
+        {{"--device", pkg + "/d", "--package", pkg, "--seconds", "nan"}, "bad seconds"},
+        {{"--device", pkg + "/d", "--package", pkg, "--seconds", "inf"}, "bad seconds"},
+        {{"--device", pkg + "/d", "--package", pkg, "--seconds", "1e30"}, "bad seconds"},
+        {{"--device", pkg + "/d", "--package", pkg, "--dpi", "nan"}, "bad dpi"},
+        {{"--device", pkg + "/d", "--package", pkg, "--dpi", "inf"}, "bad dpi"},
+        {{"--device", pkg + "/d", "--package", pkg, "--dpi", "1e30"}, "bad dpi"},
+        {{"--device", pkg + "/d", "--package", pkg, "--screen", "100000x750"}, "bad screen size"},
+        {{"--device", pkg + "/d", "--package", pkg, "--frames", "99999999999"}, "bad frame count"},
+        // Only platforms with a bundle folder are offered.
+        {{"--device", pkg + "/d", "--package", pkg, "--platform", "Linux"},
+         "unknown platform: Linux (one of Android, iOS, Windows, OSX, WebGL)"},
+        {{"--device", pkg + "/d", "--package", pkg, "--platform=WebGL"}, ""},
     };
     for (const auto& c : cases) {
         auto r = ParseClientOptions(c.args);
@@ -45,10 +66,12 @@ TEST(ClientOptions, BadOptionsAndMissingFoldersAreOneLineErrors) {
         }
     }
     auto r = ParseClientOptions({"--device", pkg + "/d/", "--package", pkg, "--platform", "iOS", "--memory-mb", "1024",
-                                 "--screen", "2400x1080", "--version-code", "12", "--setting", "ContentPublicKey=ab=cd"});
+                                 "--screen", "2400x1080", "--version-code", "12", "--setting", "ContentPublicKey=ab=cd",
+                                 "--frames=7"});
     ASSERT_TRUE(r.options);
     EXPECT_EQ(r.options->profile.versionCode, 12);
     EXPECT_EQ(r.options->settings, (std::vector<std::pair<std::string, std::string>>{{"ContentPublicKey", "ab=cd"}}));
+    EXPECT_EQ(r.options->frames, 7);
     EXPECT_EQ(r.options->profile.platform, engine::RuntimePlatform::IPhonePlayer);
     EXPECT_EQ(r.options->profile.screenWidth, 2400);
     EXPECT_EQ(r.options->profile.persistentDataPath.back(), 'd');
@@ -115,11 +138,112 @@ TEST(ClientRun, BootsFromPackedBundlesAndRunsMainFromTheScriptBundles) {
 
 namespace {
 
-// A client run over loose scripts whose Main.lua is the given text.
+// Packs the sample content into a fresh package under dir.
+std::filesystem::path PackedPackage(const std::filesystem::path& dir) {
+    auto package = dir / "package";
+    std::filesystem::create_directories(package / "Resources");
+    std::filesystem::copy(std::string(CLIENT_SOURCE_DIR) + "/content/package", package,
+                          std::filesystem::copy_options::recursive);
+    std::string pack = std::string(CLIENT_BINARY_DIR) + "/bin/bundlepack " + CLIENT_SOURCE_DIR + "/content " +
+                       (package / "StreamingAssets").string() + " > /dev/null";
+    EXPECT_EQ(std::system(pack.c_str()), 0);
+    return package;
+}
+
+// Content that cannot start ends the run at once with its exit code and one line saying why.
+TEST(ClientRun, ContentThatCannotStartEndsTheRunWithItsCodeAndReason) {
+    namespace fs = std::filesystem;
+    auto overwrite = [](const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; };
+    struct Case {
+        const char* name;
+        std::function<std::vector<std::string>(const fs::path& dir)> prepare;  // gives the extra options
+        int code;
+        std::vector<std::string> why;  // fragments of the line, in order
+    } cases[] = {
+        {"manifest that is no zip",
+         [&](const fs::path& dir) {
+             overwrite(PackedPackage(dir) / "StreamingAssets/Android/Android", "garbage");
+             return std::vector<std::string>{};
+         },
+         kExitContent,
+         {"the content cannot start: its manifest cannot be read: [AssetBundle] cannot open ", "/Android/Android: Not a zip archive"}},
+        {"manifest whose dependencies loop",
+         [&](const fs::path& dir) {
+             testing_support::WriteBundle((PackedPackage(dir) / "StreamingAssets/Android/Android").string(), "Android",
+                                          {{"AssetBundleManifest.manifest",
+                                            R"({"bundles": [{"name": "a", "dependencies": ["b"]}, {"name": "b", "dependencies": ["a"]}]})"}});
+             return std::vector<std::string>{};
+         },
+         kExitContent,
+         {"the content cannot start: its manifest cannot be read: [AssetBundleManifest] refused: a dependency loop a -> b -> a"}},
+        {"script bundle that is no zip",
+         [&](const fs::path& dir) {
+             overwrite(PackedPackage(dir) / "StreamingAssets/Android/lua", "junk");
+             return std::vector<std::string>{};
+         },
+         kExitScripts,
+         {"the scripts did not start: cannot open Main.lua: No such file or directory (first bundle error: [AssetBundle] cannot open ",
+          "/Android/lua: Not a zip archive)"}},
+        {"Main.lua that raises",
+         [&](const fs::path& dir) {
+             fs::create_directories(dir / "scripts");
+             overwrite(dir / "scripts" / "Main.lua", "error('boom')");
+             fs::create_directories(dir / "package");
+             return std::vector<std::string>{"--scripts", (dir / "scripts").string()};
+         },
+         kExitScripts,
+         {"the scripts did not start: Main.lua:1: boom"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dir = testing_support::MakeTempDir();
+        std::vector<std::string> args = c.prepare(dir);
+        args.insert(args.end(), {"--device", (dir / "device").string(), "--package", (dir / "package").string(), "--frames",
+                                 "60", "--dt", "0.016666668"});
+        auto r = ParseClientOptions(args);
+        ASSERT_TRUE(r.options) << r.error;
+        engine::LogCapture log;
+        ClientFramework::GameManager::initialize = false;
+        ClientRunSummary summary;
+        EXPECT_EQ(RunClient(*r.options, &summary), c.code);
+        EXPECT_LT(summary.frames, 60);
+        size_t at = 0;
+        for (const auto& fragment : c.why) {
+            at = summary.failure.find(fragment, at);
+            EXPECT_NE(at, std::string::npos) << fragment << "\n in: " << summary.failure;
+        }
+        EXPECT_EQ(summary.failure.find('\n'), std::string::npos) << summary.failure;
+        AppFacade::Shutdown();
+        fs::remove_all(dir);
+    }
+}
+
+// A device folder that takes no file ends the run before anything starts, with the system's reason.
+TEST(ClientRun, AReadOnlyDeviceEndsTheRunWithItsReason) {
+    auto dir = testing_support::MakeTempDir();
+    auto device = dir / "device";
+    std::filesystem::create_directories(device);
+    if (std::system(("mount -t tmpfs -o ro,size=16k tmpfs " + device.string() + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a read-only file system here";
+    auto r = ParseClientOptions({"--device", device.string(), "--package", dir.string(), "--frames", "5"});
+    ClientRunSummary summary;
+    int code = r.options ? RunClient(*r.options, &summary) : -1;
+    std::system(("umount " + device.string()).c_str());
+    EXPECT_EQ(code, kExitDevice);
+    EXPECT_EQ(summary.failure, "the device folder cannot be written: " + device.string() + ": Read-only file system");
+    EXPECT_EQ(summary.frames, 0);
+    std::filesystem::remove_all(dir);
+}
+
+// A client run over loose scripts whose Main.lua is the given text (with the other scripts the
+// Lua start runs, empty).
 struct ScriptRun {
     explicit ScriptRun(const std::string& main) : dir(testing_support::MakeTempDir()) {
-        std::filesystem::create_directories(dir / "scripts");
+        std::filesystem::create_directories(dir / "scripts" / "Base");
         std::ofstream(dir / "scripts" / "Main.lua") << main;
+        std::ofstream(dir / "scripts" / "PreLoad.lua") << "";
+        std::ofstream(dir / "scripts" / "Base" / "Game_C.lua") << "Game = {OnInitOK = function() end}";
+        std::ofstream(dir / "scripts" / "Base" / "EventManager.lua") << "";
     }
     ~ScriptRun() {
         AppFacade::Shutdown();

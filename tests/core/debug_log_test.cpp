@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -45,6 +46,19 @@ TEST_F(DebugLogTest, LineFormAndPlatformLevel) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "a1"));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "w"));
     EXPECT_EQ(SysLog(), "[Normal:1234]a1\n[Warning:1234]w\n");
+}
+
+// A log file that cannot take more (a full disk) says so once with the reason, then stays quiet.
+TEST_F(DebugLogTest, AFullDiskIsReportedOnceWithItsReason) {
+    std::string folder = DevicePath() + "/log";
+    std::filesystem::create_directories(folder);
+    if (std::system(("mount -t tmpfs -o size=16k tmpfs " + folder + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    FileLogDebug::SetIsEditorState(false, true);
+    std::string line(1000, 'x');
+    for (int i = 0; i < 100; ++i) DebugLog::FileLog(FLTEnum::SysLog, line);
+    std::system(("umount " + folder).c_str());
+    EXPECT_EQ(log.Count("[FileLogDebug] cannot write log file SysLog.log: No space left on device; file logging stops"), 1u);
 }
 
 TEST_F(DebugLogTest, OnScreenTextRestartsAfterElevenMessages) {
