@@ -4,6 +4,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/mask.h"
 #include "engine/ui/rect_transform.h"
@@ -32,6 +33,7 @@ void RegisterUIComponentTypes() {
         ComponentTypes::Register<Slider>("Slider");
         ComponentTypes::Register<Scrollbar>("Scrollbar");
         ComponentTypes::Register<ScrollRect>("ScrollRect");
+        ComponentTypes::Register<InputField>("InputField");
         ComponentTypes::Register<Mask>("Mask");
         ComponentTypes::Register<RectMask2D>("RectMask2D");
         ComponentTypes::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
