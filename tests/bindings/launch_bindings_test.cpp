@@ -4,19 +4,13 @@
 #include "launch/client.h"
 #include "tests/bindings/script_host_fixture.h"
 
-using ClientFramework::LuaManager;
-
 namespace {
 
 class LaunchBindings : public testing_support::ScriptHostFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        ASSERT_TRUE(UseSampleScripts());
-        host = engine::GameObject::Create("GameManager");
-        manager = host->AddComponent<LuaManager>();
-        AppFacade::Instance().AddManager(ManagerName::Lua, manager);
-        manager->InitStart();
+        ASSERT_NO_FATAL_FAILURE(StartSampleScripts());
         Client::SetClientVersionAndFileServerUrl("1.2.3.4", "http://a/;http://b/", "app", 7, "g", 3, 2);
     }
     void TearDown() override {

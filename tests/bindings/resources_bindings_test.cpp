@@ -18,11 +18,7 @@ class ResourcesBindings : public testing_support::ScriptHostFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        ASSERT_TRUE(UseSampleScripts());
-        host = engine::GameObject::Create("GameManager");
-        manager = host->AddComponent<LuaManager>();
-        AppFacade::Instance().AddManager(ManagerName::Lua, manager);
-        manager->InitStart();
+        ASSERT_NO_FATAL_FAILURE(StartSampleScripts());
         ClientFramework::ResourceManager::Reset();
         LanguageService::ClearIfAny();
     }

@@ -29,6 +29,14 @@ protected:
         ClientFramework::LuaManager::StartSetup().dataPath = [this] { return root.string() + "/"; };
         return true;
     }
+    // The sample scripts started by a Lua manager on the host object "GameManager".
+    void StartSampleScripts() {
+        ASSERT_TRUE(UseSampleScripts());
+        host = engine::GameObject::Create("GameManager");
+        manager = host->AddComponent<ClientFramework::LuaManager>();
+        AppFacade::Instance().AddManager(ManagerName::Lua, manager);
+        manager->InitStart();
+    }
     // Closes the manager and undoes UseSampleScripts.
     void CloseScripts() {
         manager->Close();

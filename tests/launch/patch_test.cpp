@@ -81,6 +81,14 @@ protected:
         ASSERT_TRUE(StepUntil([&] { return Confirming() && update->isClientFileDown; }));
         update->StartCheckABFile();
     }
+    // 25 patch bundles served slowly; returns once `finished` of them count as finished.
+    void StartSlowPatch(int finished) {
+        Serve(25);
+        std::string error;
+        server->AddFault(*devserver::ParseFileFault("/Android/p*=slow:100000", error));
+        StartPatch();
+        ASSERT_TRUE(StepUntil([&] { return BundleLoadManager::m_iDownLoadedPatchABNum >= finished; }, 20000));
+    }
     void RunPatch() {
         StartPatch();
         ASSERT_TRUE(StepUntil([&] { return Confirming() && update->isDown; })) << Boxes();
@@ -280,11 +288,7 @@ TEST_F(PatchTest, TwentyFivePatchBundlesRunTenAtATimeAndTheShownSizeOnlyGrows) {
 }
 
 TEST_F(PatchTest, AResetMidPatchNeverCallsBackFreezesTheTextsAndTheNextRunFetchesAnew) {
-    Serve(25);
-    std::string error;
-    server->AddFault(*devserver::ParseFileFault("/Android/p*=slow:100000", error));
-    StartPatch();
-    ASSERT_TRUE(StepUntil([&] { return BundleLoadManager::m_iDownLoadedPatchABNum >= 2; }, 20000));
+    ASSERT_NO_FATAL_FAILURE(StartSlowPatch(2));
     update->DeleteLocalCacheDialog(false);
     ConfirmBox();
     size_t textsAtReset = screen->texts.size();
@@ -309,11 +313,7 @@ TEST_F(PatchTest, AResetMidPatchNeverCallsBackFreezesTheTextsAndTheNextRunFetche
 }
 
 TEST_F(PatchTest, ARunStoppedMidPatchIsCompletedByTheNextOne) {
-    Serve(25);
-    std::string error;
-    server->AddFault(*devserver::ParseFileFault("/Android/p*=slow:100000", error));
-    StartPatch();
-    ASSERT_TRUE(StepUntil([&] { return BundleLoadManager::m_iDownLoadedPatchABNum >= 12; }, 20000));
+    ASSERT_NO_FATAL_FAILURE(StartSlowPatch(12));
     std::vector<std::string> finished;
     for (auto& [name, done] : BundleLoadManager::NeedDownLoadPatchAB_Dic)
         if (done) finished.push_back(name);
