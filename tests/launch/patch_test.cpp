@@ -308,7 +308,8 @@ TEST_F(PatchTest, AResetMidPatchNeverCallsBackFreezesTheTextsAndTheNextRunFetche
     ASSERT_TRUE(StepUntil([&] { return update->isClientFileDown; }));
     update->StartCheckABFile();
     ASSERT_TRUE(StepUntil([&] { return Confirming() && update->isDown; }));
-    EXPECT_EQ(server->Count("/Android/p*"), 25u);
+    // (a request of the run before may still reach the server late)
+    for (int i = 0; i < 25; ++i) EXPECT_GE(server->Count("/Android/p" + std::to_string(i)), 1u) << i;
     ExpectPatched("after the reset");
 }
 
