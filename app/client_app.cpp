@@ -24,6 +24,7 @@
 #include "launch/resource_update_module.h"
 #include "resources/asset_bundle_module.h"
 #include "resources/resource_manager.h"
+#include "ui/ui_manager.h"
 
 namespace {
 
@@ -124,6 +125,8 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
     std::function<void()> loadAfterStep;
     auto makeHost = [&] {
         hostMade = true;
+        // The UI root comes first, as the launcher scene asks for it before anything is shown.
+        UIManager::GetInst();
         auto* holder = engine::GameObject::Create("_ResourceManager");
         engine::DontDestroyOnLoad(holder);
         auto* resources = holder->AddComponent<ClientFramework::ResourceManager>();

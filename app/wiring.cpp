@@ -31,6 +31,7 @@
 #include "resources/pool_module.h"
 #include "resources/resource_manager.h"
 #include "ui/panel_manager.h"
+#include "ui/ui_hooks.h"
 #include "widgets/word_filter.h"
 #include "world/scene_scheduler.h"
 
@@ -147,6 +148,7 @@ void Install() {
     b.createPool = &GameBase::PoolModule::CreatePoolForBundles;
 
     LoginManager::InstallMessageReceivers();
+    UIFramework::InstallHooks();
 
     ClientFramework::LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;
     ClientFramework::LuaManager::InstallHooks();

@@ -67,7 +67,8 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* object) : m_block(object ? object->Handle() : nullptr) {}
+    // Through Object: a class may have a Handle of its own (CanvasScaler does).
+    Ref(T* object) : m_block(object ? static_cast<const Object*>(object)->Handle() : nullptr) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) : Ref(other.get()) {}
 
