@@ -9,6 +9,21 @@
 
 namespace engine {
 
+glm::vec2 ReadVec2(const nlohmann::json& j, glm::vec2 fallback) {
+    if (!j.is_array() || j.size() < 2) return fallback;
+    return {NumberAs<float>(j[0], "x"), NumberAs<float>(j[1], "y")};
+}
+
+glm::vec3 ReadVec3(const nlohmann::json& j, glm::vec3 fallback) {
+    if (!j.is_array() || j.size() < 3) return fallback;
+    return {NumberAs<float>(j[0], "x"), NumberAs<float>(j[1], "y"), NumberAs<float>(j[2], "z")};
+}
+
+glm::vec4 ReadVec4(const nlohmann::json& j, glm::vec4 fallback) {
+    if (!j.is_array() || j.size() < 4) return fallback;
+    return {NumberAs<float>(j[0], "x"), NumberAs<float>(j[1], "y"), NumberAs<float>(j[2], "z"), NumberAs<float>(j[3], "w")};
+}
+
 namespace {
 
 const AssetResolver* g_buildResolver = nullptr;  // main thread
@@ -30,16 +45,6 @@ Ref<GameObject>& HolderRef() {
     return holder;
 }
 
-glm::vec3 ReadVec3(const nlohmann::json& j, glm::vec3 fallback) {
-    if (!j.is_array() || j.size() < 3) return fallback;
-    return {NumberAs<float>(j[0], "x"), NumberAs<float>(j[1], "y"), NumberAs<float>(j[2], "z")};
-}
-
-glm::vec4 ReadVec4(const nlohmann::json& j, glm::vec4 fallback) {
-    if (!j.is_array() || j.size() < 4) return fallback;
-    return {NumberAs<float>(j[0], "x"), NumberAs<float>(j[1], "y"), NumberAs<float>(j[2], "z"), NumberAs<float>(j[3], "w")};
-}
-
 // A texture side from a texture file: the most a texture may measure, so a file cannot make
 // the reader fill gigabytes of pixels.
 int TextureSide(const nlohmann::json& j, const char* key) {
@@ -53,11 +58,6 @@ const nlohmann::json& ObjectField(const nlohmann::json& j, const char* key) {
     static const nlohmann::json empty = nlohmann::json::object();
     auto it = j.find(key);
     return it != j.end() && it->is_object() ? *it : empty;
-}
-
-glm::vec2 ReadVec2(const nlohmann::json& j, glm::vec2 fallback) {
-    if (!j.is_array() || j.size() < 2) return fallback;
-    return {NumberAs<float>(j[0], "x"), NumberAs<float>(j[1], "y")};
 }
 
 std::unique_ptr<Transform> MakeTransform(const nlohmann::json& d) {

@@ -25,6 +25,11 @@ namespace engine {
 
 class Scene;
 
+// Vector fields of templates: arrays of numbers; anything else gives the fallback.
+glm::vec2 ReadVec2(const nlohmann::json& j, glm::vec2 fallback);
+glm::vec3 ReadVec3(const nlohmann::json& j, glm::vec3 fallback);
+glm::vec4 ReadVec4(const nlohmann::json& j, glm::vec4 fallback);
+
 // The inactive root that holds the built templates of the current world.
 GameObject* TemplateHolder();
 

@@ -14,6 +14,7 @@
 #include <Recast.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/template.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -71,11 +72,6 @@ struct MeshDeleter {
 };
 
 glm::vec3 V(const float* p) { return {p[0], p[1], p[2]}; }
-
-glm::vec3 ReadVec3(const nlohmann::json& j, glm::vec3 fallback) {
-    if (!j.is_array() || j.size() < 3) return fallback;
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
-}
 
 float PathLength(const glm::vec3& from, const std::vector<glm::vec3>& corners) {
     float total = 0;

@@ -6,6 +6,7 @@
 #include <btBulletCollisionCommon.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/template.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -14,11 +15,6 @@ namespace {
 
 btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
 glm::vec3 ToGlm(const btVector3& v) { return glm::vec3(float(v.x()), float(v.y()), float(v.z())); }
-
-glm::vec3 ReadVec3(const nlohmann::json& j, glm::vec3 fallback) {
-    if (!j.is_array() || j.size() < 3) return fallback;
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
-}
 
 float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
