@@ -122,14 +122,18 @@ protected:
         for (auto& e : fs::recursive_directory_iterator(cache)) {
             std::string name = fs::relative(e.path(), cache).generic_string();
             EXPECT_FALSE(name.ends_with(".tmp")) << what << ": " << name;
-            if (listed.contains(name)) EXPECT_EQ(Util::md5(Slurp(e.path())), listed[name]) << what << ": " << name;
+            if (listed.contains(name)) {
+                EXPECT_EQ(Util::md5(Slurp(e.path())), listed[name]) << what << ": " << name;
+            }
         }
         // the verified list never makes a cache file that differs from the list count as good
         // (a line it took over from the package may be stale, but then it matches no list)
         std::istringstream lines(Slurp(cache / "files_verify.txt"));
         for (std::string line; std::getline(lines, line);) {
             std::string name = line.substr(0, line.find('|')), md5 = line.substr(line.rfind('|') + 1);
-            if (fs::exists(cache / name) && md5 == listed[name]) EXPECT_EQ(md5, Util::md5(Slurp(cache / name))) << what << ": " << line;
+            if (fs::exists(cache / name) && md5 == listed[name]) {
+                EXPECT_EQ(md5, Util::md5(Slurp(cache / name))) << what << ": " << line;
+            }
         }
     }
     std::string LoadedScript() {
@@ -327,8 +331,11 @@ TEST_F(PatchTest, ARunStoppedMidPatchIsCompletedByTheNextOne) {
         std::string name = "p" + std::to_string(i);
         bool done = std::find(finished.begin(), finished.end(), name) != finished.end();
         // (a request of the stopped run may still reach the server late: only "none" is exact)
-        if (done) EXPECT_EQ(server->Count("/Android/" + name), 0u) << name;
-        else EXPECT_GE(server->Count("/Android/" + name), 1u) << name;
+        if (done) {
+            EXPECT_EQ(server->Count("/Android/" + name), 0u) << name;
+        } else {
+            EXPECT_GE(server->Count("/Android/" + name), 1u) << name;
+        }
     }
 }
 
