@@ -5,6 +5,7 @@ namespace Bindings {
 void RegisterAll(lua_State* L) {
     RegisterEngine(L);
     RegisterRender(L);
+    RegisterEngineUI(L);
     RegisterCore(L);
     RegisterResources(L);
     RegisterLaunch(L);
