@@ -1,8 +1,6 @@
 #include "launch/launch_hooks.h"
 
-#include "engine/application.h"
 #include "engine/log.h"
-#include "engine/settings.h"
 #include "resources/asset_bundle_module.h"
 
 LaunchHooks& LaunchHooks::Get() {
