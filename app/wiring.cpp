@@ -21,6 +21,7 @@
 #include "launch/launch_manager.h"
 #include "launch/resource_update_module.h"
 #include "login/login_manager.h"
+#include "login/notice_config.h"
 #include "login/role_controller.h"
 #include "resources/asset_bundle_module.h"
 #include "net/message_manager.h"
@@ -124,15 +125,23 @@ void Install() {
     h.initWordFilter = [] { return WordFilter::Instance().Initialize(); };
     h.releaseWordFilter = [] { WordFilter::Instance().Release(); };
 
-    // The launch flow: notices come with the login flow (none published until then), the version
-    // code with the device layer (the device profile's until then).
+    // The launch flow: the notices are the login flow's, the version code comes with the device
+    // layer (the device profile's until then).
     auto& launch = LaunchHooks::Get();
     launch.initSDK = [] { SDKManager::Instance(); };
     launch.versionCode = [] { return engine::Application::profile().versionCode; };
     launch.netClose = [] {
         if (auto* net = VoskGame::Network::Net::Instance()) net->Close();
     };
-    launch.checkNoticeExist = [](int32_t) { return false; };
+    launch.checkNoticeExist = [](int32_t type) { return NoticeConfig::Instance().CheckNoticeExist(NoticeInfoType(type)); };
+    launch.showNoticeUI = [](int32_t type, std::function<void()> onConfirm, const std::string& buttonText,
+                             const std::string& address, bool manual) {
+        auto action = [onConfirm](engine::GameObject*) {
+            if (onConfirm) onConfirm();
+        };
+        return NoticeConfig::Instance().ShowNoticeUI(NoticeInfoType(type), action, buttonText, address, manual);
+    };
+    launch.clearNoticeVersion = [] { NoticeConfig::ClearNoticeVersion(); };
 
     ClientFramework::ResourceManager::BundleStartUp() = [](std::function<void()> done) {
         BundleLoadManager::GetInst()->ABLoadMgrInit(std::move(done));
@@ -149,6 +158,7 @@ void Install() {
 
     LoginManager::InstallMessageReceivers();
     UIFramework::InstallHooks();
+    LoginManager::RegisterComponentTypes();
 
     ClientFramework::LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;
     ClientFramework::LuaManager::InstallHooks();

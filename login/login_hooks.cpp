@@ -4,6 +4,7 @@
 
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/url.h"
 #include "login/login_manager.h"
 
 LoginHooks& LoginHooks::Get() {
@@ -18,8 +19,8 @@ LoginHooks& H() { return LoginHooks::Get(); }
 std::array<int32_t, 2> g_waitCounts{};
 }  // namespace
 
-void ShowOK(const std::string& text, std::function<void()> onOk) {
-    if (H().showMessageBoxOK) return H().showMessageBoxOK(text, std::move(onOk));
+void ShowOK(const std::string& text, std::function<void()> onOk, bool okIcon) {
+    if (H().showMessageBoxOK) return H().showMessageBoxOK(text, std::move(onOk), okIcon);
     engine::Log::Info("[Login] message box (no box manager): " + text);
 }
 
@@ -118,5 +119,19 @@ void CrashReporterUserId(const std::string& userId) {
 std::vector<LoginServer> ServerList() { return H().serverList ? H().serverList() : std::vector<LoginServer>{}; }
 
 int32_t ServerState(int32_t id) { return H().serverState ? H().serverState(id) : 0; }
+
+std::pair<std::string, std::string> ServerVersionWindow() {
+    return H().serverVersionWindow ? H().serverVersionWindow() : std::pair<std::string, std::string>{};
+}
+
+void OpenUrl(const std::string& address) {
+    // Notices come from a download: their buttons and links may open web pages, nothing else.
+    if (!engine::IsHttpsUrl(address)) {
+        engine::Log::Warning("[Login] refused to open a non-https address: " + address);
+        return;
+    }
+    if (H().openUrl) return H().openUrl(address);
+    engine::Log::Info("[Login] open " + address + " (no browser on this host)");
+}
 
 }  // namespace LoginHost

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -31,7 +32,7 @@ struct LoginHooks {
 
     // Message boxes: no title, default button texts, OK icon, unique by text, pushed over an
     // open box. Each button closes the box and then runs its action. Default: the text is logged.
-    std::function<void(const std::string& text, std::function<void()> onOk)> showMessageBoxOK;
+    std::function<void(const std::string& text, std::function<void()> onOk, bool okIcon)> showMessageBoxOK;
     std::function<void(const std::string& text, std::function<void()> onOk, std::function<void()> onCancel,
                        bool showCancel)>
         showMessageBoxOKCancel;
@@ -72,10 +73,14 @@ struct LoginHooks {
     // Server list of the group: every server, and the state of one (0 when unknown). Default: none.
     std::function<std::vector<LoginServer>()> serverList;
     std::function<int32_t(int32_t id)> serverState;
+    // The server list's client version window ("version_min", "version_max"). Default: empty.
+    std::function<std::pair<std::string, std::string>()> serverVersionWindow;
+    // The platform call that opens an address in the browser or store. Default: logged.
+    std::function<void(const std::string& address)> openUrl;
 };
 
 namespace LoginHost {
-void ShowOK(const std::string& text, std::function<void()> onOk = {});
+void ShowOK(const std::string& text, std::function<void()> onOk = {}, bool okIcon = true);
 void ShowOKCancel(const std::string& text, std::function<void()> onOk, std::function<void()> onCancel,
                   bool showCancel = true);
 void ClearAllBoxes();
@@ -103,4 +108,7 @@ void SdkSetSupportThirdPay(bool on);
 void CrashReporterUserId(const std::string& userId);
 std::vector<LoginServer> ServerList();
 int32_t ServerState(int32_t id);
+std::pair<std::string, std::string> ServerVersionWindow();
+// Opens an https address; any other is logged and refused.
+void OpenUrl(const std::string& address);
 }  // namespace LoginHost

@@ -1,5 +1,7 @@
 #include "login/login_manager.h"
 
+#include <mutex>
+
 #include <nlohmann/json.hpp>
 
 #include "core/client_hooks.h"
@@ -11,11 +13,13 @@
 #include "engine/settings.h"
 #include "engine/text/format.h"
 #include "engine/url.h"
+#include "engine/ui/graphic.h"
 #include "engine/world.h"
 #include "launch/client.h"
 #include "login/login_hooks.h"
 #include "login/login_panel.h"
 #include "login/login_process.h"
+#include "login/login_queue_ui.h"
 #include "login/login_record.h"
 #include "login/notice_config.h"
 #include "login/player.h"
@@ -426,6 +430,15 @@ void LoginMessageReceiver::OnGameReadyNtf(const Packet::GameReadyNtf&) {
 
 void LoginMessageReceiver::OnQueueInfoSync(const Packet::QueueInfoSync& msg) {
     if (LoginManager* manager = LoginManager::Instance()) manager->QueueToEnterGame(msg.waitnum());
+}
+
+void LoginManager::RegisterComponentTypes() {
+    engine::RegisterUIComponentTypes();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        engine::ComponentTypes::Register<UI_LoginQueue_Panel_Update>("UI_LoginQueue_Panel_Update");
+        engine::ComponentTypes::Register<UI_LoginNotice_Panel_Update>("UI_LoginNotice_Panel_Update");
+    });
 }
 
 void LoginManager::InstallMessageReceivers() {

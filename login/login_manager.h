@@ -90,6 +90,8 @@ public:
 
     // Installs the receivers of the login, role, session and server-time messages.
     static void InstallMessageReceivers();
+    // Registers the login screens' component types by name, for their templates.
+    static void RegisterComponentTypes();
 
 private:
     engine::Task LoginTask();

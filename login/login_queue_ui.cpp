@@ -4,19 +4,28 @@
 #include "login/login_hooks.h"
 
 void UI_LoginQueue_Panel_Update::ShowContent(const std::string& text, Action action) {
-    m_TextContent = text;
-    Action bound = action ? std::move(action) : Action([this](engine::GameObject* clicked) { ButtonFunc(clicked); });
-    engine::GameObject* button = m_Btn.get() ? m_Btn.get() : gameObject();
-    if (!LoginHost::AddClick(gameObject(), button, bound)) m_bound = std::move(bound);
+    UpdateContent(text);
+    if (!action) action = [this](engine::GameObject* clicked) { ButtonFunc(clicked); };
+    m_click.Bind(gameObject(), m_Btn.get(), std::move(action));
 }
 
-void UI_LoginQueue_Panel_Update::OnButtonClicked() {
-    if (!m_bound) return;
-    Action action = m_bound;  // the action may close the panel
-    action(m_Btn.get() ? m_Btn.get() : gameObject());
+void UI_LoginQueue_Panel_Update::UpdateContent(const std::string& text) {
+    if (engine::Text* t = m_TextContent.get()) t->SetText(text);
 }
 
 void UI_LoginQueue_Panel_Update::CloseUI() { LoginHost::ClosePanel(gameObject(), true); }
+
+void UI_LoginQueue_Panel_Update::Deserialize(const nlohmann::json& fields) {
+    LoginUi::ReadRef(fields, "m_TextContent", m_TextContent);
+    LoginUi::ReadRef(fields, "m_Btn", m_Btn);
+    LoginUi::ReadRef(fields, "m_TextBtn", m_TextBtn);
+}
+
+void UI_LoginQueue_Panel_Update::RemapReferences(const engine::ReferenceMap& map) {
+    map.Remap(m_TextContent);
+    map.Remap(m_Btn);
+    map.Remap(m_TextBtn);
+}
 
 LoginQueueUI& LoginQueueUI::Instance() {
     static LoginQueueUI* instance = new LoginQueueUI();

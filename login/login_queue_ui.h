@@ -6,28 +6,35 @@
 #include <string>
 
 #include "engine/object.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
+#include "login/login_ui.h"
 
 class UI_LoginQueue_Panel_Update : public engine::Behaviour {
 public:
-    using Action = std::function<void(engine::GameObject*)>;
+    using Action = LoginUi::Action;
 
-    // Template references. Until the canvas text exists the shown texts are held here.
-    std::string m_TextContent;
-    engine::Ref<engine::GameObject> m_Btn;
-    std::string m_TextBtn;
+    // Template references: the text, the button and the button's label (worded by the template).
+    engine::Ref<engine::Text> m_TextContent;
+    engine::Ref<engine::Button> m_Btn;
+    engine::Ref<engine::Text> m_TextBtn;
 
     // Shows the text and binds the button to the action, or to ButtonFunc when none is given.
     void ShowContent(const std::string& text, Action action);
-    void UpdateContent(const std::string& text) { m_TextContent = text; }
+    void UpdateContent(const std::string& text);
     // Removes and destroys the panel as a local panel, so its bundle stays loaded.
     void CloseUI();
     void ButtonFunc(engine::GameObject* clicked) { CloseUI(); }
     void ButtonClick() {}
-    // A click of the button (what the view behaviour's binding calls when none is installed).
-    void OnButtonClicked();
+
+    UI_LoginQueue_Panel_Update() = default;
+    UI_LoginQueue_Panel_Update(const UI_LoginQueue_Panel_Update& other)
+        : engine::Behaviour(other), m_TextContent(other.m_TextContent), m_Btn(other.m_Btn), m_TextBtn(other.m_TextBtn) {}
+    void Deserialize(const nlohmann::json& fields) override;
+    void RemapReferences(const engine::ReferenceMap& map) override;
 
 private:
-    Action m_bound;
+    LoginUi::ClickBinding m_click;
 };
 
 class LoginQueueUI {
@@ -45,8 +52,8 @@ public:
 
 private:
     engine::Ref<UI_LoginQueue_Panel_Update> m_UI_Ctrl;
-    bool m_loading = false;        // the panel was requested and has not arrived
-    bool m_closeOnArrival = false; // closed while it loaded
+    bool m_loading = false;         // the panel was requested and has not arrived
+    bool m_closeOnArrival = false;  // closed while it loaded
     std::string m_text;
     UI_LoginQueue_Panel_Update::Action m_action;
 };

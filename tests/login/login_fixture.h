@@ -23,6 +23,8 @@
 #include "login/login_hooks.h"
 #include "login/login_manager.h"
 #include "login/login_queue_ui.h"
+#include "login/notice_config.h"
+#include "engine/assets/template.h"
 #include "login/login_record.h"
 #include "login/player.h"
 #include "net/message_manager.h"
@@ -40,6 +42,20 @@ inline std::string HintTable() {
         texts += "\"hint " + std::to_string(id) + "\",";
     }
     return R"({"id": [)" + ids + R"(39], "string": [)" + texts + R"("queue {0}"]})";
+}
+
+// The queue panel as its template builds it: a text and a button with its label.
+inline engine::GameObject* QueuePanel() {
+    static const char* kTemplate = R"({"name": "UI_LoginQueue_Panel", "layer": "UI",
+        "components": [{"type": "UI_LoginQueue_Panel_Update",
+                        "fields": {"m_TextContent": {"ref": "Text"}, "m_Btn": {"ref": "Button"},
+                                   "m_TextBtn": {"ref": "Button/Label"}}}],
+        "children": [{"name": "Text", "components": [{"type": "Text"}]},
+                     {"name": "Button", "components": [{"type": "Image"}, {"type": "Button"}],
+                      "children": [{"name": "Label", "components": [{"type": "Text", "fields": {"text": "Cancel"}}]}]}]})";
+    engine::GameObject* panel = engine::Instantiate(engine::BuildTemplate(nlohmann::json::parse(kTemplate)));
+    panel->SetName("UI_LoginQueue_Panel");  // as the panel manager names its panels
+    return panel;
 }
 
 class LoginFixture : public ResourceFixture {
@@ -62,6 +78,7 @@ protected:
         StepUntilIdle();
         LanguageService::Instance();
 
+        LoginManager::RegisterComponentTypes();
         VoskGame::Network::PacketHandlerFactory::Clear();
         MessageManager::Instance()->OnStart();
         LoginManager::InstallMessageReceivers();
@@ -92,7 +109,9 @@ protected:
         Client::LoginUrls.clear();
         Client::GameUrls.clear();
         Client::Zone = 0;
+        Client::m_ClientConfig = ClientConfig();
         LoginQueueUI::Instance().Reset();
+        NoticeConfig::Instance().Reset();
         LoginRecord::Unload();
         Player& p = Player::Self();
         p.Init();
@@ -131,7 +150,7 @@ protected:
     void InstallHooks() {
         auto& h = LoginHooks::Get();
         h = {};
-        h.showMessageBoxOK = [this](const std::string& text, std::function<void()> ok) { boxes.push_back({text, ok, {}, false}); };
+        h.showMessageBoxOK = [this](const std::string& text, std::function<void()> ok, bool) { boxes.push_back({text, ok, {}, false}); };
         h.showMessageBoxOKCancel = [this](const std::string& text, std::function<void()> ok, std::function<void()> cancel, bool show) {
             boxes.push_back({text, ok, cancel, show});
         };

@@ -52,11 +52,7 @@ protected:
             order.push_back("sdk create " + name);
         };
         LoginHooks::Get().sdkRoleLogin = [this] { order.push_back("sdk enter"); };
-        panels[LoginQueueUI::kPanelPath] = [] {
-            auto* go = engine::GameObject::Create("UI_LoginQueue_Panel");
-            go->AddComponent<UI_LoginQueue_Panel_Update>();
-            return go;
-        };
+        panels[LoginQueueUI::kPanelPath] = [] { return testing_support::QueuePanel(); };
     }
     void TearDown() override {
         world.reset();
@@ -138,7 +134,7 @@ TEST_F(LoginManagerTest, QueuePositionsAreShownUntilTheServerLetsThePlayerIn) {
     ASSERT_TRUE(StepUntil(
         [&] {
             if (auto* panel = LoginQueueUI::Instance().panel())
-                if (shown.empty() || shown.back() != panel->m_TextContent) shown.push_back(panel->m_TextContent);
+                if (shown.empty() || shown.back() != panel->m_TextContent->text()) shown.push_back(panel->m_TextContent->text());
             return Entered();
         },
         6000, 0.02f));
@@ -242,7 +238,9 @@ TEST_F(LoginManagerTest, RefusalsShowTheirBoxes) {
         ASSERT_TRUE(StepUntil([&] { return !boxes.empty(); }));
         Step(3);
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
-        if (c.failLog) EXPECT_TRUE(log.Contains(c.failLog));
+        if (c.failLog) {
+            EXPECT_TRUE(log.Contains(c.failLog));
+        }
         EXPECT_EQ(Waits(), c.waitsLeft);
         EXPECT_FALSE(Entered());
         EXPECT_FALSE(manager->isReturning());

@@ -217,14 +217,11 @@ class QueuePanelTest : public LoginPhasesTest {
 protected:
     void SetUp() override {
         LoginPhasesTest::SetUp();
-        panels[LoginQueueUI::kPanelPath] = [] {
-            auto* go = engine::GameObject::Create("UI_LoginQueue_Panel");
-            auto* ctrl = go->AddComponent<UI_LoginQueue_Panel_Update>();
-            ctrl->m_Btn = engine::GameObject::Create("Button");
-            return go;
-        };
+        panels[LoginQueueUI::kPanelPath] = [] { return testing_support::QueuePanel(); };
     }
     UI_LoginQueue_Panel_Update* Panel() { return LoginQueueUI::Instance().panel(); }
+    std::string Shown() { return Panel()->m_TextContent->text(); }
+    void Click() { Panel()->m_Btn->onClick.Invoke(); }
 };
 
 // 2.5 s in the queue: the text refreshes after more than 1 s and 2 s, the one queue request
@@ -240,12 +237,12 @@ TEST_F(QueuePanelTest, AQueueRefreshesTheTextAndAsksForItsPlace) {
     Step(1, 0.1f);
     EXPECT_EQ(Waits(), 0);
     ASSERT_TRUE(Panel());
-    std::vector<std::string> shown{Panel()->m_TextContent};
+    std::vector<std::string> shown{Shown()};
     for (int ms = 0; ms < 2500; ms += 100) {
         if (ms == 500) gate->Queue(3);
         if (ms == 1500) gate->Queue(2);
         Step(1, 0.1f);
-        if (Panel()->m_TextContent != shown.back()) shown.push_back(Panel()->m_TextContent);
+        if (Shown() != shown.back()) shown.push_back(Shown());
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"queue 4", "queue 3", "queue 2"}));
     EXPECT_EQ(SentCount(Packet::QUEUEINFO_REQ), 1u);
@@ -263,8 +260,8 @@ TEST_F(QueuePanelTest, CancellingTheQueueLogsOutWithoutAskingForRoles) {
     ProcessGameEnter* gate = manager->gate();
     bool* done = Run(std::shared_ptr<ProcessGameEnter>(gate->shared_from_this()));
     ASSERT_TRUE(Panel());
-    EXPECT_EQ(Panel()->m_TextContent, "queue 9");
-    Panel()->OnButtonClicked();
+    EXPECT_EQ(Shown(), "queue 9");
+    Click();
     EXPECT_EQ(gate->status(), ProcessGameEnter::Status::CANCEL);
     EXPECT_FALSE(manager->gate()) << "the manager forgot the gate";
     EXPECT_EQ(SentCount(Packet::LOGOUT_REQ), 1u);
@@ -290,8 +287,8 @@ TEST_F(QueuePanelTest, APanelClosedWhileLoadingIsClosedOnArrival) {
     LoginQueueUI::Instance().ShowLoginQueueUI("first", [&](engine::GameObject*) { ++cancels; });
     LoginQueueUI::Instance().ShowLoginQueueUI("second", {});
     EXPECT_EQ(opened.size(), 2u);
-    EXPECT_EQ(Panel()->m_TextContent, "second");
-    Panel()->OnButtonClicked();
+    EXPECT_EQ(Shown(), "second");
+    Click();
     EXPECT_EQ(cancels, 0);
     EXPECT_EQ(closed.size(), 2u);
 }

@@ -1,0 +1,46 @@
+#pragma once
+// Small pieces the login screens share: click bindings of their buttons, and the template
+// references of their components (read when a template is built, kept pointing into the copy
+// when it is instantiated).
+#include <functional>
+#include <initializer_list>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/template.h"
+#include "engine/object.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/ui_event.h"
+
+namespace LoginUi {
+
+using Action = std::function<void(engine::GameObject*)>;
+
+// One button's click, bound to one action at a time: through the view behaviour when the panel
+// manager's binding is installed (it plays the click sound), otherwise on the button's own
+// click event. Binding again replaces the action.
+class ClickBinding {
+public:
+    void Bind(engine::GameObject* panel, engine::Button* button, Action action);
+    void Unbind();
+
+private:
+    engine::Ref<engine::Button> m_button;
+    engine::UIEvent<>::Id m_listener = 0;
+};
+
+// Reads a reference field into the handle when the template names it.
+template <class T>
+void ReadRef(const nlohmann::json& fields, std::string_view key, engine::Ref<T>& out) {
+    if (fields.contains(key)) out = engine::Ref<T>(engine::ReferenceField<T>(fields, key));
+}
+
+// Shows or hides a referenced object (nothing when absent).
+template <class T>
+void SetShown(const engine::Ref<T>& ref, bool shown) {
+    if (T* t = ref.get()) t->gameObject()->SetActive(shown);
+}
+
+}  // namespace LoginUi
