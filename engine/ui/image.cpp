@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/assets/template.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
@@ -205,6 +206,7 @@ void Image::Deserialize(const nlohmann::json& f) {
     m_fillMethod = FillMethod(std::clamp(f.value("fillMethod", int(m_fillMethod)), 0, 4));
     m_fillAmount = std::clamp(f.value("fillAmount", m_fillAmount), 0.0f, 1.0f);
     m_fillOrigin = f.value("fillOrigin", m_fillOrigin);
+    if (f.contains("sprite")) m_sprite = Ref<Sprite>(ReferenceField<Sprite>(f, "sprite"));
 }
 
 void RawImage::SetTexture(Texture2D* t) {
@@ -237,6 +239,7 @@ void RawImage::Deserialize(const nlohmann::json& f) {
     MaskableGraphic::Deserialize(f);
     if (auto it = f.find("uvRect"); it != f.end() && it->is_array() && it->size() >= 4)
         m_uvRect = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()};
+    if (f.contains("texture")) m_texture = Ref<Texture2D>(ReferenceField<Texture2D>(f, "texture"));
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/application.h"
+#include "engine/assets/template.h"
 #include "engine/text/utf16.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -491,6 +492,14 @@ void InputField::Deserialize(const nlohmann::json& f) {
     if (auto it = f.find("contentType"); it != f.end() && it->is_number_integer()) SetContentType(ContentType(std::clamp(it->get<int>(), 0, 9)));
     m_lineType = LineType(std::clamp(f.value("lineType", int(m_lineType)), 0, 2));
     readOnly = f.value("readOnly", readOnly);
+    if (f.contains("textComponent")) m_textComponent = Ref<Text>(ReferenceField<Text>(f, "textComponent"));
+    if (f.contains("placeholder")) m_placeholder = Ref<Graphic>(ReferenceField<Graphic>(f, "placeholder"));
+}
+
+void InputField::RemapReferences(const ReferenceMap& map) {
+    Selectable::RemapReferences(map);
+    map.Remap(m_textComponent);
+    map.Remap(m_placeholder);
 }
 
 }  // namespace engine

@@ -92,6 +92,7 @@ public:
     void LateUpdate() override;
 
     void Deserialize(const nlohmann::json& fields) override;
+    void RemapReferences(const ReferenceMap& map) override;
 
 protected:
     virtual EditState KeyPressed(const Event& e);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/assets/template.h"
 #include "engine/maths.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
@@ -297,6 +298,18 @@ void ScrollRect::Deserialize(const nlohmann::json& f) {
     inertia = f.value("inertia", inertia);
     decelerationRate = f.value("decelerationRate", decelerationRate);
     scrollSensitivity = f.value("scrollSensitivity", scrollSensitivity);
+    if (f.contains("content")) m_content = Ref<RectTransform>(ReferenceField<RectTransform>(f, "content"));
+    if (f.contains("viewport")) m_viewport = Ref<RectTransform>(ReferenceField<RectTransform>(f, "viewport"));
+    // The scrollbars' listeners are added when the scroll view is enabled.
+    if (f.contains("horizontalScrollbar")) m_hBar = Ref<Scrollbar>(ReferenceField<Scrollbar>(f, "horizontalScrollbar"));
+    if (f.contains("verticalScrollbar")) m_vBar = Ref<Scrollbar>(ReferenceField<Scrollbar>(f, "verticalScrollbar"));
+}
+
+void ScrollRect::RemapReferences(const ReferenceMap& map) {
+    map.Remap(m_content);
+    map.Remap(m_viewport);
+    map.Remap(m_hBar);
+    map.Remap(m_vBar);
 }
 
 }  // namespace engine

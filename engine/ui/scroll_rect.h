@@ -74,6 +74,7 @@ public:
     void Rebuild() { UpdateBounds(); UpdatePrevData(); }
 
     void Deserialize(const nlohmann::json& fields) override;
+    void RemapReferences(const ReferenceMap& map) override;
 
 protected:
     void OnEnable() override;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/template.h"
 #include "engine/maths.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -275,6 +276,21 @@ void Selectable::Deserialize(const nlohmann::json& f) {
         m_colors.fadeDuration = c.value("fadeDuration", m_colors.fadeDuration);
     }
     navigation.mode = Navigation::Mode(std::clamp(f.value("navigation", int(navigation.mode)), 0, 4));
+    if (f.contains("targetGraphic")) m_targetGraphic = Ref<Graphic>(ReferenceField<Graphic>(f, "targetGraphic"));
+    if (auto it = f.find("spriteState"); it != f.end() && it->is_object()) {
+        m_spriteState.highlightedSprite = Ref<Sprite>(ReferenceField<Sprite>(*it, "highlightedSprite"));
+        m_spriteState.pressedSprite = Ref<Sprite>(ReferenceField<Sprite>(*it, "pressedSprite"));
+        m_spriteState.selectedSprite = Ref<Sprite>(ReferenceField<Sprite>(*it, "selectedSprite"));
+        m_spriteState.disabledSprite = Ref<Sprite>(ReferenceField<Sprite>(*it, "disabledSprite"));
+    }
+}
+
+void Selectable::RemapReferences(const ReferenceMap& map) {
+    map.Remap(m_targetGraphic);
+    map.Remap(navigation.selectOnUp);
+    map.Remap(navigation.selectOnDown);
+    map.Remap(navigation.selectOnLeft);
+    map.Remap(navigation.selectOnRight);
 }
 
 // ---- Button ----
@@ -352,6 +368,14 @@ void Toggle::Deserialize(const nlohmann::json& f) {
     Selectable::Deserialize(f);
     m_isOn = f.value("isOn", m_isOn);
     toggleTransition = ToggleTransition(std::clamp(f.value("toggleTransition", int(toggleTransition)), 0, 1));
+    if (f.contains("graphic")) graphic = Ref<Graphic>(ReferenceField<Graphic>(f, "graphic"));
+    if (f.contains("group")) m_group = Ref<ToggleGroup>(ReferenceField<ToggleGroup>(f, "group"));
+}
+
+void Toggle::RemapReferences(const ReferenceMap& map) {
+    Selectable::RemapReferences(map);
+    map.Remap(graphic);
+    map.Remap(m_group);
 }
 
 // ---- ToggleGroup ----
@@ -515,6 +539,14 @@ void Slider::Deserialize(const nlohmann::json& f) {
     m_max = f.value("maxValue", m_max);
     m_wholeNumbers = f.value("wholeNumbers", m_wholeNumbers);
     m_value = f.value("value", m_value);
+    if (f.contains("fillRect")) m_fillRect = Ref<RectTransform>(ReferenceField<RectTransform>(f, "fillRect"));
+    if (f.contains("handleRect")) m_handleRect = Ref<RectTransform>(ReferenceField<RectTransform>(f, "handleRect"));
+}
+
+void Slider::RemapReferences(const ReferenceMap& map) {
+    Selectable::RemapReferences(map);
+    map.Remap(m_fillRect);
+    map.Remap(m_handleRect);
 }
 
 // ---- Scrollbar ----
@@ -623,6 +655,12 @@ void Scrollbar::Deserialize(const nlohmann::json& f) {
     m_value = std::clamp(f.value("value", m_value), 0.0f, 1.0f);
     m_size = std::clamp(f.value("size", m_size), 0.0f, 1.0f);
     m_steps = std::clamp(f.value("numberOfSteps", m_steps), 0, 11);
+    if (f.contains("handleRect")) m_handleRect = Ref<RectTransform>(ReferenceField<RectTransform>(f, "handleRect"));
+}
+
+void Scrollbar::RemapReferences(const ReferenceMap& map) {
+    Selectable::RemapReferences(map);
+    map.Remap(m_handleRect);
 }
 
 }  // namespace engine

@@ -94,6 +94,7 @@ public:
     void OnMove(AxisEventData& e) override;
 
     void Deserialize(const nlohmann::json& fields) override;
+    void RemapReferences(const ReferenceMap& map) override;
 
 protected:
     // Shows the state: the target graphic's colour fades (colour tint) or the image's override
@@ -150,6 +151,7 @@ public:
     void OnPointerClick(PointerEventData& e) override;
     void OnSubmit(BaseEventData& e) override;
     void Deserialize(const nlohmann::json& fields) override;
+    void RemapReferences(const ReferenceMap& map) override;
 
 protected:
     void OnEnable() override;
@@ -211,6 +213,7 @@ public:
     void OnDrag(PointerEventData& e) override;
     void OnInitializePotentialDrag(PointerEventData& e) override { e.useDragThreshold = false; }
     void Deserialize(const nlohmann::json& fields) override;
+    void RemapReferences(const ReferenceMap& map) override;
 
 protected:
     void OnEnable() override;
@@ -256,6 +259,7 @@ public:
     void OnPointerDown(PointerEventData& e) override;
     void OnInitializePotentialDrag(PointerEventData& e) override { e.useDragThreshold = false; }
     void Deserialize(const nlohmann::json& fields) override;
+    void RemapReferences(const ReferenceMap& map) override;
 
 protected:
     void OnEnable() override;
