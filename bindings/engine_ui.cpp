@@ -7,6 +7,7 @@
 #include "engine/lua/binding.h"
 #include "engine/lua/render_values.h"
 #include "engine/render/camera.h"
+#include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/layout.h"
@@ -266,6 +267,21 @@ void RegisterEvents(lua_State* L) {
         .Method<&InputField::DeactivateInputField>("DeactivateInputField")
         .Property("onValueChanged", [](InputField& f) { return ProxyFor(f, &InputField::onValueChanged, "onValueChanged"); })
         .Property("onEndEdit", [](InputField& f) { return ProxyFor(f, &InputField::onEndEdit, "onEndEdit"); });
+
+    lua::Class<Dropdown, Selectable>(L, "Dropdown")
+        .Property<&Dropdown::value, &Dropdown::SetValue>("value")
+        .Method<&Dropdown::SetValueWithoutNotify>("SetValueWithoutNotify")
+        .Method<&Dropdown::RefreshShownValue>("RefreshShownValue")
+        .Method<&Dropdown::ClearOptions>("ClearOptions")
+        .Method("AddOptions", [](Dropdown& d, std::vector<std::string> texts) { d.AddOptions(texts); })
+        .Method("GetOptionCount", [](const Dropdown& d) { return int(d.options().size()); })
+        .Method("GetOptionText", [](const Dropdown& d, int i) {
+            return i >= 0 && i < int(d.options().size()) ? d.options()[size_t(i)].text : std::string();
+        })
+        .Method<&Dropdown::Show>("Show")
+        .Method<&Dropdown::Hide>("Hide")
+        .Property<&Dropdown::captionText>("captionText")
+        .Property("onValueChanged", [](Dropdown& d) { return ProxyFor(d, &Dropdown::onValueChanged, "onValueChanged"); });
 
     lua::Class<EventSystem, Behaviour>(L, "EventSystem")
         .StaticProperty("current", [] { return EventSystem::current(); })

@@ -1,6 +1,7 @@
 #include <mutex>
 
 #include "engine/ui/canvas.h"
+#include "engine/ui/dropdown.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
@@ -34,6 +35,7 @@ void RegisterUIComponentTypes() {
         ComponentTypes::Register<Scrollbar>("Scrollbar");
         ComponentTypes::Register<ScrollRect>("ScrollRect");
         ComponentTypes::Register<InputField>("InputField");
+        ComponentTypes::Register<Dropdown>("Dropdown");
         ComponentTypes::Register<Mask>("Mask");
         ComponentTypes::Register<RectMask2D>("RectMask2D");
         ComponentTypes::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
