@@ -6,6 +6,8 @@ void RegisterAll(lua_State* L) {
     RegisterEngine(L);
     RegisterRender(L);
     RegisterEngineUI(L);
+    RegisterMaths(L);
+    RegisterSimulation(L);
     RegisterCore(L);
     RegisterResources(L);
     RegisterLaunch(L);

@@ -10,6 +10,8 @@ void RegisterAll(lua_State* L);
 void RegisterEngine(lua_State* L);
 void RegisterRender(lua_State* L);
 void RegisterEngineUI(lua_State* L);
+void RegisterMaths(lua_State* L);
+void RegisterSimulation(lua_State* L);
 void RegisterCore(lua_State* L);
 void RegisterResources(lua_State* L);
 void RegisterLaunch(lua_State* L);

@@ -139,8 +139,15 @@ native.pendingCount = function() return #waiting end
 -- Vectors and quaternions: plain tables with x, y, z (w); native code reads any such table.
 local sqrt = math.sqrt
 
+-- Native statics registered before this script (Vector3.SmoothDamp, Quaternion.Euler, ...)
+-- stay in the class tables.
+local function classTable(name)
+    local existing = rawget(_G, name)
+    return type(existing) == "table" and existing or {}
+end
+
 local function vectorClass(name, fields)
-    local V = {}
+    local V = classTable(name)
     V.__index = V
     V.__name = name
     local n = #fields
@@ -163,7 +170,12 @@ local function vectorClass(name, fields)
         local v = {} for i = 1, n do local f = fields[i] v[f] = a[f] * b end return setmetatable(v, V)
     end
     V.__div = function(a, b) local v = {} for i = 1, n do local f = fields[i] v[f] = a[f] / b end return setmetatable(v, V) end
-    V.__eq = function(a, b) for i = 1, n do local f = fields[i] if a[f] ~= b[f] then return false end end return true end
+    -- As the engine compares vectors: closer than 1e-5.
+    V.__eq = function(a, b)
+        local s = 0
+        for i = 1, n do local f = fields[i] local d = a[f] - b[f] s = s + d * d end
+        return s < 9.99999944e-11
+    end
     V.__tostring = function(a)
         local parts = {}
         for i = 1, n do parts[i] = string.format("%.2f", a[fields[i]]) end
@@ -191,12 +203,13 @@ Vector3.Cross = function(a, b)
     return Vector3.New(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x)
 end
 
-Quaternion = {}
+Quaternion = classTable("Quaternion")
 Quaternion.__index = Quaternion
 Quaternion.__name = "Quaternion"
 Quaternion.New = function(x, y, z, w) return setmetatable({ x = x or 0, y = y or 0, z = z or 0, w = w or 1 }, Quaternion) end
 Quaternion.identity = function() return Quaternion.New(0, 0, 0, 1) end
-Quaternion.__eq = function(a, b) return a.x == b.x and a.y == b.y and a.z == b.z and a.w == b.w end
+-- As the engine compares rotations: the same up to a dot product 1e-6 below 1.
+Quaternion.__eq = function(a, b) return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w > 1 - 0.000001 end
 Quaternion.__tostring = function(q) return string.format("(%.5f, %.5f, %.5f, %.5f)", q.x, q.y, q.z, q.w) end
 Quaternion.__mul = function(a, b)
     return Quaternion.New(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
