@@ -51,7 +51,7 @@ void RegisterManagers(AppFacade& f) {
     f.AddManager<ClientFramework::LuaManager>(ManagerName::Lua);
     f.AddManager<SceneSchedulerNative>(ManagerName::SceneScheduler);
     f.AddManager<BundleLoadManager>(ManagerName::BundleManager);
-    f.AddManager<PanelManager>(ManagerName::Panel);
+    f.AddManager<ClientFramework::PanelManager>(ManagerName::Panel);
     f.AddManager<TimerManager>(ManagerName::Timer);
     f.AddManager<ClientFramework::ResourceManager>(ManagerName::Resource);
     f.AddManager<ThreadManager>(ManagerName::Thread);

@@ -5,6 +5,7 @@
 #include "engine/render/camera.h"
 #include "resources/asset_bundle_module.h"
 #include "resources/resource_manager.h"
+#include "ui/panel_manager.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_types.h"
 
@@ -19,6 +20,7 @@ void InstallHooks() {
     ClientFramework::ResourceManager::LoadUIConfig() = [] {
         if (UIManager* ui = UIManager::GetInst()) ui->LoadUIConfig();
     };
+    ClientHooks::Get().clearPanels = [] { ClientFramework::PanelManager::Clear(); };
     AssetBundleModule::Hooks().getUIConfig = [](int32_t type, int32_t id) -> std::optional<std::pair<std::string, std::string>> {
         UIManager* ui = UIManager::GetInst();
         UIManager::Row row = ui ? ui->GetUIConfig(type, id) : nullptr;

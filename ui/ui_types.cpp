@@ -2,14 +2,28 @@
 
 #include <mutex>
 
+#include "engine/ui/graphic.h"
+#include "ui/event_relays.h"
+#include "ui/lua_behaviour.h"
+#include "ui/panel_manager.h"
+#include "ui/sorting_layer_controller.h"
 #include "ui/ui_manager.h"
 
 void RegisterUIFrameworkTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
+        engine::RegisterUIComponentTypes();
         using engine::ComponentTypes;
         ComponentTypes::Register<UIManager>("UIManager");
         ComponentTypes::Register<UpdateMatchWidthOrHeight>("UpdateMatchWidthOrHeight");
         ComponentTypes::Register<RectFixedScale>("RectFixedScale");
+        ComponentTypes::Register<AutoAdjustAllScreen>("AutoAdjustAllScreen");
+        ComponentTypes::Register<ClientFramework::PanelManager>("PanelManager");
+        ComponentTypes::Register<ClientFramework::LuaBehaviour>("LuaBehaviour");
+        ComponentTypes::Register<LongPressEventTrigger>("LongPressEventTrigger");
+        ComponentTypes::Register<EventForward>("EventForward");
+        ComponentTypes::Register<EventPass>("EventPass");
+        ComponentTypes::Register<PointerTrigger>("PointerTrigger");
+        ComponentTypes::Register<SortingLayerController>("SortingLayerController");
     });
 }

@@ -35,6 +35,11 @@ ParticleSystem::ParticleSystem(const ParticleSystem& o)
     ParticleWorld::Get().Add(this);
 }
 
+ParticleSystemRenderer* ParticleSystem::renderer() {
+    auto* r = GetComponent<ParticleSystemRenderer>();
+    return r ? r : gameObject()->AddComponent<ParticleSystemRenderer>();
+}
+
 ParticleSystem::~ParticleSystem() {
     if (World* w = World::TryCurrent())
         if (auto* list = w->FindService<ParticleWorld>()) list->Remove(this);

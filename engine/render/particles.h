@@ -19,6 +19,8 @@ namespace engine {
 
 enum class ParticleSystemStopBehavior { StopEmittingAndClear = 0, StopEmitting = 1 };
 
+class ParticleSystemRenderer;
+
 class ParticleSystem : public Behaviour {
 public:
     void Deserialize(const nlohmann::json& fields) override;
@@ -46,6 +48,9 @@ public:
     // Advances the system by t seconds at once (restarting first when asked).
     void Simulate(float t, bool withChildren = true, bool restart = true);
     bool IsAlive(bool withChildren = true) const;
+    // The renderer on the system's object (its sorting layer and order), added on first need
+    // when the object has none.
+    ParticleSystemRenderer* renderer();
 
     bool isPlaying() const { return m_state == State::Playing; }
     bool isPaused() const { return m_state == State::Paused; }
@@ -69,6 +74,13 @@ private:
     float m_delayLeft = 0;
     float m_emitCarry = 0;
     std::vector<float> m_ages;
+};
+
+// How a particle system is drawn among the renderers (sorting layer and order).
+class ParticleSystemRenderer : public Renderer {
+public:
+    ParticleSystemRenderer() = default;
+    ParticleSystemRenderer(const ParticleSystemRenderer& other) = default;
 };
 
 // A trail of points left behind by a moving object; points fade after `time` seconds.

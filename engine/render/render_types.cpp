@@ -90,6 +90,7 @@ const bool g_registered = [] {
     ComponentTypes::Register<SpriteRenderer>("SpriteRenderer");
     ComponentTypes::Register<ParticleSystem>("ParticleSystem");
     ComponentTypes::Register<TrailRenderer>("TrailRenderer");
+    ComponentTypes::Register<ParticleSystemRenderer>("ParticleSystemRenderer");
     ComponentTypes::Register<AudioSource>("AudioSource");
     ComponentTypes::Register<AudioListener>("AudioListener");
     return true;
