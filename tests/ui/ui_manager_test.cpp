@@ -281,7 +281,9 @@ TEST_F(UITablesTest, LookupsAndTheirMessages) {
         log.Clear();
         UIManager::Row row = ui->GetUIConfig(c.type, c.id);
         EXPECT_EQ(row ? row->AssetName() : "", c.asset) << c.type << "," << c.id;
-        if (!c.message.empty()) EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.message)) << c.message;
+        if (!c.message.empty()) {
+            EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.message)) << c.message;
+        }
         EXPECT_EQ(ui->GetUIConfigName(UIConfigTypeEnum(c.type), c.id), c.asset);
     }
     // By asset name the first table wins.

@@ -61,7 +61,9 @@ TEST_F(WordFilterTest, UnreadableTablesAreLoggedAndKeepTheWordsBefore) {
         log.Clear();
         EXPECT_FALSE(WordFilter::Instance().Initialize()) << c.table;
         EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "[WordFilter]")) << c.table;
-        if (!c.found.empty()) EXPECT_TRUE(WordFilter::Instance().HasFilterWord(c.found));
+        if (!c.found.empty()) {
+            EXPECT_TRUE(WordFilter::Instance().HasFilterWord(c.found));
+        }
         EXPECT_FALSE(WordFilter::Instance().HasFilterWord("late"));
         AssetBundleModule::GetInst()->AssetBundleModuleReset();
     }
