@@ -20,12 +20,12 @@ struct UIDefaults : WorldService {
     }
 };
 
-Color ReadColor(const nlohmann::json& j, Color fallback) {
+}  // namespace
+
+Color ReadColorField(const nlohmann::json& j, Color fallback) {
     if (!j.is_array() || j.size() < 3) return fallback;
     return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
 }
-
-}  // namespace
 
 // ---- VertexHelper ----
 
@@ -299,7 +299,7 @@ void Graphic::DisableRectClipping() {
 }
 
 void Graphic::Deserialize(const nlohmann::json& f) {
-    m_color = ReadColor(f.value("color", nlohmann::json()), m_color);
+    m_color = ReadColorField(f.value("color", nlohmann::json()), m_color);
     m_raycastTarget = f.value("raycastTarget", m_raycastTarget);
 }
 
@@ -375,7 +375,7 @@ void Shadow::ModifyMesh(VertexHelper& vh) {
 }
 
 void Shadow::Deserialize(const nlohmann::json& f) {
-    effectColor = ReadColor(f.value("effectColor", nlohmann::json()), effectColor);
+    effectColor = ReadColorField(f.value("effectColor", nlohmann::json()), effectColor);
     if (auto it = f.find("effectDistance"); it != f.end() && it->is_array() && it->size() >= 2)
         effectDistance = {(*it)[0].get<float>(), (*it)[1].get<float>()};
     useGraphicAlpha = f.value("useGraphicAlpha", useGraphicAlpha);

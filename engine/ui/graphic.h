@@ -233,6 +233,9 @@ public:
     void ModifyMesh(VertexHelper& vh) override;
 };
 
+// A colour field of a template ([r, g, b] or [r, g, b, a]); the fallback when it is not one.
+Color ReadColorField(const nlohmann::json& value, Color fallback);
+
 // Component types of the UI for templates and AddComponent by name (idempotent).
 void RegisterUIComponentTypes();
 

@@ -19,11 +19,6 @@ struct SelectableList : WorldService {
     std::vector<Selectable*> list;
 };
 
-Color ReadColor(const nlohmann::json& j, Color fallback) {
-    if (!j.is_array() || j.size() < 3) return fallback;
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
-}
-
 }  // namespace
 
 // ---- Selectable ----
@@ -267,11 +262,11 @@ void Selectable::Deserialize(const nlohmann::json& f) {
     m_transition = Transition(std::clamp(f.value("transition", int(m_transition)), 0, 3));
     if (auto it = f.find("colors"); it != f.end() && it->is_object()) {
         const auto& c = *it;
-        m_colors.normalColor = ReadColor(c.value("normalColor", nlohmann::json()), m_colors.normalColor);
-        m_colors.highlightedColor = ReadColor(c.value("highlightedColor", nlohmann::json()), m_colors.highlightedColor);
-        m_colors.pressedColor = ReadColor(c.value("pressedColor", nlohmann::json()), m_colors.pressedColor);
-        m_colors.selectedColor = ReadColor(c.value("selectedColor", nlohmann::json()), m_colors.selectedColor);
-        m_colors.disabledColor = ReadColor(c.value("disabledColor", nlohmann::json()), m_colors.disabledColor);
+        m_colors.normalColor = ReadColorField(c.value("normalColor", nlohmann::json()), m_colors.normalColor);
+        m_colors.highlightedColor = ReadColorField(c.value("highlightedColor", nlohmann::json()), m_colors.highlightedColor);
+        m_colors.pressedColor = ReadColorField(c.value("pressedColor", nlohmann::json()), m_colors.pressedColor);
+        m_colors.selectedColor = ReadColorField(c.value("selectedColor", nlohmann::json()), m_colors.selectedColor);
+        m_colors.disabledColor = ReadColorField(c.value("disabledColor", nlohmann::json()), m_colors.disabledColor);
         m_colors.colorMultiplier = c.value("colorMultiplier", m_colors.colorMultiplier);
         m_colors.fadeDuration = c.value("fadeDuration", m_colors.fadeDuration);
     }

@@ -10,6 +10,7 @@
 #include "engine/render/png.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/render/renderer.h"
+#include "tests/support/reference_picture.h"
 #include "tests/support/world_fixture.h"
 
 using namespace engine;
@@ -267,24 +268,9 @@ TEST_F(PipelineTest, TwoCameraSceneMatchesTheReferencePicture) {
     Step();
 
     RenderTexture& screen = RenderPipeline::Get().screen();
-    std::vector<uint8_t> png = EncodePng(screen.width(), screen.height(), screen.colorBuffer(), false);
-    std::string refPath = std::string(CLIENT_SOURCE_DIR) + "/tests/engine/render/reference/two_cameras.png";
-    if (std::getenv("CLIENT_UPDATE_REFERENCE")) {
-        std::ofstream(refPath, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-        GTEST_SKIP() << "reference written to " << refPath;
-    }
-    std::ifstream in(refPath, std::ios::binary);
-    std::vector<uint8_t> ref((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    PngImage expected;
-    ASSERT_TRUE(DecodePng(ref, expected)) << refPath;
-    ASSERT_EQ(expected.width, screen.width());
-    ASSERT_EQ(expected.height, screen.height());
-    int off = 0;
-    for (size_t i = 0; i < expected.pixels.size(); ++i) {
-        Color32 a = expected.pixels[i], b = screen.colorBuffer()[i];
-        if (std::abs(a.r - b.r) > 2 || std::abs(a.g - b.g) > 2 || std::abs(a.b - b.b) > 2) ++off;
-    }
-    EXPECT_EQ(off, 0) << "pixels that differ from " << refPath;
+    int off = testing_support::PixelsOffReference(screen, "tests/engine/render/reference/two_cameras.png");
+    if (off < 0) GTEST_SKIP() << "reference written";
+    EXPECT_EQ(off, 0) << "pixels that differ from the reference";
     // The picture from above holds the sphere's green at its centre.
     Color32 top = Pixel(*shot, 16, 12);
     EXPECT_GT(top.g, top.r);

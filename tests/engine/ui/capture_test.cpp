@@ -3,8 +3,6 @@
 // button and a masked scroll list. CLIENT_UPDATE_REFERENCE=1 writes the reference instead.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "engine/application.h"
 #include "engine/render/png.h"
 #include "engine/render/render_pipeline.h"
@@ -15,6 +13,7 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "tests/engine/ui/ui_fixture.h"
+#include "tests/support/reference_picture.h"
 
 using namespace engine;
 
@@ -112,26 +111,10 @@ TEST_F(PanelCapture, SamplePanelMatchesTheReferencePicture) {
     Color32 row = Pixel(100 - 40, 75 - 70 + 45);  // the second row, scrolled into view
     EXPECT_GT(row.r + row.g + row.b, 300);
 
-    std::vector<uint8_t> png = EncodePng(screen.width(), screen.height(), screen.colorBuffer(), false);
-    std::string refPath = std::string(CLIENT_SOURCE_DIR) + "/tests/engine/ui/reference/panel.png";
-    if (std::getenv("CLIENT_UPDATE_REFERENCE")) {
-        std::ofstream(refPath, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-        delete frameTex;
-        GTEST_SKIP() << "reference written to " << refPath;
-    }
-    std::ifstream in(refPath, std::ios::binary);
-    std::vector<uint8_t> ref((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    PngImage expected;
-    ASSERT_TRUE(DecodePng(ref, expected)) << refPath;
-    ASSERT_EQ(expected.width, screen.width());
-    ASSERT_EQ(expected.height, screen.height());
-    int off = 0;
-    for (size_t i = 0; i < expected.pixels.size(); ++i) {
-        Color32 a = expected.pixels[i], b = screen.colorBuffer()[i];
-        if (std::abs(a.r - b.r) > 2 || std::abs(a.g - b.g) > 2 || std::abs(a.b - b.b) > 2) ++off;
-    }
-    EXPECT_EQ(off, 0) << "pixels that differ from " << refPath;
+    int off = testing_support::PixelsOffReference(screen, "tests/engine/ui/reference/panel.png");
     delete frameTex;
+    if (off < 0) GTEST_SKIP() << "reference written";
+    EXPECT_EQ(off, 0) << "pixels that differ from the reference";
 }
 
 }  // namespace
