@@ -11,6 +11,7 @@
 #include "engine/lua/render_values.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics2d.h"
 #include "engine/tween/ui_tween.h"
 
 namespace engine::lua {
@@ -35,6 +36,27 @@ struct Stack<RaycastHit> {
         lua_setfield(L, -2, "normal");
         lua_pushnumber(L, h.distance);
         lua_setfield(L, -2, "distance");
+    }
+};
+
+// Flat hits: {collider, transform, point, normal, distance, fraction}.
+template <>
+struct Stack<RaycastHit2D> {
+    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TTABLE; }
+    static void Push(lua_State* L, const RaycastHit2D& h) {
+        lua_createtable(L, 0, 6);
+        PushObject(L, h.collider);
+        lua_setfield(L, -2, "collider");
+        PushObject(L, h.transform());
+        lua_setfield(L, -2, "transform");
+        Stack<glm::vec2>::Push(L, h.point);
+        lua_setfield(L, -2, "point");
+        Stack<glm::vec2>::Push(L, h.normal);
+        lua_setfield(L, -2, "normal");
+        lua_pushnumber(L, h.distance);
+        lua_setfield(L, -2, "distance");
+        lua_pushnumber(L, h.fraction);
+        lua_setfield(L, -2, "fraction");
     }
 };
 
@@ -195,6 +217,20 @@ void RegisterPhysics(lua_State* L) {
         .Field<&Rigidbody::mass>("mass")
         .Field<&Rigidbody::constraints>("constraints")
         .Field<&Rigidbody::velocity>("velocity");
+    lua::Class<Physics2D>(L, "Physics2D")
+        .StaticProperty("queriesStartInColliders", [] { return Physics2D::queriesStartInColliders(); },
+                        [](bool on) { Physics2D::SetQueriesStartInColliders(on); })
+        .Static("Linecast", [](glm::vec2 start, glm::vec2 end, std::optional<int> mask) -> std::optional<RaycastHit2D> {
+            RaycastHit2D hit = Physics2D::Linecast(start, end, mask.value_or(Physics2D::DefaultRaycastLayers));
+            if (!hit) return std::nullopt;
+            return hit;
+        })
+        .Static("OverlapPoint", [](glm::vec2 p, std::optional<int> mask) {
+            return Physics2D::OverlapPoint(p, mask.value_or(Physics2D::DefaultRaycastLayers));
+        });
+    lua::Class<Collider2D, Behaviour>(L, "Collider2D").Field<&Collider2D::offset>("offset").Field<&Collider2D::isTrigger>("isTrigger");
+    lua::Class<BoxCollider2D, Collider2D>(L, "BoxCollider2D").Field<&BoxCollider2D::size>("size");
+    lua::Class<CircleCollider2D, Collider2D>(L, "CircleCollider2D").Field<&CircleCollider2D::radius>("radius");
     lua::Enum<RigidbodyConstraints>(L, "RigidbodyConstraints",
                                     {{"None", RigidbodyConstraints::None},
                                      {"FreezePositionX", RigidbodyConstraints::FreezePositionX},

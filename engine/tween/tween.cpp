@@ -4,6 +4,7 @@
 
 #include "engine/log.h"
 #include "engine/render/material.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
@@ -424,6 +425,12 @@ TweenHandle Tweens::AnchoredPosition(RectTransform* t, glm::vec2 to, float durat
 TweenHandle Tweens::MaterialColor(Material* m, Color to, float duration, const std::string& property) {
     if (!m) return Refuse("a colour tween");
     return Add(std::make_shared<MaterialColorTween>(m, property, to, duration));
+}
+
+TweenHandle Tweens::MaterialColor(Renderer* r, Color to, float duration, const std::string& property) {
+    Material* m = r ? r->material() : nullptr;
+    if (!m) return Refuse("a colour tween");
+    return MaterialColor(m, to, duration, property);
 }
 
 TweenHandle Tweens::DelayedCall(float delay, std::function<void()> fn, bool unscaledTime) {

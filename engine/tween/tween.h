@@ -21,6 +21,7 @@ namespace engine {
 
 class Material;
 class RectTransform;
+class Renderer;
 
 enum class Ease {
     Unset = 0, Linear, InSine, OutSine, InOutSine, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic,
@@ -134,6 +135,8 @@ struct Tweens {
     static TweenHandle AnchoredPosition(RectTransform* t, glm::vec2 to, float duration);
     // A colour property of a material ("_Color" when property is empty).
     static TweenHandle MaterialColor(Material* m, Color to, float duration, const std::string& property = "_Color");
+    // The same on the renderer's own material instance (made on first use).
+    static TweenHandle MaterialColor(Renderer* r, Color to, float duration, const std::string& property = "_Color");
 
     // Calls fn once after delay seconds.
     static TweenHandle DelayedCall(float delay, std::function<void()> fn, bool unscaledTime = false);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/physics/physics.h"
+#include "engine/physics/physics2d.h"
 #include "tests/support/world_fixture.h"
 
 using namespace engine;
@@ -253,6 +254,62 @@ TEST_F(TriggerTest, PairsNeedATriggerAndARigidBody) {
     capsule->SetIsTrigger(true);
     FixedStep();
     EXPECT_EQ(Take(), (std::vector<std::string>{"area enter capsule", "player enter area"}));
+}
+
+}  // namespace
+
+namespace {
+
+class Physics2DTest : public testing_support::WorldFixture {
+protected:
+    template <class C>
+    C* Flat(const char* name, glm::vec2 at, glm::vec2 scale, float zDegrees, int layer = 5) {
+        GameObject* go = GameObject::Create(name);
+        go->SetLayer(layer);
+        go->transform()->SetPosition({at, 0});
+        go->transform()->SetLocalScale({scale, 1});
+        go->transform()->SetRotation(Quaternions::Euler({0, 0, zDegrees}));
+        return go->AddComponent<C>();
+    }
+};
+
+TEST_F(Physics2DTest, LineCastsMeetTurnedScaledBoxesAndCircles) {
+    // Box 2 x 1 under scale (2, 1), turned 90 degrees: 1 wide, 4 high.
+    Flat<BoxCollider2D>("post", {0, 0}, {2, 1}, 90)->size = {2, 1};
+    Flat<CircleCollider2D>("ball", {10, 0}, {4, 2}, 0);  // radius 0.5 x 4 = 2
+    Flat<BoxCollider2D>("elsewhere", {5, 0}, {1, 1}, 0, 0)->size = {10, 10};  // layer 0: not in the mask
+
+    struct Case {
+        glm::vec2 from, to;
+        const char* hit;
+        glm::vec2 point, normal;
+    } cases[] = {
+        {{-5, 0.5f}, {5, 0.5f}, "post", {-0.5f, 0.5f}, {-1, 0}},
+        {{0, -5}, {0, 5}, "post", {0, -2}, {0, -1}},
+        {{0.7f, -5}, {0.7f, 5}, nullptr, {}, {}},
+        {{10, -5}, {10, 5}, "ball", {10, -2}, {0, -1}},
+        {{0, 0.5f}, {0, 9}, "post", {0, 0.5f}, {0, -1}},  // starts inside: hit where it starts
+    };
+    for (const auto& c : cases) {
+        RaycastHit2D hit = Physics2D::Linecast(c.from, c.to, 1 << 5);
+        ASSERT_EQ(bool(hit), c.hit != nullptr) << c.from.x << "," << c.from.y;
+        if (!hit) {
+            EXPECT_EQ(hit.point, glm::vec2(0.0f));
+            continue;
+        }
+        EXPECT_EQ(hit.transform()->gameObject()->name(), c.hit);
+        EXPECT_NEAR(hit.point.x, c.point.x, 1e-4f);
+        EXPECT_NEAR(hit.point.y, c.point.y, 1e-4f);
+        EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-4f);
+        EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-4f);
+        EXPECT_NEAR(hit.distance, glm::length(hit.point - c.from), 1e-4f);
+    }
+    Physics2D::SetQueriesStartInColliders(false);
+    EXPECT_FALSE(Physics2D::Linecast({0, 0.5f}, {0, 9}, 1 << 5));
+    EXPECT_FALSE(Physics2D::Linecast({4, 8}, {4, -8}, 1 << 5));
+    EXPECT_EQ(Physics2D::Linecast({4, 8}, {4, -8}, Physics2D::DefaultRaycastLayers).transform()->gameObject()->name(), "elsewhere");
+    EXPECT_EQ(Physics2D::OverlapPoint({10, 1.9f}, 1 << 5)->gameObject()->name(), "ball");
+    EXPECT_EQ(Physics2D::OverlapPoint({10, 2.1f}, 1 << 5), nullptr);
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ TEST_F(TweenTest, RotationAnchoredPositionAndMaterialColour) {
     Step(2, 0.25f);
     EXPECT_NEAR(mat.GetColor("_EmissionColor").r, 0.5f, 1e-3f);
     EXPECT_NEAR(mat.GetColor("_EmissionColor").g, 0.25f, 1e-3f);
-    EXPECT_EQ(Tweens::MaterialColor(nullptr, Color::white(), 1.0f), nullptr);
+    EXPECT_EQ(Tweens::MaterialColor(static_cast<Material*>(nullptr), Color::white(), 1.0f), nullptr);
 }
 
 // ---- the UI tween package ----
