@@ -245,17 +245,13 @@ struct ScriptRun {
         std::ofstream(dir / "scripts" / "Base" / "Game_C.lua") << "Game = {OnInitOK = function() end}";
         std::ofstream(dir / "scripts" / "Base" / "EventManager.lua") << "";
     }
-    ~ScriptRun() {
-        AppFacade::Shutdown();
-        std::filesystem::remove_all(dir);
-    }
+    ~ScriptRun() { std::filesystem::remove_all(dir); }
     ClientOptions Options(std::vector<std::string> extra) const {
         std::vector<std::string> args = {"--device", (dir / "device").string(), "--package", dir.string(), "--scripts",
                                          (dir / "scripts").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         auto r = ParseClientOptions(args);
         EXPECT_TRUE(r.options) << r.error;
-        ClientFramework::GameManager::initialize = false;
         return r.options.value_or(ClientOptions{});
     }
     std::filesystem::path dir;
@@ -325,7 +321,6 @@ TEST(ClientRun, CaptureWritesTheScreenAsPngFilesNamedByFrame) {
                                  "0.016666668", "--screen", "320x180", "--capture", (dir / "shots").string(),
                                  "--capture-every", "2"});
     ASSERT_TRUE(r.options);
-    ClientFramework::GameManager::initialize = false;
     ClientRunSummary summary;
     EXPECT_EQ(RunClient(*r.options, &summary), 0);
     EXPECT_EQ(summary.captures, 2);
@@ -340,7 +335,6 @@ TEST(ClientRun, CaptureWritesTheScreenAsPngFilesNamedByFrame) {
         EXPECT_EQ(be32(20), 180u);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "shots" / "frame-000003.png"));
-    AppFacade::Shutdown();
     std::filesystem::remove_all(dir);
 }
 

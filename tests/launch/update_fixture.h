@@ -129,7 +129,6 @@ protected:
         AssetBundleModule::Hooks() = {};
         LaunchHooks::Get() = {};
         ClientHooks::Get().jumpToCheckUpdate = nullptr;
-        AppFacade::Shutdown();
         FreshProcess();
         WorldFixture::TearDown();
     }
