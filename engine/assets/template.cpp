@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/assets/object_store.h"
 #include "engine/json_read.h"
 #include "engine/log.h"
 #include "engine/render/renderer.h"
@@ -286,8 +287,9 @@ void SceneDescription::BuildInto() const {
 AssetStore::~AssetStore() { Abandon(); }
 
 Object* AssetStore::Adopt(std::unique_ptr<Object> object) {
-    m_owned.push_back(std::move(object));
-    return m_owned.back().get();
+    Object* adopted = ObjectStore::Get().Adopt(std::move(object));
+    m_owned.emplace_back(adopted);
+    return adopted;
 }
 
 void AssetStore::AddTemplate(GameObject* go) { m_templates.emplace_back(go); }
@@ -295,13 +297,12 @@ void AssetStore::AddTemplate(GameObject* go) { m_templates.emplace_back(go); }
 void AssetStore::DestroyAll() {
     for (auto& t : m_templates)
         if (GameObject* go = t.get()) DestroyImmediate(go);
-    m_templates.clear();
-    m_owned.clear();
+    for (auto& o : m_owned)
+        if (Object* object = o.get()) DestroyImmediate(object);
+    Abandon();
 }
 
 void AssetStore::Abandon() {
-    static std::vector<std::unique_ptr<Object>> survivors;
-    for (auto& o : m_owned) survivors.push_back(std::move(o));
     m_owned.clear();
     m_templates.clear();
 }

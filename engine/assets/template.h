@@ -70,8 +70,9 @@ public:
     void BuildInto() const;
 };
 
-// The objects made from one source (a bundle, the local resources). Templates belong to the
-// world; other assets to the store.
+// The objects made from one source (a bundle, the local resources). They belong to the world
+// (templates as objects, the rest through its ObjectStore): Destroy releases any of them, and
+// what is left ends with the world.
 class AssetStore {
 public:
     AssetStore() = default;
@@ -82,11 +83,11 @@ public:
     void AddTemplate(GameObject* go);
     // Destroys everything made from the source.
     void DestroyAll();
-    // Lets the objects outlive the source (they stay alive to the end of the process).
+    // Lets the objects outlive the source (they stay alive until destroyed or the world ends).
     void Abandon();
 
 private:
-    std::vector<std::unique_ptr<Object>> m_owned;
+    std::vector<Ref<Object>> m_owned;
     std::vector<Ref<GameObject>> m_templates;
 };
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/assets/asset_bundle.h"
+#include "engine/assets/object_store.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/zip_archive.h"
 #include "engine/json_read.h"
@@ -144,6 +145,29 @@ TEST_F(AssetBundleTest, UnloadKeepsOrDestroysLoadedObjectsAndFreesTheName) {
     Ref<TextAsset> text2(again->LoadAsset<TextAsset>("Main.lua.bytes"));
     again->Unload(true);
     EXPECT_FALSE(text2);
+}
+
+TEST_F(AssetBundleTest, DestroyReleasesAnAssetAndWhatOutlivesItsBundleEndsWithTheWorld) {
+    auto bundle = AssetBundle::LoadFromFile(path);
+    Ref<Material> material(bundle->LoadAsset<Material>("skin"));
+    Ref<TextAsset> text(bundle->LoadAsset<TextAsset>("Main.lua"));
+    size_t owned = ObjectStore::Get().size();
+    Destroy(material.get());
+    EXPECT_TRUE(material);  // until the end of the frame
+    Step();
+    EXPECT_FALSE(material);
+    DestroyImmediate(text.get());
+    EXPECT_FALSE(text);
+    EXPECT_EQ(ObjectStore::Get().size(), owned - 2);
+
+    Ref<Material> again(bundle->LoadAsset<Material>("skin"));  // made afresh from the bundle's bytes
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->GetFloat("_Cutoff"), 0.5f);
+    bundle->Unload(false);
+    bundle.reset();
+    EXPECT_TRUE(again);
+    NextWorld();
+    EXPECT_FALSE(again);
 }
 
 TEST_F(AssetBundleTest, AsyncOpenAndAssetLoadCompleteInTheNextFrame) {
