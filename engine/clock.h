@@ -23,28 +23,38 @@ public:
     int64_t MonotonicMillis() const override;
 };
 
-// A clock that moves only when told. The wall clock can be set back or forward on its own,
-// as a user changing the phone's date would; the monotonic clock only advances.
+// A clock that moves only when told, kept in nanoseconds so that frame times add up exactly
+// (milliseconds read back are whole ones, rounded down). The wall clock can be set back or
+// forward on its own, as a user changing the phone's date would; the monotonic clock only
+// advances.
 class VirtualClock final : public ClockSource {
 public:
     explicit VirtualClock(int64_t utcMillis = 1767225600000, int64_t localOffsetMillis = 8 * 3600 * 1000)
-        : m_utc(utcMillis), m_offset(localOffsetMillis) {}
-    int64_t UtcMillis() const override { return m_utc; }
+        : m_utcNanos(utcMillis * kNanosPerMilli), m_offset(localOffsetMillis) {}
+    int64_t UtcMillis() const override { return FloorMillis(m_utcNanos); }
     int64_t LocalOffsetMillis() const override { return m_offset; }
-    int64_t MonotonicMillis() const override { return m_mono; }
+    int64_t MonotonicMillis() const override { return FloorMillis(m_monoNanos); }
 
-    void Advance(int64_t millis) {
-        m_utc += millis;
-        m_mono += millis;
+    void Advance(int64_t millis) { AdvanceNanos(millis * kNanosPerMilli); }
+    // Negative and non-finite times are ignored.
+    void AdvanceSeconds(double seconds) {
+        if (seconds > 0 && seconds < 1e9) AdvanceNanos(int64_t(seconds * 1e9 + 0.5));
     }
-    void AdvanceSeconds(double seconds) { Advance(int64_t(seconds * 1000.0 + 0.5)); }
-    void SetUtc(int64_t utcMillis) { m_utc = utcMillis; }
+    void SetUtc(int64_t utcMillis) { m_utcNanos = utcMillis * kNanosPerMilli; }
     void SetLocalOffset(int64_t millis) { m_offset = millis; }
 
 private:
-    int64_t m_utc;
+    static constexpr int64_t kNanosPerMilli = 1000000;
+    static int64_t FloorMillis(int64_t nanos) {
+        return nanos >= 0 ? nanos / kNanosPerMilli : -((-nanos + kNanosPerMilli - 1) / kNanosPerMilli);
+    }
+    void AdvanceNanos(int64_t nanos) {
+        m_utcNanos += nanos;
+        m_monoNanos += nanos;
+    }
+    int64_t m_utcNanos;
     int64_t m_offset;
-    int64_t m_mono = 0;
+    int64_t m_monoNanos = 0;
 };
 
 class Clock {

@@ -588,6 +588,7 @@ void Transform::Relink(Transform* parent, Scene* rootScene) {
         go->m_scene->m_roots.push_back(go);
     }
     Changed();
+    World::Current().RemarkDestroying(*go);
     OnParentChanged();
 }
 

@@ -51,7 +51,9 @@ private:
     friend class GameObject;
     int m_instanceId;
     std::string m_name;
-    bool m_destroying = false;
+    bool m_destroying = false;      // asked for itself, or the mark of a game object's subtree
+    bool m_destroyRequested = false;  // Destroy was called on this very object
+    bool m_tearingDown = false;     // its destruction runs: hooks that destroy it again do nothing
     mutable std::shared_ptr<detail::HandleBlock> m_handle;
 };
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 
 #include "engine/log.h"
+#include "engine/text/format.h"
 
 namespace engine {
 
@@ -205,11 +207,23 @@ void World::OnBecameInactive(GameObject& root) {
 // ---- destruction ----
 
 void World::QueueDestroy(Object* object) {
-    if (object->m_destroying) return;
+    if (object->m_destroyRequested) return;
+    object->m_destroyRequested = true;
     object->m_destroying = true;
     if (auto* go = dynamic_cast<GameObject*>(object))
         go->ForEachInHierarchy([](GameObject& g) { g.m_destroying = true; }, false);
     m_destroyQueue.emplace_back(object);
+}
+
+// A game object moved to another parent carries the destroying mark of its new place; what
+// was asked for by name stays marked.
+void World::RemarkDestroying(GameObject& moved) {
+    Transform* parent = moved.transform()->parent();
+    if (!moved.m_destroying && !(parent && parent->gameObject()->m_destroying)) return;
+    moved.ForEachInHierarchy([](GameObject& g) {
+        Transform* p = g.transform()->parent();
+        g.m_destroying = g.m_destroyRequested || g.m_tearingDown || (p && p->gameObject()->m_destroying);
+    });
 }
 
 void World::QueueDelayedDestroy(Object* object, float delaySeconds) {
@@ -227,6 +241,9 @@ void World::DestroyNow(Object* object) {
 }
 
 void World::DestroyComponent(Component* c) {
+    // Hooks that destroy it again (or its object, already on its way) change nothing.
+    if (c->m_tearingDown || c->gameObject()->m_tearingDown) return;
+    c->m_tearingDown = true;
     Ref<Component> alive(c);
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
         StopTasks(b);
@@ -240,6 +257,8 @@ void World::DestroyComponent(Component* c) {
 }
 
 void World::DestroyObjectTree(GameObject* root) {
+    if (root->m_tearingDown) return;  // a hook below destroyed it again
+    root->m_tearingDown = true;
     Ref<GameObject> alive(root);
     root->m_destroying = true;
     // Children first.
@@ -257,8 +276,11 @@ void World::DestroyObjectTree(GameObject* root) {
     for (auto& bref : behaviours)
         if (Behaviour* b = bref.get(); b && b->m_awoken) b->OnDestroy();
     if (!alive) return;
-    // Detach and delete.
+    // Detach and delete. A child still here is one whose own destruction (further up the
+    // stack) destroyed this object: it finishes as a root.
     Transform* t = root->transform();
+    for (Transform* child : t->m_children) child->m_parent = nullptr;
+    t->m_children.clear();
     if (Transform* parent = t->parent())
         std::erase(parent->m_children, t);
     else if (root->m_scene)
@@ -536,8 +558,9 @@ void World::RunTimedCalls() {
         return true;
     });
     std::stable_sort(due.begin(), due.end(), [](auto& a, auto& b) { return a->due < b->due; });
+    // An earlier call of the batch may have cancelled a later one or destroyed its owner.
     for (auto& c : due)
-        if (!c->cancelled) c->fn();
+        if (!c->cancelled && !(c->hasOwner && !c->owner)) c->fn();
 }
 
 void World::Post(std::function<void()> fn) {
@@ -580,6 +603,11 @@ void World::RunPhase(void (Behaviour::*hook)()) {
 }
 
 void World::Step(float dt) {
+    if (!std::isfinite(dt)) {
+        // It would poison every clock for good: the frame runs, its time does not advance.
+        Log::Error("[World] refused a frame time that is not a finite number (" + text::ToString(dt) + "); the frame takes no time");
+        dt = 0;
+    }
     if (dt < 0) dt = 0;
     TimeState& t = m_time;
     t.unscaledDeltaTime = dt;
@@ -621,6 +649,7 @@ void World::Step(float dt) {
     RunPosted();
     RunTimedCalls();
     RunTasks(false);
+    RunHooks(FramePhase::Tasks);
     RunHooks(FramePhase::Tweens);
     RunHooks(FramePhase::Navigation);
     RunHooks(FramePhase::Animation);
@@ -632,6 +661,14 @@ void World::Step(float dt) {
 
     RunTasks(true);
     FlushDestroys();
+}
+
+void Time::SetTimeScale(float scale) {
+    if (!std::isfinite(scale)) {
+        Log::Error("[Time] refused a time scale that is not a finite number (" + text::ToString(scale) + ")");
+        return;
+    }
+    World::Current().time().timeScale = scale < 0 ? 0 : scale;
 }
 
 World::HookId World::AddHook(FramePhase phase, Hook hook) {

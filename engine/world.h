@@ -60,6 +60,7 @@ enum class LoadSceneMode { Single = 0, Additive = 1 };
 enum class FramePhase {
     Input,           // 2: queued input is delivered
     AfterFixedStep,  // 3: after each fixed update (trigger checks)
+    Tasks,           // 5: after the tasks: stepwise work owned by no single task (script coroutines)
     Tweens,          // 5: after tasks and timed calls: tweens and delayed calls advance
     Navigation,      // 5: then navigation agents move
     Animation,       // 5: then clips and state machines advance and pose their objects
@@ -199,6 +200,7 @@ public:
     void QueueDelayedDestroy(Object* object, float delaySeconds);
     void MoveToKeptScene(GameObject* root);
     void DestroyNow(Object* object);
+    void RemarkDestroying(GameObject& moved);
     void UnloadSceneObjects(Scene* scene);
     void RemoveScene(Scene* scene);
     TaskEntry* StartTask(Behaviour* owner, Task task);
@@ -271,7 +273,8 @@ struct Time {
     static float unscaledTime() { return float(World::Current().time().unscaledTime); }
     static float realtimeSinceStartup() { return float(World::Current().time().realtimeSinceStartup); }
     static float timeScale() { return World::Current().time().timeScale; }
-    static void SetTimeScale(float scale) { World::Current().time().timeScale = scale < 0 ? 0 : scale; }
+    // A scale that is not a finite number is refused (logged); a negative one is 0.
+    static void SetTimeScale(float scale);
     static float fixedDeltaTime() { return World::Current().time().fixedDeltaTime; }
     static void SetFixedDeltaTime(float dt) { World::Current().time().fixedDeltaTime = dt; }
     static float maximumDeltaTime() { return World::Current().time().maximumDeltaTime; }

@@ -43,21 +43,30 @@ void LuaLooper::OnDestroy() {
     m_fixed.reset();
 }
 
-namespace {
-Task TickCoroutines(std::shared_ptr<StateToken> token) {
-    LuaFunction tick;
-    while (token->L) {
-        co_await NextFrame();
-        if (!token->L) break;
-        if (!tick.valid()) tick = NativeSupportFunction(token->L, "tick");
-        if (tick.valid()) tick.Call(Time::timeAsDouble(), double(Time::frameCount()));
-    }
-}
-}  // namespace
-
 void RegisterCoroutines(LuaState& state, Behaviour* runner) {
     if (!runner || !state.IsOpen()) return;
-    runner->StartCoroutine(TickCoroutines(state.token()));
+    // A world hook rather than a task of the runner: a task would end for good the first time
+    // the runner's object is deactivated.
+    struct Ticker {
+        std::shared_ptr<StateToken> token;
+        Ref<Behaviour> runner;
+        LuaFunction tick;
+        World::HookId hook = 0;
+        unsigned startFrame = 0;
+    };
+    World& world = World::Current();
+    auto ticker = std::make_shared<Ticker>(Ticker{state.token(), runner, {}, 0, world.frame()});
+    ticker->hook = world.AddHook(FramePhase::Tasks, [&world, ticker] {
+        Ticker& t = *ticker;
+        if (!t.token->L || !t.runner) {
+            world.RemoveHook(t.hook);
+            return;
+        }
+        // Paused while the runner's object is inactive; the first tick comes the frame after.
+        if (!t.runner->gameObject()->activeInHierarchy() || world.frame() <= t.startFrame) return;
+        if (!t.tick.valid()) t.tick = NativeSupportFunction(t.token->L, "tick");
+        if (t.tick.valid()) t.tick.Call(Time::timeAsDouble(), double(Time::frameCount()));
+    });
 }
 
 }  // namespace engine::lua

@@ -32,8 +32,9 @@ private:
 // A function of the base scripts' support table ("update", "tick", ...), or an empty reference.
 LuaFunction NativeSupportFunction(lua_State* L, const char* name);
 
-// Resumes the scripts' coroutine.wait / coroutine.step waits once per frame, in the task phase,
-// as a task on the runner (it stops with the runner or when the state closes).
+// Resumes the scripts' coroutine.wait / coroutine.step waits once per frame, just after the
+// tasks, from the frame after this call: paused while the runner's object is inactive, ended
+// with the runner or when the state closes.
 void RegisterCoroutines(LuaState& state, Behaviour* runner);
 
 }  // namespace engine::lua

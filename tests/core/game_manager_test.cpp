@@ -153,6 +153,18 @@ TEST_F(GameManagerTest, ResumeAfterTenMinutesOutsideTheLauncherReturnsToTheUpdat
     engine::SceneManager::ClearRegistry();
 }
 
+TEST_F(GameManagerTest, APauseOverFramesLastsTheirExactTime) {
+    // 35,400 frames of 1/60 s are 590 s: no return to the update check (a clock rounding each
+    // frame to whole milliseconds would make them 601.8 s).
+    int jumps = 0;
+    ClientHooks::Get().jumpToCheckUpdate = [&] { ++jumps; };
+    gm->OnApplicationPause(true);
+    Step(35400);
+    gm->OnApplicationPause(false);
+    EXPECT_EQ(jumps, 0);
+    EXPECT_TRUE(log.Contains("==========> delta 590, scene.name Untitled"));
+}
+
 TEST_F(GameManagerTest, SdkSwitchIsHandledOnTheFirstFrameAfterResume) {
     bool switched = true;
     int logouts = 0;

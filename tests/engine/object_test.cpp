@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/maths.h"
 #include "engine/object.h"
 #include "engine/world.h"
@@ -356,6 +358,208 @@ TEST_F(ObjectTest, ScaledFrameTimeIsCappedUnscaledIsNot) {
     EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 1.0f);
     EXPECT_FLOAT_EQ(Time::deltaTime(), 2.0f / 3.0f);
     EXPECT_EQ(clock.MonotonicMillis(), 1000);
+}
+
+TEST_F(ObjectTest, FixedStepsRunWhenTheAccumulatedTimeReachesTheStepExactly) {
+    auto* p = GameObject::Create("a")->AddComponent<Probe>();
+    Step();
+    world->time().fixedDeltaTime = 0.25f;  // binary fractions: the sums are exact
+    world->time().fixedAccumulator = 0;
+    p->fixedUpdates = 0;
+    struct Case {
+        float dt;
+        int total;
+    } cases[] = {{0.25f, 1}, {0.125f, 1}, {0.125f, 2}, {0.0625f, 2}, {0.3125f, 3}};
+    for (const auto& c : cases) {
+        Step(1, c.dt);
+        EXPECT_EQ(p->fixedUpdates, c.total) << "after " << c.dt;
+    }
+}
+
+TEST_F(ObjectTest, FrameTimesThatAreNotFiniteAreRefusedAndTheClocksStayExact) {
+    Step(3, 0.25f);
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+    for (float dt : bad) {
+        log.Clear();
+        Step(1, dt);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "refused a frame time")) << dt;
+        EXPECT_EQ(Time::deltaTime(), 0.0f);
+    }
+    EXPECT_EQ(Time::frameCount(), 6u);  // the frames ran
+    EXPECT_EQ(Time::timeAsDouble(), 0.75);
+    EXPECT_EQ(world->time().realtimeSinceStartup, 0.75);
+    EXPECT_EQ(clock.MonotonicMillis(), 750);
+    Time::SetTimeScale(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "refused a time scale"));
+    Step(1, 0.25f);
+    EXPECT_EQ(Time::timeAsDouble(), 1.0);
+}
+
+TEST_F(ObjectTest, TheDrivenClockAddsUpFrameTimesWithoutRounding) {
+    struct Case {
+        float dt;
+        int frames;
+        int64_t millis;
+    } cases[] = {
+        {1.0f / 60.0f, 600, 10000},  // whole milliseconds per step would make 10,200
+        {0.0004f, 10, 4},
+        {1.0f / 30.0f, 90, 3000},
+    };
+    for (const auto& c : cases) {
+        int64_t mono = clock.MonotonicMillis(), utc = clock.UtcMillis();
+        Step(c.frames, c.dt);
+        EXPECT_EQ(clock.MonotonicMillis() - mono, c.millis) << c.dt;
+        EXPECT_EQ(clock.UtcMillis() - utc, c.millis) << c.dt;
+    }
+}
+
+// A behaviour that runs an action from its destroy hook.
+class DestroyHook : public Behaviour {
+public:
+    std::function<void(DestroyHook&)> then;
+    void OnDestroy() override {
+        g_events->push_back(name() + ".OnDestroy");
+        if (then) then(*this);
+    }
+};
+
+TEST_F(ObjectTest, DestroyHooksThatDestroyAgainRunEachHookOnce) {
+    struct Case {
+        const char* what;
+        std::function<void(DestroyHook&)> childHook;
+        bool destroyChildAlone;
+    } cases[] = {
+        {"the child destroys its parent while the parent's tree goes",
+         [](DestroyHook& h) { DestroyImmediate(h.transform()->parent()->gameObject()); }, false},
+        {"the child, destroyed alone, destroys its parent",
+         [](DestroyHook& h) { DestroyImmediate(h.transform()->parent()->gameObject()); }, true},
+        {"the child destroys itself and its component again",
+         [](DestroyHook& h) {
+             DestroyImmediate(&h);
+             DestroyImmediate(h.gameObject());
+             Destroy(h.gameObject());
+         },
+         true},
+        {"the child asks for a deferred destroy of its parent", [](DestroyHook& h) { Destroy(h.transform()->parent()->gameObject()); }, false},
+    };
+    for (const auto& c : cases) {
+        events.clear();
+        auto* parent = GameObject::Create("parent");
+        auto* child = GameObject::Create("child");
+        child->transform()->SetParent(parent->transform());
+        parent->AddComponent<DestroyHook>();
+        child->AddComponent<DestroyHook>()->then = c.childHook;
+        Ref<GameObject> parentRef(parent), childRef(child);
+        if (c.destroyChildAlone)
+            DestroyImmediate(child);
+        else
+            Destroy(parent);
+        Step();
+        if (parentRef) Destroy(parentRef.get());
+        Step();
+        EXPECT_FALSE(parentRef) << c.what;
+        EXPECT_FALSE(childRef) << c.what;
+        EXPECT_EQ(std::count(events.begin(), events.end(), "child.OnDestroy"), 1) << c.what;
+        EXPECT_EQ(std::count(events.begin(), events.end(), "parent.OnDestroy"), 1) << c.what;
+    }
+}
+
+TEST_F(ObjectTest, TheDestroyingMarkCoversASubtreeAndFollowsAChildMovedOut) {
+    auto* root = GameObject::Create("root");
+    auto* mid = GameObject::Create("mid");
+    auto* leaf = GameObject::Create("leaf");
+    auto* asked = GameObject::Create("asked");
+    auto* other = GameObject::Create("other");
+    mid->transform()->SetParent(root->transform());
+    leaf->transform()->SetParent(mid->transform());
+    asked->transform()->SetParent(mid->transform());
+    for (auto* go : {mid, leaf, asked}) go->SetTag("Marked");
+    mid->AddComponent<Probe>();
+    Destroy(asked);
+    Destroy(root);
+    for (auto* go : {root, mid, leaf, asked}) EXPECT_TRUE(go->IsDestroying()) << go->name();
+    EXPECT_EQ(GameObject::Find("leaf"), nullptr);
+    EXPECT_EQ(GameObject::Find("root/mid/leaf"), nullptr);
+    EXPECT_EQ(GameObject::FindWithTag("Marked"), nullptr);
+    EXPECT_EQ(FindObjectOfType<Probe>(), nullptr);
+
+    mid->transform()->SetParent(other->transform());  // out of the marked tree, before the frame ends
+    EXPECT_FALSE(mid->IsDestroying());
+    EXPECT_FALSE(leaf->IsDestroying());
+    EXPECT_TRUE(asked->IsDestroying());  // asked for by name
+    EXPECT_EQ(GameObject::Find("other/mid/leaf"), leaf);
+    EXPECT_EQ(GameObject::FindWithTag("Marked"), mid);
+    EXPECT_EQ(FindObjectOfType<Probe>(), mid->GetComponent<Probe>());
+
+    auto* joined = GameObject::Create("joined");
+    joined->transform()->SetParent(root->transform());  // into it: goes with it
+    EXPECT_TRUE(joined->IsDestroying());
+    Ref<GameObject> rootRef(root), joinedRef(joined), askedRef(asked);
+    Step();
+    EXPECT_FALSE(rootRef);
+    EXPECT_FALSE(joinedRef);
+    EXPECT_FALSE(askedRef);
+    EXPECT_EQ(GameObject::Find("leaf"), leaf);
+    EXPECT_EQ(mid->transform()->childCount(), 1);
+}
+
+TEST_F(ObjectTest, StartAndEnableWaitForADisabledBehaviourToBeEnabled) {
+    struct Case {
+        const char* what;
+        std::function<Probe*(GameObject*)> add;
+        int enablesBefore;
+    } cases[] = {
+        {"disabled in the frame it was added",
+         [](GameObject* go) {
+             auto* p = go->AddComponent<Probe>();
+             p->SetEnabled(false);
+             return p;
+         },
+         1},
+        {"added disabled",
+         [](GameObject* go) {
+             auto made = std::make_unique<Probe>();
+             made->SetEnabled(false);
+             return static_cast<Probe*>(go->Attach(std::move(made)));
+         },
+         0},
+        {"cloned disabled",
+         [](GameObject* go) {
+             auto* tmpl = GameObject::Create("tmpl");
+             tmpl->SetActive(false);
+             tmpl->AddComponent<Probe>()->SetEnabled(false);
+             GameObject* copy = Instantiate(tmpl, go->transform());
+             copy->SetActive(true);
+             return copy->GetComponent<Probe>();
+         },
+         0},
+    };
+    // Each case has one probe: its hooks are counted whatever its object is named.
+    auto count = [&](const std::string& hook) {
+        return std::count_if(events.begin(), events.end(), [&](const std::string& e) { return e.ends_with(hook); });
+    };
+    for (const auto& c : cases) {
+        auto* go = GameObject::Create("a");
+        events.clear();
+        Probe* p = c.add(go);
+        Step(2);
+        EXPECT_EQ(count(".Awake"), 1) << c.what;
+        EXPECT_EQ(count(".OnEnable"), c.enablesBefore) << c.what;
+        EXPECT_EQ(count(".Start"), 0) << c.what;
+        EXPECT_EQ(p->updates, 0) << c.what;
+        p->SetEnabled(true);
+        EXPECT_TRUE(events.back().ends_with(".OnEnable")) << c.what;
+        Step();
+        EXPECT_EQ(count(".Start"), 1) << c.what;
+        EXPECT_EQ(p->updates, 1) << c.what;
+        p->SetEnabled(false);
+        p->SetEnabled(true);
+        Step();
+        EXPECT_EQ(count(".Start"), 1) << c.what;  // once for good
+        Destroy(go);
+        Step();
+    }
 }
 
 TEST_F(ObjectTest, KeptObjectsSurviveSingleLoads) {

@@ -23,6 +23,14 @@ protected:
         for (int i = 0; i < frames; ++i) co_await NextFrame();
         trace.push_back(name + ".end@" + std::to_string(Time::frameCount()));
     }
+    // Waits half a second of game or real time, then notes the frame.
+    Task HalfSecondWait(std::string name, bool realtime) {
+        if (realtime)
+            co_await WaitForSecondsRealtime(0.5);
+        else
+            co_await WaitForSeconds(0.5);
+        trace.push_back(name + "@" + std::to_string(Time::frameCount()));
+    }
 };
 
 TEST_F(TaskTest, RunsUntilFirstWaitInsideStart) {
@@ -130,6 +138,48 @@ TEST_F(TaskTest, TimedCallsSurviveDeactivationAndCanBeCancelled) {
     host->gameObject()->SetActive(false);
     Step(40);
     EXPECT_EQ(fired, 1);
+}
+
+TEST_F(TaskTest, ATimedCallWhoseOwnerIsDestroyedNeverRuns) {
+    std::vector<std::string> ran;
+    auto* early = GameObject::Create("early")->AddComponent<Host>();
+    auto* late = GameObject::Create("late")->AddComponent<Host>();
+    // Due in one batch: the first destroys the owner of the third.
+    world->CallLater(0.25, [&] {
+        ran.push_back("first");
+        DestroyImmediate(late->gameObject());
+    });
+    world->CallLater(0.25, [&] { ran.push_back("no owner"); });
+    world->CallLater(0.25, [&] { ran.push_back("owned by late"); }, false, late);
+    world->CallLater(0.5, [&] { ran.push_back("owned by early"); }, false, early);
+    Destroy(early->gameObject());
+    Step(4, 0.25f);
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "no owner"}));
+}
+
+TEST_F(TaskTest, WaitsAndTimedCallsAreDueInTheFrameThatReachesThemExactly) {
+    // Binary fractions: the accumulated times equal the durations exactly.
+    host->StartCoroutine(HalfSecondWait("scaled", false));
+    host->StartCoroutine(HalfSecondWait("real", true));
+    world->CallLater(0.75, [&] { trace.push_back("call@" + std::to_string(Time::frameCount())); });
+    world->CallLater(0.75, [&] { trace.push_back("realcall@" + std::to_string(Time::frameCount())); }, true);
+    Step(3, 0.25f);
+    EXPECT_EQ(trace, (std::vector<std::string>{"scaled@2", "real@2", "call@3", "realcall@3"}));
+}
+
+TEST_F(TaskTest, AtTimeScaleZeroRealTimeCallsAndWaitsGoOnAndScaledOnesWait) {
+    Time::SetTimeScale(0);
+    host->StartCoroutine(HalfSecondWait("scaled wait", false));
+    host->StartCoroutine(HalfSecondWait("real wait", true));
+    world->CallLater(0.5, [&] { trace.push_back("scaled call@" + std::to_string(Time::frameCount())); });
+    world->CallLater(0.5, [&] { trace.push_back("real call@" + std::to_string(Time::frameCount())); }, true);
+    Step(8, 0.25f);
+    EXPECT_EQ(trace, (std::vector<std::string>{"real call@2", "real wait@2"}));
+    Time::SetTimeScale(1);
+    Step(2, 0.25f);
+    EXPECT_EQ(trace.size(), 4u);
+    EXPECT_EQ(trace[2], "scaled call@10");
+    EXPECT_EQ(trace[3], "scaled wait@10");
 }
 
 TEST_F(TaskTest, AsyncOperationsCompleteInTheTaskPhase) {

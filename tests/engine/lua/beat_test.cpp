@@ -32,7 +32,7 @@ TEST_F(BeatTest, HandlersRunEachFrameAndCanBeRemoved) {
         counter = { frames = 0, late = 0, fixed = 0, dt = 0 }
         function counter:Tick(dt, unscaled) self.frames = self.frames + 1; self.dt = dt end
         function OnLate() counter.late = counter.late + 1 end
-        function OnFixed(dt) counter.fixed = counter.fixed + 1 end
+        function OnFixed(dt) counter.fixed = counter.fixed + 1; counter.fixedDt = dt end
         UpdateBeat:Add(counter.Tick, counter)
         LateUpdateBeat:Add(OnLate)
         FixedUpdateBeat:Add(OnFixed)
@@ -43,11 +43,12 @@ TEST_F(BeatTest, HandlersRunEachFrameAndCanBeRemoved) {
         UpdateBeat:Add(function() afterFailure = (afterFailure or 0) + 1 end)
     )");
     Step(5, 0.021f);
-    Run("frames, late, fixed, dt = counter.frames, counter.late, counter.fixed, counter.dt");
+    Run("frames, late, fixed, dt, fixedDt = counter.frames, counter.late, counter.fixed, counter.dt, counter.fixedDt");
     EXPECT_EQ(Number("frames"), 5);
     EXPECT_EQ(Number("late"), 5);
     EXPECT_EQ(Number("fixed"), 4);  // five 0.02 s steps; the first runs before the looper started
     EXPECT_NEAR(Number("dt"), 0.021, 1e-6);
+    EXPECT_NEAR(Number("fixedDt"), 0.02, 1e-6);  // the fixed step, not the frame time
     EXPECT_EQ(Number("onceCalls"), 1);
     EXPECT_EQ(Number("afterFailure"), 5);
     EXPECT_EQ(log.Count("handler failed"), 5u);
@@ -104,4 +105,26 @@ TEST_F(BeatTest, StepwiseHelpersWaitForSecondsAndFrames) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "inside"));
     Step(3);
     EXPECT_EQ(joined(), "a:start,stepped,waited");
+}
+
+TEST_F(BeatTest, StepwiseHelpersPauseWhileTheRunnerIsInactiveAndEndWithIt) {
+    Runner* runner = host->AddComponent<Runner>();
+    lua::RegisterCoroutines(*state, runner);
+    Run("steps = 0; coroutine.start(function() while true do coroutine.step(); steps = steps + 1 end end)");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int steps;
+    } cases[] = {
+        {"running", [] {}, 2},
+        {"deactivated", [&] { host->SetActive(false); }, 2},
+        {"reactivated", [&] { host->SetActive(true); }, 4},
+        {"runner disabled only", [&] { runner->SetEnabled(false); }, 6},
+        {"runner destroyed", [&] { engine::DestroyImmediate(runner); }, 6},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        Step(2);
+        EXPECT_EQ(Number("steps"), c.steps) << c.what;
+    }
 }
