@@ -1,6 +1,7 @@
 #include "login/login_hooks.h"
 
 #include <array>
+#include <utility>
 
 #include "engine/log.h"
 #include "engine/object.h"
@@ -17,6 +18,7 @@ namespace LoginHost {
 namespace {
 LoginHooks& H() { return LoginHooks::Get(); }
 std::array<int32_t, 2> g_waitCounts{};
+std::function<void()> g_loginFailed;  // the failure listener while no SDK layer is installed
 }  // namespace
 
 void ShowOK(const std::string& text, std::function<void()> onOk, bool okIcon) {
@@ -110,6 +112,54 @@ std::string SdkPlatformConfig(const std::string& attribute) {
 
 void SdkSetSupportThirdPay(bool on) {
     if (H().sdkSetSupportThirdPay) H().sdkSetSupportThirdPay(on);
+}
+
+bool SdkHasCallSDKLogin() { return H().sdkHasCallSDKLogin && H().sdkHasCallSDKLogin(); }
+
+void SdkSetHasCallSDKLogin(bool on) {
+    if (H().sdkSetHasCallSDKLogin) H().sdkSetHasCallSDKLogin(on);
+}
+
+bool SdkIsShouldRelogin() { return H().sdkIsShouldRelogin && H().sdkIsShouldRelogin(); }
+bool SdkHasReceiveRelogin() { return H().sdkHasReceiveRelogin && H().sdkHasReceiveRelogin(); }
+bool SdkHasCallInitialize() { return H().sdkHasCallInitialize && H().sdkHasCallInitialize(); }
+
+void SdkClearHasCallInitialize() {
+    if (H().sdkClearHasCallInitialize) H().sdkClearHasCallInitialize();
+}
+
+std::optional<std::string> SdkLoginResult() { return H().sdkLoginResult ? H().sdkLoginResult() : std::nullopt; }
+
+void SdkLogin(std::function<void()> onSuccess) {
+    if (H().sdkLogin) return H().sdkLogin(std::move(onSuccess));
+    engine::Log::Info("[Login] no SDK layer: the channel login fails");
+    if (auto failed = std::exchange(g_loginFailed, nullptr)) failed();
+}
+
+void SdkSetLoginFailedListener(std::function<void()> onFailed) {
+    if (H().sdkSetLoginFailedListener) return H().sdkSetLoginFailedListener(std::move(onFailed));
+    g_loginFailed = std::move(onFailed);
+}
+
+void PlaySound(int32_t soundId, int32_t soundType) {
+    if (H().playSound) return H().playSound(soundId, soundType);
+    engine::Log::Info("[Login] sound " + std::to_string(soundId) + (soundType == 0 ? " (music)" : "") + " (no audio manager)");
+}
+
+void SetImageSprite(engine::GameObject* image, int32_t table, int32_t id) {
+    if (H().setImageSprite && image) H().setImageSprite(image, table, id);
+}
+
+void SetGrayImage(engine::GameObject* image, bool gray) {
+    if (H().setGrayImage && image) H().setGrayImage(image, gray);
+}
+
+void BlurShotMount(engine::GameObject* target) {
+    if (H().blurShotMount && target) H().blurShotMount(target);
+}
+
+void BlurShotRemove() {
+    if (H().blurShotRemove) H().blurShotRemove();
 }
 
 void CrashReporterUserId(const std::string& userId) {

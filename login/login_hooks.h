@@ -68,6 +68,27 @@ struct LoginHooks {
     std::function<std::string(const std::string& attribute)> sdkPlatformConfig;
     std::function<void(bool)> sdkSetSupportThirdPay;
 
+    // The SDK manager's login state, as the login screen reads and drives it. Defaults: no SDK
+    // layer: no login requested, no result, and a channel login fails at once.
+    std::function<bool()> sdkHasCallSDKLogin;
+    std::function<void(bool)> sdkSetHasCallSDKLogin;
+    std::function<bool()> sdkIsShouldRelogin;
+    std::function<bool()> sdkHasReceiveRelogin;
+    std::function<bool()> sdkHasCallInitialize;
+    std::function<void()> sdkClearHasCallInitialize;
+    std::function<std::optional<std::string>()> sdkLoginResult;  // loginSDKCBInfo; never logged
+    std::function<void(std::function<void()> onSuccess)> sdkLogin;
+    std::function<void(std::function<void()> onFailed)> sdkSetLoginFailedListener;  // one-shot
+    // Audio manager: play a sound of a kind (0 BGM, 1 SE). Default: logged.
+    std::function<void(int32_t soundId, int32_t soundType)> playSound;
+    // UI tools: an image's sprite from a row of a UI table (asynchronous, latest request wins) and
+    // its gray look. Defaults: nothing.
+    std::function<void(engine::GameObject* image, int32_t table, int32_t id)> setImageSprite;
+    std::function<void(engine::GameObject* image, bool gray)> setGrayImage;
+    // Blurred shot of the screen: take and mount under a target, or remove. Defaults: nothing.
+    std::function<void(engine::GameObject* target)> blurShotMount;
+    std::function<void()> blurShotRemove;
+
     // Crash reporter: the user id text of the player. Default: nothing.
     std::function<void(const std::string& userId)> crashReporterUserId;
     // Server list of the group: every server, and the state of one (0 when unknown). Default: none.
@@ -104,6 +125,21 @@ void SdkLogoutDoNotNeedRep();
 void SdkExitGame();
 std::string SdkPlatformConfig(const std::string& attribute);
 void SdkSetSupportThirdPay(bool on);
+
+bool SdkHasCallSDKLogin();
+void SdkSetHasCallSDKLogin(bool on);
+bool SdkIsShouldRelogin();
+bool SdkHasReceiveRelogin();
+bool SdkHasCallInitialize();
+void SdkClearHasCallInitialize();
+std::optional<std::string> SdkLoginResult();
+void SdkLogin(std::function<void()> onSuccess);
+void SdkSetLoginFailedListener(std::function<void()> onFailed);
+void PlaySound(int32_t soundId, int32_t soundType);
+void SetImageSprite(engine::GameObject* image, int32_t table, int32_t id);
+void SetGrayImage(engine::GameObject* image, bool gray);
+void BlurShotMount(engine::GameObject* target);
+void BlurShotRemove();
 
 void CrashReporterUserId(const std::string& userId);
 std::vector<LoginServer> ServerList();

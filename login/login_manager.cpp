@@ -18,6 +18,7 @@
 #include "launch/client.h"
 #include "login/login_hooks.h"
 #include "login/login_panel.h"
+#include "login/login_scene_ctrl.h"
 #include "login/login_process.h"
 #include "login/login_queue_ui.h"
 #include "login/login_record.h"
@@ -115,8 +116,18 @@ engine::Task LoginManager::LoginTask() {
         co_await game->Start();
         success = game->errorcode() == ProcessGameVerify::ErrorCode::ERROR_NONE;
         if (!success) {
-            if (game->errorcode() == ProcessGameVerify::ErrorCode::ERROR_VERIFY) ShowVerifyFailure();
-            else LoginHost::ShowOKCancel(Hint(10), [this] { Login(); }, {});
+            // The login reply cleared every SDK flag the enter button tests; a channel login that
+            // ends here asks for a fresh one at the next press (a refused ticket leaves for the
+            // launcher, which starts over anyway).
+            const bool sdkPath = Account == kSdkAccount;
+            if (game->errorcode() == ProcessGameVerify::ErrorCode::ERROR_VERIFY) {
+                if (sdkPath && errorcode_verify != ErrorCodeVerify::VERIFY_ERROR_GAME_VERIFY) LoginHost::SdkSetHasCallSDKLogin(true);
+                ShowVerifyFailure();
+            } else {
+                LoginHost::ShowOKCancel(Hint(10), [this] { Login(); }, [sdkPath] {
+                    if (sdkPath) LoginHost::SdkSetHasCallSDKLogin(true);
+                });
+            }
             engine::Log::Info("游戏验证失败");
         }
     } else {
@@ -438,6 +449,10 @@ void LoginManager::RegisterComponentTypes() {
     std::call_once(once, [] {
         engine::ComponentTypes::Register<UI_LoginQueue_Panel_Update>("UI_LoginQueue_Panel_Update");
         engine::ComponentTypes::Register<UI_LoginNotice_Panel_Update>("UI_LoginNotice_Panel_Update");
+        engine::ComponentTypes::Register<UI_Login_Panel_Update>("UI_Login_Panel_Update");
+        engine::ComponentTypes::Register<UIServerItem>("UIServerItem");
+        engine::ComponentTypes::Register<UILoginServerOption>("UILoginServerOption");
+        engine::ComponentTypes::Register<LoginSceneCtrl>("LoginSceneCtrl");
     });
 }
 

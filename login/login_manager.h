@@ -33,6 +33,8 @@ public:
 
     static constexpr const char* kLoginPanel = "ui_login_panel";
     static constexpr const char* kLastServerKey = "LastServer";
+    // The account of a login with an SDK login result.
+    static constexpr const char* kSdkAccount = "undefined";
 
     // The manager, or none before it started.
     static LoginManager* Instance();

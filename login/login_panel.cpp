@@ -1,5 +1,630 @@
 #include "login/login_panel.h"
 
-#include "login/login_hooks.h"
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
 
-void UI_Login_Panel_Update::CloseUI() { LoginHost::ClosePanel(gameObject(), false); }
+#include "core/client_hooks.h"
+#include "core/util_call.h"
+#include "core/service_hooks.h"
+#include "engine/assets/resources.h"
+#include "engine/credential_store.h"
+#include "engine/log.h"
+#include "engine/settings.h"
+#include "engine/text/format.h"
+#include "engine/world.h"
+#include "launch/bundle_load_manager.h"
+#include "launch/client.h"
+#include "launch/resource_update_module.h"
+#include "login/login_manager.h"
+#include "login/login_record.h"
+#include "login/notice_config.h"
+#include "resources/language_service.h"
+#include "resources/resource_manager.h"
+
+namespace {
+constexpr int32_t kUIOtherTable = 3;  // UIConfigTypeEnum of the UI table "UIOther"
+constexpr int32_t kSoundBGM = 0, kSoundSE = 1;
+constexpr const char* kRequiredRefs[] = {"Node_SwitchServer", "Node_SelectServer", "Node_Login", "Node_Sdk_Login_UI",
+                                         "InputField_Password", "Toggle_RemPassword", "Text_SelectServerName",
+                                         "Button_ServerItem", "Grid_ServerContainer", "Grid_RoleServerContainer"};
+
+// The number a name reads as, if it is one.
+std::optional<int32_t> NameNumber(const std::string& name) {
+    if (name.empty()) return std::nullopt;
+    int32_t value = 0;
+    auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), value);
+    if (ec != std::errc() || end != name.data() + name.size()) return std::nullopt;
+    return value;
+}
+
+engine::Text* ChildText(engine::GameObject* go, std::string_view child) {
+    engine::Transform* t = go ? go->transform()->Find(child) : nullptr;
+    return t ? t->gameObject()->GetComponent<engine::Text>() : nullptr;
+}
+
+engine::Image* ChildImage(engine::GameObject* go, std::string_view child) {
+    engine::Transform* t = go ? go->transform()->Find(child) : nullptr;
+    return t ? t->gameObject()->GetComponent<engine::Image>() : nullptr;
+}
+
+// A copy of the template under the parent, at local position zero and scale one.
+engine::GameObject* CopyUnder(engine::GameObject* templ, engine::GameObject* parent, const std::string& name) {
+    if (!templ) return nullptr;
+    engine::GameObject* copy = engine::Instantiate(templ, parent ? parent->transform() : nullptr);
+    copy->SetName(name);
+    copy->transform()->SetLocalPosition(glm::vec3(0));
+    copy->transform()->SetLocalScale(glm::vec3(1));
+    return copy;
+}
+
+void SetText(engine::Text* text, const std::string& value) {
+    if (text) text->SetText(value);
+}
+}  // namespace
+
+bool UI_Login_Panel_Update::forbidAutoSDKLogin = false;
+int32_t UIServerItem::serverItemId = 0;
+int32_t UILoginServerOption::serverOptionId = 0;
+
+// ---- template ----
+
+UI_Login_Panel_Update::UI_Login_Panel_Update(const UI_Login_Panel_Update& other)
+    : engine::Behaviour(other)
+#define LOGIN_PANEL_COPY(T, name) , name(other.name)
+      LOGIN_PANEL_REFS(LOGIN_PANEL_COPY)
+#undef LOGIN_PANEL_COPY
+      , m_clicks(other.m_clicks) {
+}
+
+void UI_Login_Panel_Update::Deserialize(const nlohmann::json& fields) {
+#define LOGIN_PANEL_READ(T, name) LoginUi::ReadRef(fields, #name, name);
+    LOGIN_PANEL_REFS(LOGIN_PANEL_READ)
+#undef LOGIN_PANEL_READ
+    // "clicks": {"OnBackButtonClick": {"ref": "..."}, ...}: what the buttons call.
+    auto clicks = fields.find("clicks");
+    if (clicks != fields.end() && clicks->is_object())
+        for (auto it = clicks->begin(); it != clicks->end(); ++it)
+            m_clicks.emplace_back(it.key(), engine::Ref<engine::Button>(engine::ReferenceField<engine::Button>(*clicks, it.key())));
+}
+
+void UI_Login_Panel_Update::RemapReferences(const engine::ReferenceMap& map) {
+#define LOGIN_PANEL_REMAP(T, name) map.Remap(name);
+    LOGIN_PANEL_REFS(LOGIN_PANEL_REMAP)
+#undef LOGIN_PANEL_REMAP
+    for (auto& [method, button] : m_clicks) map.Remap(button);
+}
+
+void UI_Login_Panel_Update::Awake() {
+    const std::pair<const char*, void (UI_Login_Panel_Update::*)()> methods[] = {
+        {"OnSwitchServerButtonClick", &UI_Login_Panel_Update::OnSwitchServerButtonClick},
+        {"OnBackButtonClick", &UI_Login_Panel_Update::OnBackButtonClick},
+        {"DisplayServerList", &UI_Login_Panel_Update::DisplayServerList},
+        {"OnServerItemButtonClick", &UI_Login_Panel_Update::OnServerItemButtonClick},
+        {"OnServerLoginButtonClick", &UI_Login_Panel_Update::OnServerLoginButtonClick},
+        {"OnLoginButtonClick", &UI_Login_Panel_Update::OnLoginButtonClick},
+        {"OnOpenNotice", &UI_Login_Panel_Update::OnOpenNotice},
+        {"OnResetCache", &UI_Login_Panel_Update::OnResetCache},
+        {"OnClickLoginRetry", &UI_Login_Panel_Update::OnClickLoginRetry},
+        {"SetEventDelay", &UI_Login_Panel_Update::SetEventDelay},
+    };
+    for (auto& [name, button] : m_clicks) {
+        auto m = std::find_if(std::begin(methods), std::end(methods), [&](const auto& e) { return name == e.first; });
+        if (m == std::end(methods) || !button.get()) {
+            engine::Log::Warning("[Login] the panel binds no method " + name);
+            continue;
+        }
+        engine::Ref<UI_Login_Panel_Update> self(this);
+        auto method = m->second;
+        button.get()->onClick.AddListener([self, method] {
+            if (UI_Login_Panel_Update* p = self.get()) (p->*method)();
+        });
+    }
+    StartCoroutine(Opening());
+}
+
+void UI_Login_Panel_Update::Start() {}
+
+void UI_Login_Panel_Update::Update() {
+    if (m_kTimeMgr.empty()) return;
+    const float dt = engine::Time::deltaTime();
+    std::vector<std::function<void()>> due;
+    for (auto it = m_kTimeMgr.begin(); it != m_kTimeMgr.end();) {
+        it->first -= dt;
+        if (it->first <= 0) {
+            due.push_back(std::move(it->second));
+            it = m_kTimeMgr.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& fn : due) fn();
+}
+
+void UI_Login_Panel_Update::After(float seconds, std::function<void()> fn) { m_kTimeMgr.emplace_back(seconds, std::move(fn)); }
+
+std::string UI_Login_Panel_Update::InterfaceText(int32_t id) const {
+    return LanguageService::Instance().GetFromFileWithParam(TextType::INTERFACE, id);
+}
+
+// ---- opening ----
+
+engine::Task UI_Login_Panel_Update::Opening() {
+    if (ResourceUpdateModule* update = ResourceUpdateModule::GetInst()) update->ReleaseModule();
+    co_await engine::WaitForEndOfFrame();
+    SetText(Text_VersionNumber.get(), "v" + Client::Version() + " build " +
+                                          ClientFramework::ResourceManager::GetResourceSaveLastVersion() + " " +
+                                          LanguageService::Instance().GetFromFileWithParam(TextType::HINT, STRING_VERSIONNUMBER));
+    const bool received = LoginHost::SdkHasReceiveRelogin(), should = LoginHost::SdkIsShouldRelogin();
+    engine::Log::Info(std::string("SDKManager.hasReceiveRelogin:") + (received ? "True" : "False") +
+                      "SDKManager.isShouldRelogin:" + (should ? "True" : "False"));
+    if (received || should) {
+        if (!LoginHost::SdkLoginResult()) m_LoginState = LoginState::SDKLOGIN;
+    } else {
+        engine::Log::Info("SDKLogin----");
+        HideAllViews();
+        SDKLogin(nullptr);
+    }
+    for (const char* name : kRequiredRefs) {
+        bool missing = false;
+#define LOGIN_PANEL_CHECK(T, field) \
+        if (std::string_view(#field) == name && !field.get()) missing = true;
+        LOGIN_PANEL_REFS(LOGIN_PANEL_CHECK)
+#undef LOGIN_PANEL_CHECK
+        if (missing) engine::Log::Error(std::string("[Login] the login panel's template lacks ") + name);
+    }
+    Initialise();
+}
+
+void UI_Login_Panel_Update::ShowLogo() {
+    const int32_t logo = Client::LogoID();
+    showImgLogo = logo > 0;
+    isHideLogo = logo == -1;
+    if (isHideLogo) {
+        LoginUi::SetShown(Obj_LogoImg, false);
+        if (engine::GameObject* root = Obj_LogoRoot.get()) root->SetActive(false);
+        return;
+    }
+    if (showImgLogo) {
+        LoginUi::SetShown(Obj_LogoImg, true);
+        if (engine::Image* img = Obj_LogoImg.get()) LoginHost::SetImageSprite(img->gameObject(), kUIOtherTable, logo);
+        if (engine::GameObject* root = Obj_LogoRoot.get()) root->SetActive(false);
+        return;
+    }
+    engine::GameObject* root = Obj_LogoRoot.get();
+    if (!root) return;
+    root->SetActive(true);
+    m_logoFromTemplate = true;
+    engine::Ref<engine::GameObject> parent(root);
+    ClientFramework::ResourceManager::LoadPrefabAsync(Obj_LogoName, [parent](engine::Object* templ) {
+        auto* go = dynamic_cast<engine::GameObject*>(templ);
+        if (go && parent.get()) BundleLoadManager::InstantiateObject(go, "Logo", parent.get()->transform());
+    });
+}
+
+void UI_Login_Panel_Update::Initialise() {
+    ShowLogo();
+    HideAllViews();
+    if (engine::InputField* account = InputField_Account.get())
+        account->SetText(engine::Settings::Instance().GetString(kAccountKey));
+    if (engine::InputField* password = InputField_Password.get())
+        password->SetText(engine::CredentialStore::Read(kPasswordEntry).value_or(std::string()));
+    if (engine::Toggle* remember = Toggle_RemPassword.get()) remember->SetIsOn(true);
+
+    m_serverlist.clear();
+    for (LoginServer& s : LoginHost::ServerList())
+        if (s.state != HIDE) m_serverlist.push_back(std::move(s));
+    if (m_serverlist.empty()) return;
+
+    for (int32_t i = 0; i < m_ServerOptionMax; ++i) {
+        engine::GameObject* slot = CopyUnder(Button_ServerItem.get(), Grid_ServerContainer.get(), "ServerItem" + std::to_string(i));
+        if (!slot) break;
+        slot->SetActive(false);
+        BindEntry(slot);
+        m_serverItemList.emplace_back(slot);
+    }
+    ChooseRecommendedServer();
+    ChooseSelectedServer();
+    BuildGroupToggles();
+    BuildRoleServers();
+    DisplayLoginUI();
+    LoginHost::PlaySound(6, kSoundBGM);
+}
+
+void UI_Login_Panel_Update::HideAllViews() {
+    for (auto* node : {Node_SwitchServer.get(), Node_SelectServer.get(), Node_Login.get(), Node_Sdk_Login_UI.get(),
+                       Node_OpenNotice.get(), Node_ResetCache.get()})
+        if (node) node->SetActive(false);
+}
+
+// ---- servers ----
+
+const LoginServer* UI_Login_Panel_Update::FindServer(int32_t id) const {
+    for (const LoginServer& s : m_serverlist)
+        if (s.id == id) return &s;
+    return nullptr;
+}
+
+int32_t UI_Login_Panel_Update::GroupOf(int32_t id) { return int32_t(std::ceil(float(id) / float(m_ServerOptionMax))); }
+
+std::pair<float, bool> UI_Login_Panel_Update::OptionListHeight(int32_t toggles) {
+    const float h = 75.0f * float(toggles) - 15.0f;
+    return h < 451.0f ? std::pair{480.0f, false} : std::pair{h, true};
+}
+
+void UI_Login_Panel_Update::ChooseRecommendedServer() {
+    std::vector<int32_t> candidates;
+    for (const LoginServer& s : m_serverlist)
+        if (s.state == NEW) candidates.push_back(s.id);
+    if (candidates.empty())
+        for (const LoginServer& s : m_serverlist) candidates.push_back(s.id);
+    m_recommendServerId = candidates[size_t(engine::Random::Range(0, int(candidates.size())))];
+}
+
+void UI_Login_Panel_Update::SetStateSprite(engine::Image* image, int32_t state) {
+    if (!image) return;
+    const int32_t id = int32_t(std::stol(std::to_string(IMAGE_BASE) + std::to_string(state)));
+    LoginHost::SetImageSprite(image->gameObject(), kUIOtherTable, id);
+}
+
+bool UI_Login_Panel_Update::ChooseSelectedServer() {
+    auto& settings = engine::Settings::Instance();
+    const LoginServer* selected = FindServer(settings.GetInt(LoginManager::kLastServerKey, 0));
+    if (!selected) {
+        settings.SetInt(LoginManager::kLastServerKey, 0);
+        selected = FindServer(m_recommendServerId);
+        if (!selected) return false;
+    }
+    engine::Log::Info(engine::text::Format("{0},{1}", selected->id, m_recommendServerId));
+    initServerId = selected->id;
+    const std::string label = LanguageService::Instance().GetFromFileWithParam(TextType::INTERFACE, TEXT_AREA1, selected->id, selected->name);
+    SetText(Text_SelectServerName.get(), label);
+    SetText(Text_FixServerItemName.get(), label);
+    if (engine::GameObject* fixed = Button_FixServerItem.get()) fixed->SetName(std::to_string(selected->id));
+    LoginUi::SetShown(Image_ServerItemHighlight, false);
+    SetStateSprite(Image_FixServerItemState.get(), selected->state);
+    SetStateSprite(Image_SelectServerState.get(), selected->state);
+    return true;
+}
+
+void UI_Login_Panel_Update::BuildGroupToggles() {
+    const bool firstStart = engine::Settings::Instance().GetInt(LoginManager::kLastServerKey, 0) == 0;
+    m_serverOptionList.clear();
+    if (engine::Toggle* mine = Toggle_MyServerOption.get()) {
+        mine->gameObject()->SetName("0");
+        BindOption(mine);
+        m_serverOptionList.emplace_back(mine);
+    }
+    m_optionNumberList.clear();
+    for (const LoginServer& s : m_serverlist) {
+        const int32_t group = GroupOf(s.id);
+        auto it = std::find_if(m_optionNumberList.begin(), m_optionNumberList.end(), [group](const auto& g) { return g.first == group; });
+        if (it == m_optionNumberList.end()) it = m_optionNumberList.insert(m_optionNumberList.end(), {group, {}});
+        it->second.push_back({s.id, s.name, s.state});
+    }
+    engine::GameObject* parent = ToggleGroup_ServerOptionParent.get() ? ToggleGroup_ServerOptionParent.get()->gameObject() : nullptr;
+    const int32_t recommendedGroup = GroupOf(m_recommendServerId);
+    for (const auto& [k, servers] : m_optionNumberList) {
+        engine::Toggle* templ = Toggle_ServerOption.get();
+        engine::GameObject* copy = CopyUnder(templ ? templ->gameObject() : nullptr, parent, std::to_string(k));
+        if (!copy) break;
+        copy->SetActive(true);
+        SetText(ChildText(copy, "Text_ServerOptionName"),
+                LanguageService::Instance().GetFromFileWithParam(TextType::INTERFACE, TEXT_AREA2, m_ServerOptionMax * (k - 1) + 1,
+                                                                 m_ServerOptionMax * k));
+        auto* toggle = copy->GetComponent<engine::Toggle>();
+        m_serverOptionList.insert(m_serverOptionList.begin() + (m_serverOptionList.empty() ? 0 : 1), engine::Ref<engine::Toggle>(toggle));
+        copy->transform()->SetSiblingIndex(2);
+        if (toggle) {
+            BindOption(toggle);
+            if (firstStart && k == recommendedGroup) toggle->SetIsOn(true);
+        }
+    }
+    if (firstStart) {
+        if (engine::Toggle* mine = Toggle_MyServerOption.get()) mine->gameObject()->SetActive(false);
+        DisplayServerList();
+    }
+    auto [height, scrolls] = OptionListHeight(int32_t(m_serverOptionList.size()));
+    if (engine::RectTransform* content = Content_OptionScrollView.get()) content->SetSizeDelta(glm::vec2(0, height));
+    if (engine::ScrollRect* scroll = ScrollView_Option.get()) scroll->SetEnabled(scrolls);
+}
+
+void UI_Login_Panel_Update::BindEntry(engine::GameObject* entry) {
+    auto* toggle = entry->GetComponent<engine::Toggle>();
+    if (!toggle) return;
+    if (auto* item = entry->GetComponent<UIServerItem>()) item->Bind();
+    engine::Ref<UI_Login_Panel_Update> self(this);
+    toggle->onValueChanged.AddListener([self](bool on) {
+        if (on && self.get()) self.get()->OnServerItemButtonClick();
+    });
+}
+
+void UI_Login_Panel_Update::BindOption(engine::Toggle* toggle) {
+    if (auto* option = toggle->gameObject()->GetComponent<UILoginServerOption>()) option->Bind();
+    engine::Ref<UI_Login_Panel_Update> self(this);
+    toggle->onValueChanged.AddListener([self](bool on) {
+        if (on && self.get()) self.get()->DisplayServerList();
+    });
+}
+
+void UI_Login_Panel_Update::ShowServerEntry(engine::GameObject* entry, const ServerItem& server) {
+    if (!entry) return;
+    entry->SetName(std::to_string(server.id));
+    SetText(ChildText(entry, "Text_ServerItemName"),
+            LanguageService::Instance().GetFromFileWithParam(TextType::INTERFACE, TEXT_AREA1, server.id, server.name));
+    SetStateSprite(ChildImage(entry, "Image_ServerItemState"), server.state);
+}
+
+void UI_Login_Panel_Update::BuildRoleServers() {
+    m_roleList.clear();
+    const auto& record = LoginRecord::GetAll();
+    for (const LoginServer& s : m_serverlist)
+        for (const LoginRecord::Data& d : record) {
+            if (d.zone != s.id) continue;
+            engine::GameObject* entry = CopyUnder(Button_ServerItem.get(), Grid_RoleServerContainer.get(), std::to_string(s.id));
+            if (!entry) return;
+            entry->SetActive(true);
+            ShowServerEntry(entry, {s.id, s.name, s.state});
+            BindEntry(entry);
+            m_roleList.emplace_back(entry);
+        }
+}
+
+void UI_Login_Panel_Update::DisplayServerList() {
+    const int32_t k = UILoginServerOption::serverOptionId;
+    if (k == 0) {
+        ChooseSelectedServer();
+        SetText(Text_TitleRecommedServerName.get(), InterfaceText(TEXT_LAST_LOGIN));
+        SetText(Text_TitleRoleServerName.get(), InterfaceText(TEXT_ALL_ROLE));
+        for (auto& slot : m_serverItemList)
+            if (slot.get()) slot.get()->SetActive(false);
+        if (engine::GameObject* grid = Grid_RoleServerContainer.get()) grid->SetActive(true);
+        return;
+    }
+    if (engine::GameObject* grid = Grid_RoleServerContainer.get()) grid->SetActive(false);
+    SetText(Text_TitleRecommedServerName.get(), InterfaceText(TEXT_RECOMMAND_LOGIN));
+    SetText(Text_TitleRoleServerName.get(), InterfaceText(TEXT_SERVER_LIST));
+    if (const LoginServer* recommended = FindServer(m_recommendServerId)) {
+        SetText(Text_FixServerItemName.get(),
+                LanguageService::Instance().GetFromFileWithParam(TextType::INTERFACE, TEXT_AREA1, recommended->id, recommended->name));
+        SetStateSprite(Image_FixServerItemState.get(), recommended->state);
+        if (engine::GameObject* fixed = Button_FixServerItem.get()) fixed->SetName(std::to_string(recommended->id));
+        LoginUi::SetShown(Image_ServerItemHighlight, true);
+    }
+    const std::vector<ServerItem>* group = nullptr;
+    for (const auto& [number, servers] : m_optionNumberList)
+        if (number == k) group = &servers;
+    for (size_t i = 0; i < m_serverItemList.size(); ++i) {
+        engine::GameObject* slot = m_serverItemList[i].get();
+        if (!slot) continue;
+        const bool used = group && i < group->size();
+        slot->SetActive(used);
+        if (used) ShowServerEntry(slot, (*group)[i]);
+    }
+}
+
+// ---- views ----
+
+void UI_Login_Panel_Update::DisplayLoginUI() {
+    if (engine::Image* bg = Image_LoginBG.get(); bg && !bg->sprite())
+        if (auto* sprite = engine::Resources::Load<engine::Sprite>(m_sBgPath)) bg->SetSprite(sprite);
+    HideAllViews();
+    auto show = [](const engine::Ref<engine::GameObject>& node) {
+        if (engine::GameObject* go = node.get()) go->SetActive(true);
+    };
+    switch (m_LoginState) {
+        case LoginState::SERVER_LOGIN:
+            LoginHost::BlurShotRemove();
+            [[fallthrough]];
+        case LoginState::INITIAL:
+            show(Node_SwitchServer);
+            break;
+        case LoginState::SERVER_LIST:
+            LoginHost::BlurShotMount(Node_SelectServer.get());
+            show(Node_SelectServer);
+            break;
+        case LoginState::LOGIN:
+            show(Node_SwitchServer);
+            show(Node_Login);
+            break;
+        case LoginState::SDKLOGIN:
+            show(Node_Sdk_Login_UI);
+            break;
+    }
+    if (m_LoginState != LoginState::SDKLOGIN) {
+        show(Node_OpenNotice);
+        show(Node_ResetCache);
+    }
+}
+
+void UI_Login_Panel_Update::OnSwitchServerButtonClick() {
+    m_LoginState = LoginState::SERVER_LIST;
+    DisplayServerList();
+    DisplayLoginUI();
+}
+
+void UI_Login_Panel_Update::OnBackButtonClick() {
+    m_LoginState = LoginState::SERVER_LOGIN;
+    DisplayLoginUI();
+}
+
+void UI_Login_Panel_Update::OnServerItemButtonClick() {
+    const LoginServer* s = FindServer(UIServerItem::serverItemId);
+    if (!s) return;
+    SetText(Text_SelectServerName.get(), LanguageService::Instance().GetFromFileWithParam(TextType::INTERFACE, TEXT_AREA1, s->id, s->name));
+    SetStateSprite(Image_SelectServerState.get(), s->state);
+    if (engine::Text* label = Text_SelectServerName.get()) label->gameObject()->SetName(std::to_string(s->id));
+    initServerId = s->id;
+}
+
+// ---- entering ----
+
+void UI_Login_Panel_Update::OnServerLoginButtonClick() {
+    m_LoginState = LoginState::LOGIN;  // not redrawn
+    const LoginServer* s = FindServer(initServerId);
+    if (!s) return;
+    Client::Zone = s->id;
+    Client::ZoneName = s->name;
+    Client::LoginUrls = s->urls_login;
+    Client::GameUrls = s->urls_game;
+    engine::Settings::Instance().SetInt(LoginManager::kLastServerKey, s->id);
+    sdkReloginCount = 0;
+    SDKGameLogin();
+}
+
+void UI_Login_Panel_Update::SDKGameLogin() {
+    const bool reset = LoginHost::SdkHasCallInitialize();
+    if (!LoginHost::SdkHasCallSDKLogin() && !LoginHost::SdkIsShouldRelogin() && !LoginHost::SdkHasReceiveRelogin() && !reset) return;
+    if (reset) LoginHost::SdkClearHasCallInitialize();
+    engine::Log::Info("SDK login game start");
+    LoginManager* manager = LoginManager::Instance();
+    if (std::optional<std::string> result = LoginHost::SdkLoginResult()) {
+        if (!manager) return;
+        manager->Account = LoginManager::kSdkAccount;
+        sdkReloginCount = 0;
+        manager->Password = *result;
+        manager->Login();
+        return;
+    }
+    ++sdkReloginCount;
+    engine::Ref<UI_Login_Panel_Update> self(this);
+    SDKLogin([self] {
+        UI_Login_Panel_Update* p = self.get();
+        if (p && p->sdkReloginCount <= 5) p->SDKGameLogin();
+    });
+}
+
+void UI_Login_Panel_Update::SDKLogin(std::function<void()> extra) {
+    forbidAutoSDKLogin = false;
+    m_LoginState = LoginState::SDKLOGIN;
+    LoginUi::SetShown(Button_Sdk_Login, false);
+    LoginHost::SdkSetHasCallSDKLogin(true);
+    engine::Ref<UI_Login_Panel_Update> self(this);
+    LoginHost::SdkSetLoginFailedListener([self] {
+        UI_Login_Panel_Update* p = self.get();
+        forbidAutoSDKLogin = true;
+        if (!p) return;
+        p->m_LoginState = LoginState::SDKLOGIN;
+        p->DisplayLoginUI();
+        LoginUi::SetShown(p->Button_Sdk_Login, true);
+    });
+    LoginHost::SdkLogin([self, extra] {
+        UI_Login_Panel_Update* p = self.get();
+        if (!p) return;
+        p->m_LoginState = LoginState::INITIAL;
+        p->DisplayLoginUI();
+        if (extra) extra();
+        else p->CheckLoginNotice();
+    });
+}
+
+void UI_Login_Panel_Update::OnClickLoginRetry() { SDKLogin(nullptr); }
+
+void UI_Login_Panel_Update::OnLoginButtonClick() {
+    const std::string account = InputField_Account.get() ? InputField_Account.get()->text() : std::string();
+    const std::string password = InputField_Password.get() ? InputField_Password.get()->text() : std::string();
+    auto refuse = [](const std::string& text) { LoginHost::ShowOKCancel(text, {}, {}, false); };
+    if (account.empty() || password.empty()) return refuse(InterfaceText(TEXT_LOGIN_ERROR));
+    if (LoginHost::ServerState(initServerId) == SAFE)
+        return refuse(LanguageService::Instance().GetFromFileWithParam(TextType::HINT, TEXT_LOGIN_MAINTAIN));
+    auto& settings = engine::Settings::Instance();
+    settings.SetString(kAccountKey, account);
+    const bool remember = Toggle_RemPassword.get() && Toggle_RemPassword.get()->isOn();
+    settings.SetInt(kRememberKey, remember ? 1 : 0);
+    // The password lives only in the protected storage, and only while the player asks for it.
+    if (remember) engine::CredentialStore::Store(kPasswordEntry, password);
+    else engine::CredentialStore::Delete(kPasswordEntry);
+    LoginManager* manager = LoginManager::Instance();
+    if (!manager) return;
+    manager->Account = account;
+    manager->Password = password;
+    After(0.5f, [] {
+        if (LoginManager* m = LoginManager::Instance()) m->Login();
+    });
+}
+
+// ---- notice, cache, delays ----
+
+void UI_Login_Panel_Update::CheckLoginNotice() {
+    NoticeConfig& notices = NoticeConfig::Instance();
+    const bool exists = notices.CheckNoticeExist(NoticeInfoType::LoginNotice);
+    if (exists) notices.ShowNoticeUI(NoticeInfoType::LoginNotice, [](engine::GameObject*) {}, InterfaceText(TEXT_CONFIRM), "", false);
+    if (engine::Image* img = Image_OpenNotice.get()) LoginHost::SetGrayImage(img->gameObject(), !exists);
+}
+
+void UI_Login_Panel_Update::OnOpenNotice() {
+    NoticeConfig& notices = NoticeConfig::Instance();
+    if (notices.CheckNoticeExist(NoticeInfoType::LoginNotice)) {
+        notices.ShowNoticeUI(NoticeInfoType::LoginNotice, [](engine::GameObject*) {}, InterfaceText(TEXT_CONFIRM), "", true);
+        return;
+    }
+    ClientFramework::CallMethod("UICtrlManager", "ShowNoLoginNoticeHint");
+}
+
+void UI_Login_Panel_Update::OnResetCache() {
+    LoginHost::ShowOKCancel(InterfaceText(521), [] {
+        ResourceUpdateModule::DeleteLocalCache();
+        if (LoginManager* m = LoginManager::Instance()) m->JumpToCheckUpdate();
+        if (auto& gc = CoreServiceHooks::Get().luaFullGC) gc();
+    }, {});
+}
+
+void UI_Login_Panel_Update::SetEventDelay() {
+    LoginHost::ShowWaiting(LoginWait::NORMALWAITTING);
+    After(0.5f, [] { LoginHost::HideWaiting(LoginWait::NORMALWAITTING); });
+}
+
+void UI_Login_Panel_Update::ResetSDKLoginUI(bool isCheckNotice) {
+    m_LoginState = LoginState::INITIAL;
+    DisplayLoginUI();
+    if (isCheckNotice) CheckLoginNotice();
+}
+
+void UI_Login_Panel_Update::CloseUI() {
+    if (engine::Image* bg = Image_LoginBG.get(); bg && bg->sprite()) bg->SetSprite(nullptr);
+    LoginHost::ClosePanel(gameObject(), false);
+    if (m_logoFromTemplate) ClientFramework::ResourceManager::ReleaseResource(Obj_LogoName);
+}
+
+void UI_Login_Panel_Update::OnApplicationPause(bool paused) { StartCoroutine(PauseResume(paused)); }
+
+engine::Task UI_Login_Panel_Update::PauseResume(bool paused) {
+    if (!paused) {
+        co_await engine::WaitForSeconds(0.5);
+        if (m_LoginState == LoginState::SDKLOGIN && !LoginHost::SdkLoginResult() && !forbidAutoSDKLogin) SDKLogin(nullptr);
+    }
+    co_await engine::WaitForEndOfFrame();
+}
+
+// ---- entries and group toggles ----
+
+namespace {
+// Binds a component's method to the value change of the toggle on its object, once.
+template <class C>
+void BindOwnToggle(C* self, bool& bound, void (C::*method)()) {
+    if (bound) return;
+    bound = true;
+    if (auto* toggle = self->gameObject()->template GetComponent<engine::Toggle>()) {
+        engine::Ref<C> ref(self);
+        toggle->onValueChanged.AddListener([ref, method](bool) {
+            if (C* c = ref.get()) (c->*method)();
+        });
+    }
+}
+}  // namespace
+
+void UIServerItem::Bind() { BindOwnToggle(this, m_bound, &UIServerItem::OnToggleServerItemClick); }
+
+void UIServerItem::OnToggleServerItemClick() {
+    if (std::optional<int32_t> id = NameNumber(gameObject()->name())) serverItemId = *id;
+}
+
+void UILoginServerOption::Bind() { BindOwnToggle(this, m_bound, &UILoginServerOption::OnServerOptionToggleClick); }
+
+void UILoginServerOption::OnServerOptionToggleClick() {
+    auto* toggle = gameObject()->GetComponent<engine::Toggle>();
+    if (!toggle || !toggle->isOn()) return;
+    LoginHost::PlaySound(201, kSoundSE);
+    if (std::optional<int32_t> id = NameNumber(gameObject()->name())) serverOptionId = *id;
+}

@@ -1,9 +1,197 @@
 #pragma once
-// The login screen: the bundle panel "ui_login_panel" and its component.
+// The login screen: the bundle panel "ui_login_panel". The player picks a game server from the
+// group's server list (or one entered before), the panel remembers the last one, runs the
+// channel account login through the SDK manager or the account login, writes the chosen server
+// into the client identity and hands the credentials to the login manager; it also shows the
+// login notice, the version line and the logo, and offers the cache reset. UIServerItem sits on
+// every server entry and UILoginServerOption on every group toggle.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/object.h"
+#include "engine/task.h"
+#include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
+#include "login/login_hooks.h"
+#include "login/login_ui.h"
+
+// The template's references: type, name. Those the template may leave out are marked in
+// kOptionalRefs.
+#define LOGIN_PANEL_REFS(X)                         \
+    X(engine::GameObject, Node_SwitchServer)        \
+    X(engine::GameObject, Node_SelectServer)        \
+    X(engine::GameObject, Node_Login)               \
+    X(engine::GameObject, Node_Sdk_Login_UI)        \
+    X(engine::Button, Button_Sdk_Login)             \
+    X(engine::GameObject, Node_OpenNotice)          \
+    X(engine::Button, Button_OpenNotice)            \
+    X(engine::Image, Image_OpenNotice)              \
+    X(engine::GameObject, Node_ResetCache)          \
+    X(engine::InputField, InputField_Account)       \
+    X(engine::InputField, InputField_Password)      \
+    X(engine::Toggle, Toggle_RemPassword)           \
+    X(engine::Text, Text_SelectServerName)          \
+    X(engine::Image, Image_SelectServerState)       \
+    X(engine::Button, Button_SelectServer)          \
+    X(engine::Toggle, Toggle_ServerOption)          \
+    X(engine::ToggleGroup, ToggleGroup_ServerOptionParent) \
+    X(engine::Toggle, Toggle_MyServerOption)        \
+    X(engine::RectTransform, Content_OptionScrollView) \
+    X(engine::ScrollRect, ScrollView_Option)        \
+    X(engine::GameObject, Button_ServerItem)        \
+    X(engine::GameObject, Grid_ServerContainer)     \
+    X(engine::GameObject, Grid_RoleServerContainer) \
+    X(engine::GameObject, Button_FixServerItem)     \
+    X(engine::Text, Text_FixServerItemName)         \
+    X(engine::Image, Image_FixServerItemState)      \
+    X(engine::Image, Image_ServerItemHighlight)     \
+    X(engine::Text, Text_TitleRecommedServerName)   \
+    X(engine::Text, Text_TitleRoleServerName)       \
+    X(engine::Text, Text_VersionNumber)             \
+    X(engine::Image, Obj_LogoImg)                   \
+    X(engine::GameObject, Obj_LogoRoot)             \
+    X(engine::Image, Image_LoginBG)
 
 class UI_Login_Panel_Update : public engine::Behaviour {
 public:
-    // Closes the panel as a bundle panel.
+    enum class LoginState : int32_t { INITIAL = 0, SERVER_LOGIN = 1, SERVER_LIST = 2, LOGIN = 3, SDKLOGIN = 4 };
+    // A server of one group: what its entry shows.
+    struct ServerItem {
+        int32_t id = 0;
+        std::string name;
+        int32_t state = 0;
+    };
+
+    static constexpr int32_t TEXT_AREA1 = 1003;
+    static constexpr int32_t TEXT_AREA2 = 1008;
+    static constexpr int32_t TEXT_LAST_LOGIN = 1011;
+    static constexpr int32_t TEXT_ALL_ROLE = 1012;
+    static constexpr int32_t TEXT_RECOMMAND_LOGIN = 1013;
+    static constexpr int32_t TEXT_SERVER_LIST = 1014;
+    static constexpr int32_t TEXT_LOGIN_ERROR = 1021;
+    static constexpr int32_t TEXT_CONFIRM = 1024;
+    static constexpr int32_t TEXT_LOGIN_MAINTAIN = 32;
+    static constexpr int32_t STRING_VERSIONNUMBER = 41;
+    static constexpr int32_t IMAGE_BASE = 202;
+    static constexpr int32_t NEW = 1, BURST = 2, HOT = 3, SAFE = 4, HIDE = 5;
+    static constexpr int32_t m_ServerOptionMax = 8;
+    static constexpr const char* Obj_LogoName = "UI_P_Logo_01";
+    static constexpr const char* m_sBgPath = "UIPrefab/Loa_BackPage_01";
+    // The protected credential entry of the remembered password.
+    static constexpr const char* kPasswordEntry = "login.password";
+    static constexpr const char* kAccountKey = "Account";
+    static constexpr const char* kRememberKey = "IsRemberPassword";
+
+#define LOGIN_PANEL_DECLARE(T, name) engine::Ref<T> name;
+    LOGIN_PANEL_REFS(LOGIN_PANEL_DECLARE)
+#undef LOGIN_PANEL_DECLARE
+
+    LoginState m_LoginState = LoginState::INITIAL;
+    int32_t initServerId = 0;
+    int32_t m_recommendServerId = 0;
+    std::vector<LoginServer> m_serverlist;
+    std::vector<std::pair<int32_t, std::vector<ServerItem>>> m_optionNumberList;  // groups in order of first appearance
+    std::vector<engine::Ref<engine::GameObject>> m_serverItemList;
+    std::vector<engine::Ref<engine::Toggle>> m_serverOptionList;
+    std::vector<engine::Ref<engine::GameObject>> m_roleList;
+    int32_t sdkReloginCount = 0;
+    bool showImgLogo = false;
+    bool isHideLogo = false;
+    static bool forbidAutoSDKLogin;
+
+    // Bound to the template's controls.
+    void OnSwitchServerButtonClick();
+    void OnBackButtonClick();
+    void DisplayServerList();
+    void OnServerItemButtonClick();
+    void OnServerLoginButtonClick();
+    void OnLoginButtonClick();
+    void OnOpenNotice();
+    void OnResetCache();
+    void OnClickLoginRetry();
+    void SetEventDelay();
+    void ResetSDKLoginUI(bool isCheckNotice);
+    // Called by the login manager.
     void CloseUI();
+
+    // The group of a server id: ceil(id / 8), on floats.
+    static int32_t GroupOf(int32_t id);
+    // The size the group-toggle list takes for n toggles, and whether it scrolls.
+    static std::pair<float, bool> OptionListHeight(int32_t toggles);
+    // The server of the list with that id, or none.
+    const LoginServer* FindServer(int32_t id) const;
+
+    UI_Login_Panel_Update() = default;
+    UI_Login_Panel_Update(const UI_Login_Panel_Update& other);
+    void Deserialize(const nlohmann::json& fields) override;
+    void RemapReferences(const engine::ReferenceMap& map) override;
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
+
+private:
+    engine::Task Opening();
+    engine::Task PauseResume(bool paused);
+    void Initialise();
+    void ShowLogo();
+    void HideAllViews();
+    void DisplayLoginUI();
+    void ChooseRecommendedServer();
+    bool ChooseSelectedServer();
+    void BuildGroupToggles();
+    void BuildRoleServers();
+    void ShowServerEntry(engine::GameObject* entry, const ServerItem& server);
+    // The entry's own component first, then the panel's selection of the entry clicked.
+    void BindEntry(engine::GameObject* entry);
+    // The toggle's own component first, then the panel's list of its group.
+    void BindOption(engine::Toggle* toggle);
+    void SetStateSprite(engine::Image* image, int32_t state);
+    void SDKGameLogin();
+    void SDKLogin(std::function<void()> extra);
+    void CheckLoginNotice();
+    void After(float seconds, std::function<void()> fn);
+    std::string InterfaceText(int32_t id) const;
+
+    // Buttons the template binds to the methods above, by method name.
+    std::vector<std::pair<std::string, engine::Ref<engine::Button>>> m_clicks;
+    std::vector<std::pair<float, std::function<void()>>> m_kTimeMgr;  // the panel's delays, in game seconds
+    bool m_logoFromTemplate = false;
+};
+
+// The component of every server entry: the entry last clicked.
+class UIServerItem : public engine::Behaviour {
+public:
+    static int32_t serverItemId;
+    void OnToggleServerItemClick();
+    // Binds the entry's toggle (once); the panel binds copies before its own listener, since an
+    // entry under a hidden view wakes only when first shown.
+    void Bind();
+    void Awake() override { Bind(); }
+    UIServerItem() = default;
+    UIServerItem(const UIServerItem& other) : engine::Behaviour(other) {}  // a copy binds its own toggle
+
+private:
+    bool m_bound = false;
+};
+
+// The component of every group toggle: the group last selected (0: the player's own servers).
+class UILoginServerOption : public engine::Behaviour {
+public:
+    static int32_t serverOptionId;
+    void OnServerOptionToggleClick();
+    void Bind();
+    void Awake() override { Bind(); }
+    UILoginServerOption() = default;
+    UILoginServerOption(const UILoginServerOption& other) : engine::Behaviour(other) {}
+
+private:
+    bool m_bound = false;
 };

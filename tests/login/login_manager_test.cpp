@@ -256,6 +256,40 @@ TEST_F(LoginManagerTest, RefusalsShowTheirBoxes) {
     EXPECT_EQ(sdkQuietLogouts, 1);
 }
 
+// A channel login's reply clears the SDK flags the enter button tests: when the game server then
+// fails the login, the next press must start a fresh channel login.
+TEST_F(LoginManagerTest, AChannelLoginThatTheGameServerFailsCanStartAgain) {
+    std::vector<bool> requests;
+    LoginHooks::Get().sdkSetHasCallSDKLogin = [&](bool on) { requests.push_back(on); };
+    manager->Account = LoginManager::kSdkAccount;
+    Scenario([](auto& s) { s.tokenError = 3; });
+    manager->Login();
+    ASSERT_TRUE(StepUntil([&] { return !boxes.empty(); }));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"hint 40"});
+    EXPECT_EQ(requests, std::vector<bool>{true});
+
+    boxes.clear();
+    Scenario([](auto& s) { s.tokenError = 2; });  // a refused ticket leaves for the launcher instead
+    manager->Login();
+    ASSERT_TRUE(StepUntil([&] { return !boxes.empty(); }));
+    EXPECT_EQ(requests.size(), 1u);
+
+    boxes.clear();
+    Scenario([](auto&) {});
+    int dead = 0;
+    {
+        nettest::Listener gone;
+        dead = gone.port;
+    }
+    Client::GameUrls = {Addr(dead)};
+    manager->Login();
+    ASSERT_TRUE(StepUntil([&] { return !boxes.empty(); }, 3000, 0.05f));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"hint 10"});
+    EXPECT_EQ(requests.size(), 1u) << "only its Cancel gives up";
+    Press(0, false);
+    EXPECT_EQ(requests, (std::vector<bool>{true, true}));
+}
+
 TEST_F(LoginManagerTest, NetworkFailuresOfferToTryAgain) {
     int dead = 0;
     {
@@ -352,6 +386,27 @@ TEST_F(LoginManagerTest, TheThirdPayQuery) {
     EXPECT_EQ(form, "");
     pay.stop();
     thread.join();
+}
+
+TEST_F(LoginManagerTest, WhatTheScriptsSeeOfTheManager) {
+    EXPECT_EQ(Eval("LoginManager.Instance == AppFacade.Instance:GetManager('LoginManager') or LoginManager.Instance.Account"), "alice");
+    EXPECT_EQ(Eval("LoginManager.Instance.errorcode_verify == LoginManager.ErrorCodeVerify.VERIFY_ERROR_NONE"), "true");
+    EXPECT_EQ(Eval("LoginManager.ErrorCodeVerify.VERIFY_ERROR_GAME_OVERLOAD"), "6");
+    // The failure-report hook raises a script error, never a real fault.
+    EXPECT_EQ(Eval("select(2, pcall(function() LoginManager.Instance:TestCSharpException() end))"
+                   ":find('Object reference not set', 1, true) ~= nil"),
+              "true");
+    // A script's verdict handler replaces the list and hears every login reply.
+    lua->DoString("LoginManager.Instance.LoginVerifiedHandler = function(ok) verdict = ok end");
+    EXPECT_EQ(Eval("type(LoginManager.Instance.LoginVerifiedHandler)"), "function");
+    Packet::LoginRep refused;
+    refused.set_errcode(Packet::LoginRep::PASSWORD_ERROR);
+    VoskGame::Network::MessageSinks::login->OnLoginRep(refused);
+    EXPECT_EQ(Eval("verdict"), "false");
+    EXPECT_EQ(Eval("LoginManager.Instance.errorcode_verify"), "2");
+    lua->DoString("LoginManager.Instance.errorcode_connect = LoginManager.ErrorCodeConnect.CONNECT_ERROR_TIMEOUT");
+    EXPECT_EQ(manager->errorcode_connect, LoginManager::ErrorCodeConnect::CONNECT_ERROR_TIMEOUT);
+    EXPECT_EQ(Eval("LoginManager.Instance:IsInGame()"), "false");
 }
 
 TEST_F(LoginManagerTest, TheBackKeyAsksToExitOnlyOnTheLoginScreen) {
