@@ -182,11 +182,16 @@ private:
     std::vector<Ref<Toggle>> m_toggles;
 };
 
+// The ways a slider or a scrollbar grows.
+enum class SlideDirection { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
+inline int SlideAxis(SlideDirection d) { return d == SlideDirection::LeftToRight || d == SlideDirection::RightToLeft ? 0 : 1; }
+inline bool SlideReversed(SlideDirection d) { return d == SlideDirection::RightToLeft || d == SlideDirection::TopToBottom; }
+
 // A value between a minimum and a maximum along a direction, set by dragging or clicking in the
 // handle's area; the fill rect grows from the start, the handle sits at the value.
 class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
 public:
-    enum class Direction { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
+    using Direction = SlideDirection;
     Slider() = default;
     Slider(const Slider& other);
 
@@ -224,8 +229,8 @@ private:
     float ClampValue(float v) const;
     void UpdateVisuals();
     void UpdateDrag(const PointerEventData& e);
-    int axis() const { return m_direction == Direction::LeftToRight || m_direction == Direction::RightToLeft ? 0 : 1; }
-    bool reverse() const { return m_direction == Direction::RightToLeft || m_direction == Direction::TopToBottom; }
+    int axis() const { return SlideAxis(m_direction); }
+    bool reverse() const { return SlideReversed(m_direction); }
 
     Ref<RectTransform> m_fillRect, m_handleRect;
     Direction m_direction = Direction::LeftToRight;
@@ -237,7 +242,7 @@ private:
 // A handle of a size (the visible part) at a value (0 to 1) along its sliding area.
 class Scrollbar : public Selectable, public IBeginDragHandler, public IDragHandler, public IInitializePotentialDragHandler {
 public:
-    enum class Direction { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
+    using Direction = SlideDirection;
     Scrollbar() = default;
     Scrollbar(const Scrollbar& other);
 
@@ -269,8 +274,8 @@ private:
     void Set(float v, bool notify);
     void UpdateVisuals();
     void UpdateDrag(const PointerEventData& e);
-    int axis() const { return m_direction == Direction::LeftToRight || m_direction == Direction::RightToLeft ? 0 : 1; }
-    bool reverse() const { return m_direction == Direction::RightToLeft || m_direction == Direction::TopToBottom; }
+    int axis() const { return SlideAxis(m_direction); }
+    bool reverse() const { return SlideReversed(m_direction); }
 
     Ref<RectTransform> m_handleRect;
     Direction m_direction = Direction::LeftToRight;
