@@ -158,6 +158,7 @@ void Install() {
 
     LoginManager::InstallMessageReceivers();
     UIFramework::InstallHooks();
+    InstallButtonSound();
     LoginManager::RegisterComponentTypes();
 
     ClientFramework::LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;

@@ -10,6 +10,8 @@ void RegisterAll(lua_State* L) {
     RegisterSimulation(L);
     RegisterCore(L);
     RegisterResources(L);
+    RegisterUI(L);
+    RegisterWidgets(L);
     RegisterLaunch(L);
     RegisterLogin(L);
 }

@@ -14,6 +14,8 @@ void RegisterMaths(lua_State* L);
 void RegisterSimulation(lua_State* L);
 void RegisterCore(lua_State* L);
 void RegisterResources(lua_State* L);
+void RegisterUI(lua_State* L);
+void RegisterWidgets(lua_State* L);
 void RegisterLaunch(lua_State* L);
 void RegisterLogin(lua_State* L);
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "bindings/bindings.h"
+#include "bindings/ui_event_proxy.h"
 #include "engine/lua/binding.h"
 #include "engine/lua/render_values.h"
 #include "engine/render/camera.h"
@@ -21,39 +22,6 @@ namespace lua = engine::lua;
 using namespace engine;
 
 namespace {
-
-// A control's event as the scripts hold it: it reads as empty once its control is destroyed.
-class UIEventProxy : public Object {
-public:
-    Ref<Component> owner;
-    std::function<uint64_t(Component&, lua::LuaFunction)> add;
-    std::function<void(Component&, uint64_t)> remove;
-    std::function<void(Component&)> removeAll;
-    std::function<int(Component&)> count;
-};
-
-// One proxy per control and event, kept by the world.
-struct UIEventProxies : WorldService {
-    std::map<std::pair<int, std::string_view>, std::unique_ptr<UIEventProxy>> proxies;
-};
-
-template <class C, class... A>
-UIEventProxy* ProxyFor(C& control, UIEvent<A...> C::*member, std::string_view name) {
-    auto& table = World::Current().Service<UIEventProxies>().proxies;
-    auto key = std::make_pair(control.GetInstanceID(), name);
-    auto& slot = table[key];
-    if (!slot) {
-        slot = std::make_unique<UIEventProxy>();
-        slot->owner = Ref<Component>(&control);
-        slot->add = [member](Component& c, lua::LuaFunction fn) {
-            return (static_cast<C&>(c).*member).AddListener([fn](A... args) { fn.Call(args...); });
-        };
-        slot->remove = [member](Component& c, uint64_t id) { (static_cast<C&>(c).*member).RemoveListener(id); };
-        slot->removeAll = [member](Component& c) { (static_cast<C&>(c).*member).RemoveAllListeners(); };
-        slot->count = [member](Component& c) { return (static_cast<C&>(c).*member).listenerCount(); };
-    }
-    return slot.get();
-}
 
 void RegisterLayoutAndTransforms(lua_State* L) {
     lua::Class<RectTransform, Transform>(L, "RectTransform")

@@ -20,5 +20,8 @@ public:
     int32_t soundID = 201;
 };
 
+// Points the view behaviour's click sounds at the audio manager and the SoundID components.
+void InstallButtonSound();
+
 class SDKPushXG : public Manager {};
 class VoskShareManager : public Manager {};

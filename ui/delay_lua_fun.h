@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/lua/refs.h"
+#include "engine/lua/stack.h"  // the bodies of the call templates
 
 namespace ClientFramework {
 

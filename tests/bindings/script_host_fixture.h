@@ -16,8 +16,11 @@
 
 namespace testing_support {
 
-class ScriptHostFixture : public WorldFixture {
+// On a world fixture of the test's choice (one that also packs bundles, say).
+template <class Base>
+class ScriptHostOn : public Base {
 protected:
+    using ScriptHostFixture = ScriptHostOn;  // what derived fixtures call their base
     // Points the loader at the sample scripts and the manager's start at every binding; false
     // when the source folder is unknown.
     bool UseSampleScripts() {
@@ -26,7 +29,7 @@ protected:
         ClientFramework::LuaLoader::SetLooseScriptsFolder((std::filesystem::path(src) / "content" / "lua").string());
         ClientFramework::LuaManager::StartSetup() = {};
         ClientFramework::LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;
-        ClientFramework::LuaManager::StartSetup().dataPath = [this] { return root.string() + "/"; };
+        ClientFramework::LuaManager::StartSetup().dataPath = [this] { return this->root.string() + "/"; };
         return true;
     }
     // The sample scripts started by a Lua manager on the host object "GameManager".
@@ -54,5 +57,7 @@ protected:
     engine::GameObject* host = nullptr;
     ClientFramework::LuaManager* manager = nullptr;
 };
+
+using ScriptHostFixture = ScriptHostOn<WorldFixture>;
 
 }  // namespace testing_support
