@@ -564,9 +564,10 @@ void NavMeshWorld::FinishAgentStep(NavMeshAgent& a, float dt) {
     }
     Transform* t = a.transform();
     if (a.updatePosition) {
+        // An agent standing still leaves its transform untouched (its has-changed flag stays clear).
         glm::vec3 p = V(ag->npos) + glm::vec3(0, a.m_baseOffset, 0);
-        t->SetPosition(p);
-        a.m_writtenPosition = t->position();
+        if (p != a.m_writtenPosition) t->SetPosition(p);
+        a.m_writtenPosition = p;
     }
     glm::vec3 v = V(ag->vel);
     v.y = 0;

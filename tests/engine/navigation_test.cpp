@@ -176,6 +176,10 @@ TEST_F(NavTest, AgentArrivesWithinItsStoppingDistanceOnTheFrameClock) {
     glm::vec3 end = agent->transform()->position();
     EXPECT_NEAR(glm::length(end - agent->destination()), walk.remaining, 0.1f);
     EXPECT_TRUE(agent->hasPath());
+    // Standing still, it leaves its transform alone (readers of the has-changed flag rely on it).
+    agent->transform()->SetHasChanged(false);
+    Step(3, 1.0f / 30.0f);
+    EXPECT_FALSE(agent->transform()->hasChanged());
 
     // The same walk in a fresh world gives the same positions, frame by frame.
     std::vector<glm::vec3> first = walk.positions;
