@@ -1,6 +1,7 @@
 #include "app/client_app.h"
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "engine/path.h"
 #include "engine/settings.h"
 #include "engine/render/capture.h"
+#include "engine/ui/canvas.h"
 #include "engine/world.h"
 #include "launch/resource_update_module.h"
 #include "resources/asset_bundle_module.h"
@@ -32,6 +34,28 @@ namespace {
 // stopped, the machine slept, a debugger held it) is not replayed as one giant frame: the
 // clocks, the waits on them and the game modules move on by this much instead.
 constexpr float kLongestFrameSeconds = 1.0f;
+
+// Pictures of a changing screen are at least this much frame time apart.
+constexpr float kCaptureInterval = 0.25f;
+
+// The panel drawn on top: the active child of "GUIRoot" with the highest sorting order, the
+// later sibling on a tie; "none" without one.
+std::string TopmostPanel() {
+    engine::GameObject* root = UIManager::GUIRoot();
+    std::string name = "none";
+    int best = INT_MIN;
+    for (engine::Transform* child : root ? root->transform()->children() : std::vector<engine::Transform*>{}) {
+        engine::GameObject* go = child->gameObject();
+        if (!go->activeInHierarchy() || go->IsDestroying()) continue;
+        auto* canvas = go->GetComponent<engine::Canvas>();
+        int order = canvas && canvas->overrideSorting() ? canvas->sortingOrder() : 0;
+        if (order >= best) {
+            best = order;
+            name = go->name();
+        }
+    }
+    return name;
+}
 
 // Why a run could not start: its exit code and one line. A script that cannot be found often
 // sits in a bundle that did not open, so the first such failure the log showed goes with the
@@ -158,9 +182,12 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
         }
     };
 
-    // The headless window: the composed screen as PNG files.
+    // The headless window: the composed screen as PNG files, whenever it changed (named after
+    // the topmost panel), or every Nth frame when asked.
     std::optional<engine::ScreenCapture> capture;
-    if (!options.capture.empty()) capture.emplace(options.capture, options.captureEvery);
+    std::optional<engine::ChangeCapture> changes;
+    if (!options.capture.empty() && options.captureEvery > 0) capture.emplace(options.capture, options.captureEvery);
+    if (!options.capture.empty() && options.captureEvery <= 0) changes.emplace(options.capture, kCaptureInterval, &TopmostPanel);
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
@@ -184,18 +211,20 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
         last = now;
         world.Step(dt);
         if (capture) capture->AfterFrame(world.frame());
+        if (changes) changes->AfterFrame(dt);
         stop.FrameEnded();
         if (loadAfterStep) std::exchange(loadAfterStep, nullptr)();
         ++frames;
         elapsed += dt;
         start.TakeFirstError();
     }
+    if (changes) changes->Finish();
     world.Quit();
     clientHooks.luaStartFailed = nullptr;
 
     if (summary) {
         summary->frames = frames;
-        summary->captures = capture ? capture->written() : 0;
+        summary->captures = capture ? capture->written() : changes ? changes->written() : 0;
         summary->seconds = elapsed;
         auto& facade = AppFacade::Instance();
         for (const auto& name : Facade::RegisteredNames())

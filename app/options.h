@@ -19,7 +19,7 @@ struct ClientOptions {
     double stallSeconds = 10;
     engine::LogLevel logLevel = engine::LogLevel::Info;
     std::string capture;  // folder for PNG files of the screen (empty: none)
-    int captureEvery = 1;
+    int captureEvery = 0;  // 0: whenever the screen changed
     // Settings stored before the start (--setting KEY=VALUE), e.g. the content public key.
     std::vector<std::pair<std::string, std::string>> settings;
 };

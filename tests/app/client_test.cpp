@@ -339,3 +339,20 @@ TEST(ClientRun, CaptureWritesTheScreenAsPngFilesNamedByFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClientRun, CaptureWithoutAnIntervalWritesEachChangeNamedByTheTopmostPanel) {
+    auto dir = testing_support::MakeTempDir();
+    auto r = ParseClientOptions({"--device", (dir / "device").string(), "--package", dir.string(), "--frames", "40", "--dt",
+                                 "0.016666668", "--screen", "160x90", "--capture", (dir / "shots").string()});
+    ASSERT_TRUE(r.options);
+    ClientRunSummary summary;
+    EXPECT_EQ(RunClient(*r.options, &summary), 0);
+    // The UI root's black screen stays as it is: one picture, with no panel open.
+    EXPECT_EQ(summary.captures, 1);
+    EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "0001-none.png"));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
