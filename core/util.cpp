@@ -14,6 +14,7 @@
 #include "engine/application.h"
 #include "engine/clock.h"
 #include "engine/log.h"
+#include "engine/lua/binding.h"
 #include "engine/settings.h"
 #include "engine/text/datetime.h"
 #include "engine/text/format.h"
@@ -383,7 +384,7 @@ int32_t Util::CheckRuntimeFile() {
     std::error_code ec;
     const fs::path streaming = engine::Application::dataPath() + "/StreamingAssets/";
     if (!fs::is_directory(streaming, ec) || fs::is_empty(streaming, ec) || !fs::exists(streaming / "files.txt", ec)) return -1;
-    const fs::path generated = AppConst::FrameworkRoot() + "/ToLua/Source/Generate/";
+    const fs::path generated = AppConst::FrameworkRoot() + "/" + engine::lua::kGeneratedSourceFolder;
     if (!fs::is_directory(generated, ec) || fs::is_empty(generated, ec)) return -2;
     return 0;
 }

@@ -21,6 +21,10 @@
 
 namespace engine::lua {
 
+// Where, under the client framework's folder, an editor keeps the sources generated for this
+// binding layer (the editor's runtime check wants it present and not empty).
+inline constexpr const char* kGeneratedSourceFolder = "LuaBinding/Generated/";
+
 // ---- call boundary ----
 
 // Pushes "<call name>: <what>" as the error value.

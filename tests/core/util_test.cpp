@@ -7,6 +7,7 @@
 #include "core/string_joiner.h"
 #include "core/util.h"
 #include "engine/application.h"
+#include "engine/lua/binding.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
@@ -112,6 +113,32 @@ TEST_F(UtilWorld, DataFolderFollowsTheLowerCasedAppName) {
     p.platform = engine::RuntimePlatform::IPhonePlayer;
     engine::Application::SetProfile(p);
     EXPECT_EQ(Util::AppContentPath(), "/Users/dev/proj/Assets/Raw/");
+}
+
+// In the editor: -1 without the packaged file list, -2 without the binding layer's generated
+// sources, else 0; a player always 0.
+TEST_F(UtilWorld, RuntimeFileCheckLooksForThePackageAndTheGeneratedBindings) {
+    namespace fs = std::filesystem;
+    engine::DeviceProfile p = engine::Application::profile();
+    p.platform = engine::RuntimePlatform::WindowsEditor;
+    engine::Application::SetProfile(p);
+    fs::path streaming = fs::path(p.dataPath) / "StreamingAssets";
+    fs::create_directories(streaming);
+    EXPECT_EQ(Util::CheckRuntimeFile(), -1);
+    std::ofstream(streaming / "files.txt") << "lua|1|x\n";
+    EXPECT_EQ(Util::CheckRuntimeFile(), -2);
+    fs::path framework = ClientFramework::AppConst::FrameworkRoot();
+    fs::create_directories(framework / "ToLua/Source/Generate");
+    std::ofstream(framework / "ToLua/Source/Generate/x.cs") << "x";
+    EXPECT_EQ(Util::CheckRuntimeFile(), -2);  // not this binding layer's folder
+    fs::create_directories(framework / engine::lua::kGeneratedSourceFolder);
+    EXPECT_EQ(Util::CheckRuntimeFile(), -2);  // empty
+    std::ofstream(framework / engine::lua::kGeneratedSourceFolder / "bindings.cpp") << "x";
+    EXPECT_EQ(Util::CheckRuntimeFile(), 0);
+    p.platform = engine::RuntimePlatform::Android;
+    engine::Application::SetProfile(p);
+    fs::remove_all(streaming);
+    EXPECT_EQ(Util::CheckRuntimeFile(), 0);
 }
 
 TEST_F(UtilWorld, FileHelpers) {
