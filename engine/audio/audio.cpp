@@ -38,6 +38,7 @@ sf_count_t Seek(sf_count_t offset, int whence, void* user) {
 sf_count_t Read(void* ptr, sf_count_t count, void* user) {
     auto* f = static_cast<MemoryFile*>(user);
     sf_count_t n = std::min(count, sf_count_t(f->bytes.size()) - f->at);
+    if (n <= 0) return 0;  // an empty file has no buffer to copy from
     std::memcpy(ptr, f->bytes.data() + f->at, size_t(n));
     f->at += n;
     return n;
