@@ -36,7 +36,8 @@ Content folder:
                        *.audio, *.anim, *.mat, anything else text or bytes)
   A first folder named "<base>.<variant>" (in lua/, config/ or bundles/) makes that variant of
   the bundle, e.g. config/string.en/ is bundle "lua_config_string.en" of variant "en".
-  A file ".dependencies" in a bundle folder lists the bundles it depends on, one per line.
+  A file ".dependencies" in a bundle folder lists the bundles it depends on, one per line;
+  dependencies that loop (a -> b -> a) are refused.
 
 Output folder, laid out like the patch base and the package's streaming assets:
   <platform>/<bundle>  each bundle, a zip file named by its lower-case name

@@ -1,0 +1,27 @@
+#pragma once
+// The readers of outside bytes, one entry point each, shared by the libFuzzer executables
+// (scripts/fuzz) and the ordinary tests, which replay the inputs that once broke them.
+//
+//   frame   a received frame: 4-byte length word, then the payload (inflated when bit 30 is
+//           set), split into packet head and protocol-buffer body, handed to its message
+//   config  a configuration table, by rows and as a kept table
+//   typed   the window-configuration list reader
+//   asset   an asset file form: the first byte picks the form (byte % 11 over .prefab .scene
+//           .png .tex .sprite .atlas .audio .anim .mat .manifest .txt), the rest is the file
+//   bundle  a bundle file, every asset made (taken when all of them are)
+//   format  a composite format text over one argument of every kind
+//   join    the checked path join: base, a zero byte, then the name
+//
+// Each answers whether the input was taken (something made); a refused input returns false.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace fuzz {
+
+using Target = bool (*)(const uint8_t* data, size_t size);
+
+// The target of that name, or nothing.
+Target Find(std::string_view name);
+
+}  // namespace fuzz

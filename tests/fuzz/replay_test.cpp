@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/assets/zip_archive.h"
+#include "fuzz/targets.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+std::vector<uint8_t> Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool RunTarget(const std::string& target, const std::vector<uint8_t>& bytes) {
+    fuzz::Target t = fuzz::Find(target);
+    if (!t) {
+        ADD_FAILURE() << "no fuzz target " << target;
+        return false;
+    }
+    return t(bytes.data(), bytes.size());
+}
+
+std::vector<uint8_t> Text(std::string_view s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+// Every input that once broke a reader (tests/fuzz/inputs, named "<target>-<what broke>") is
+// refused: nothing made, no crash, and in the sanitizer build no report.
+TEST(FuzzReplay, InputsThatBrokeAReaderAreRefused) {
+    fs::path dir = fs::path(CLIENT_SOURCE_DIR) / "tests" / "fuzz" / "inputs";
+    ASSERT_TRUE(fs::is_directory(dir));
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        std::string name = entry.path().filename().string();
+        if (name == "README.md") continue;
+        EXPECT_FALSE(RunTarget(name.substr(0, name.find('-')), Slurp(entry.path()))) << name;
+    }
+}
+
+// The harnesses take well-formed input, so a fuzzer run explores past the first check.
+TEST(FuzzReplay, WellFormedInputsAreTaken) {
+    std::vector<uint8_t> zip;
+    {
+        auto dir = fs::temp_directory_path() / ("fuzz-replay-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        ASSERT_TRUE(engine::WriteZipFile((dir / "b").string(), {{".bundle", Text(R"({"name":"b"})")}, {"hit.audio", Text("{}")}}));
+        zip = Slurp(dir / "b");
+        fs::remove_all(dir);
+    }
+    // A frame: length word 8, head (id 1, seq 2, ack 3), a two-byte body.
+    std::vector<uint8_t> frame = {8, 0, 0, 0, 1, 0, 2, 0, 3, 0, 0x08, 0x01};
+    struct Case {
+        const char* target;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"frame", frame},
+        {"config", Text(R"({"id": [1, 2], "name": ["a", "b"]})")},
+        {"typed", Text(R"({"functionNodeList": [{"Name": "n", "Index": 2}]})")},
+        {"asset", Text("\x06{\"frequency\": 22050}")},
+        {"asset", Text("\0{\"name\": \"Root\", \"children\": [{\"name\": \"Child\"}]}"s)},
+        {"bundle", zip},
+        {"format", Text("{0} {1:X} {3:F2} {9,-6}|{10:yyyy-MM-dd}")},
+        {"join", Text("base\0a/b.txt"s)},
+    };
+    for (const auto& c : cases) EXPECT_TRUE(RunTarget(c.target, c.bytes)) << c.target;
+    EXPECT_FALSE(RunTarget("join", Text("base\0../up"s)));
+}
+
+}  // namespace
