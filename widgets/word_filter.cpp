@@ -3,8 +3,14 @@
 #include <exception>
 
 #include "engine/log.h"
+#include "engine/world.h"
 #include "resources/json_manager.h"
 #include "resources/resource_manager.h"
+
+namespace {
+// A run of the engine starts without words, as the launch cycle does.
+[[maybe_unused]] const bool g_filterReset = engine::World::AddProcessReset([] { WordFilter::Instance().Release(); });
+}  // namespace
 
 WordFilter& WordFilter::Instance() {
     static WordFilter instance;
