@@ -12,9 +12,11 @@
 #include "core/script_timer.h"
 #include "core/thread_manager.h"
 #include "core/timeline_module.h"
-#include "device/device_managers.h"
+#include "device/audio_manager.h"
+#include "device/device_services.h"
 #include "device/device_tool.h"
-#include "device/sdk_manager.h"
+#include "device/sdk_push.h"
+#include "device/share_manager.h"
 #include "launch/bundle_load_manager.h"
 #include "core/string_const.h"
 #include "launch/launch_hooks.h"
@@ -97,10 +99,6 @@ void Install() {
     };
     ClientFramework::IScriptSource::SetInstance(&ClientFramework::ResourceManager::ScriptSource());
     GameBase::PoolCtrl::BattlePaused() = [] { return VeltBattleEngine::IsPause; };
-    h.sdkLogoutSucc = [] { return SDKManager::isLogoutSucc; };
-    h.sdkInitialize = [] { SDKManager::Instance().Initialize(); };
-    h.sdkSwitchAcc = [] { return SDKManager::isSwitchAcc; };
-    h.sdkClearSwitchAcc = [] { SDKManager::isSwitchAcc = false; };
     h.isInGame = [] { return LoginManager::Instance() && LoginManager::Instance()->IsInGame(); };
     h.logout = [] {
         if (auto* login = LoginManager::Instance()) login->Logout();
@@ -108,7 +106,6 @@ void Install() {
     h.jumpToCheckUpdate = [] {
         if (auto* login = LoginManager::Instance()) login->JumpToCheckUpdate();
     };
-    h.keepResolution = [] { DeviceTool::KeepResolution(); };
     h.checkAppState = [](std::function<void()> finish) { return LaunchManager::Instance().CheckAppState(std::move(finish)); };
     h.resetCameraModule = [] {
         if (auto* gm = Game())
@@ -125,11 +122,9 @@ void Install() {
     h.initWordFilter = [] { return WordFilter::Instance().Initialize(); };
     h.releaseWordFilter = [] { WordFilter::Instance().Release(); };
 
-    // The launch flow: the notices are the login flow's, the version code comes with the device
-    // layer (the device profile's until then).
+    DeviceServices::Install();
+    // The launch flow: the notices are the login flow's.
     auto& launch = LaunchHooks::Get();
-    launch.initSDK = [] { SDKManager::Instance(); };
-    launch.versionCode = [] { return engine::Application::profile().versionCode; };
     launch.netClose = [] {
         if (auto* net = VoskGame::Network::Net::Instance()) net->Close();
     };
@@ -158,7 +153,6 @@ void Install() {
 
     LoginManager::InstallMessageReceivers();
     UIFramework::InstallHooks();
-    InstallButtonSound();
     LoginManager::RegisterComponentTypes();
 
     ClientFramework::LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;

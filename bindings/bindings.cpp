@@ -14,6 +14,7 @@ void RegisterAll(lua_State* L) {
     RegisterWidgets(L);
     RegisterLaunch(L);
     RegisterLogin(L);
+    RegisterDevice(L);
 }
 
 }  // namespace Bindings

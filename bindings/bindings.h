@@ -18,5 +18,6 @@ void RegisterUI(lua_State* L);
 void RegisterWidgets(lua_State* L);
 void RegisterLaunch(lua_State* L);
 void RegisterLogin(lua_State* L);
+void RegisterDevice(lua_State* L);
 
 }  // namespace Bindings

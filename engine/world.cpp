@@ -733,6 +733,11 @@ bool FindBuilder(std::string_view name, SceneManager::Builder& out, int& buildIn
     return r.provider && r.provider(name, out);
 }
 
+struct SceneLoadedListeners : WorldService {
+    std::vector<std::pair<uint64_t, SceneManager::LoadedListener>> listeners;
+    uint64_t next = 0;
+};
+
 bool FindLoadableBuilder(const std::string& name, SceneManager::Builder& out, int& buildIndex) {
     if (FindBuilder(name, out, buildIndex)) return true;
     Log::Error("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings");
@@ -756,7 +761,20 @@ Scene* SceneManager::Build(const std::string& name, LoadSceneMode mode, const Bu
     for (Scene* s : w.loadedScenes())
         if (s != scene && s->name() == "Untitled" && s->rootCount() == 0 && s->buildIndex() < 0) w.RemoveScene(s);
     if (mode == LoadSceneMode::Single) w.SetActiveScene(scene);
+    auto listeners = w.Service<SceneLoadedListeners>().listeners;
+    for (auto& [id, listener] : listeners) listener(scene, mode);
     return scene;
+}
+
+uint64_t SceneManager::AddSceneLoaded(LoadedListener listener) {
+    auto& s = World::Current().Service<SceneLoadedListeners>();
+    s.listeners.emplace_back(++s.next, std::move(listener));
+    return s.next;
+}
+
+void SceneManager::RemoveSceneLoaded(uint64_t id) {
+    if (World* w = World::TryCurrent())
+        if (auto* s = w->FindService<SceneLoadedListeners>()) std::erase_if(s->listeners, [id](const auto& e) { return e.first == id; });
 }
 
 void SceneManager::Register(const std::string& name, Builder builder) {

@@ -307,6 +307,11 @@ public:
     static int sceneCount() { return World::Current().sceneCount(); }
     static Scene* GetSceneAt(int index);
 
+    // Told after every load (single or additive), once the scene's objects are built.
+    using LoadedListener = std::function<void(Scene*, LoadSceneMode)>;
+    static uint64_t AddSceneLoaded(LoadedListener listener);
+    static void RemoveSceneLoaded(uint64_t id);
+
 private:
     static Scene* Build(const std::string& name, LoadSceneMode mode, const Builder& builder, int buildIndex);
 };
