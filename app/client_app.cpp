@@ -13,6 +13,8 @@
 
 #include "app/stop_requests.h"
 #include "app/wiring.h"
+#include "device/desktop_host.h"
+#include "engine/host/host_bridge.h"
 #include "core/client_hooks.h"
 #include "core/debug_log.h"
 #include "core/facade.h"
@@ -139,6 +141,7 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
 
     engine::World world;
     ClientWiring::Install();
+    engine::HostBridge::SetHost(std::make_shared<DesktopHost>());
     ClientFramework::LuaLoader::SetLooseScriptsFolder(options.scripts);
     auto& clientHooks = ClientHooks::Get();
     clientHooks.luaStartFailed = [&start](const std::string& why) { start.Fail(kExitScripts, "the scripts did not start", why); };
