@@ -65,6 +65,20 @@ void Install() {
     login.sdkExitGame = [] { SDKManager::Instance().ExitGame(); };
     login.sdkPlatformConfig = [](const std::string& attribute) { return SDKManager::platformConfig.GetData(attribute); };
     login.sdkSetSupportThirdPay = [](bool on) { SDKManager::SupportThirdPay = on; };
+    login.sdkHasCallSDKLogin = [] { return SDKManager::hasCallSDKLogin; };
+    login.sdkSetHasCallSDKLogin = [](bool on) { SDKManager::hasCallSDKLogin = on; };
+    login.sdkIsShouldRelogin = [] { return SDKManager::isShouldRelogin; };
+    login.sdkHasReceiveRelogin = [] { return SDKManager::hasReceiveRelogin; };
+    login.sdkHasCallInitialize = [] { return SDKManager::hasCallInitialize; };
+    login.sdkClearHasCallInitialize = [] { SDKManager::hasCallInitialize = false; };
+    login.sdkLoginResult = [] { return SDKManager::loginSDKCBInfo; };
+    login.sdkLogin = [](std::function<void()> onSuccess) { SDKManager::Instance().Login(std::move(onSuccess)); };
+    login.sdkSetLoginFailedListener = [](std::function<void()> onFailed) {
+        SDKManager::Instance().SetLoginFailedListener(std::move(onFailed));
+    };
+    login.playSound = [](int32_t id, int32_t type) {
+        if (AudioManager* audio = Audio()) audio->Play(SoundType(type), id);
+    };
 }
 
 }  // namespace DeviceServices

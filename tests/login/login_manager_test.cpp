@@ -262,6 +262,7 @@ TEST_F(LoginManagerTest, AChannelLoginThatTheGameServerFailsCanStartAgain) {
     std::vector<bool> requests;
     LoginHooks::Get().sdkSetHasCallSDKLogin = [&](bool on) { requests.push_back(on); };
     manager->Account = LoginManager::kSdkAccount;
+    manager->Password = R"({"id":"u","token":"desktop-session"})";  // the channel's login result
     Scenario([](auto& s) { s.tokenError = 3; });
     manager->Login();
     ASSERT_TRUE(StepUntil([&] { return !boxes.empty(); }));

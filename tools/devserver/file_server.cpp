@@ -152,6 +152,16 @@ bool FileServer::Start(const std::string& host, int port, std::string& error) {
     // headers and body go out at once (no wait for the client's delayed acknowledgement)
     server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(1);
+    // The third-pay query of the login flow: every user may pay through the third party.
+    server.Post("/thirdpay", [this](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(R"({"code":100000})", "application/json");
+        Request logged{req.method, req.path, 200, int64_t(res.body.size()), {}};
+        {
+            std::lock_guard lock(m_mutex);
+            m_requests.push_back(logged);
+        }
+        if (m_log) m_log(logged);
+    });
     server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         Request logged{req.method, req.path, 404, 0, {}};
         std::optional<std::string> file = engine::SafeJoin(m_root, req.path.substr(req.path.find_first_not_of('/') == std::string::npos

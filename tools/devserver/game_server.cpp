@@ -15,6 +15,8 @@
 #include <random>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/clock.h"
 #include "engine/log.h"
 #include "net/frame_codec.h"
@@ -120,6 +122,7 @@ bool Scenario::Set(const std::string& rawKey, const std::string& rawValue, std::
     else if (key == "enter_error") rc = ParseInt(value, enterError) ? 1 : -1;
     else if (key == "no_ticket") rc = ParseBool(value, noTicket) ? 1 : -1;
     else if (key == "logout_reason") rc = ParseInt(value, logoutReason) ? 1 : -1;
+    else if (key == "sdk_token") rc = (sdkToken = value, 1);
     else if (key == "refuse") {
         bool on = false;
         rc = ParseBool(value, on) ? 1 : -1;
@@ -354,6 +357,16 @@ void GameServer::Handle(Conn& conn, const PacketData& packet) {
     else HandleLogin(conn, packet);
 }
 
+namespace {
+// The account of a channel SDK login; its password is the SDK's login result.
+constexpr const char* kSdkAccount = "undefined";
+
+bool SdkTokenMatches(const std::string& loginResult, const std::string& token) {
+    auto result = nlohmann::json::parse(loginResult, nullptr, false);
+    return !token.empty() && result.is_object() && result.value("token", "") == token;
+}
+}  // namespace
+
 void GameServer::HandleLogin(Conn& conn, const PacketData& packet) {
     if (packet._head._id == Packet::CLIENT_PING) {
         Send(conn, Packet::CLIENT_PING, Packet::ClientPing());
@@ -370,7 +383,8 @@ void GameServer::HandleLogin(Conn& conn, const PacketData& packet) {
             rep.set_errcode(Packet::LoginRep::ErrorCode(s.loginError));
         } else if (req->account().empty()) {
             rep.set_errcode(Packet::LoginRep::PARAM_ERROR);
-        } else if (!s.password.empty() && req->password() != s.password) {
+        } else if (req->account() == kSdkAccount ? !SdkTokenMatches(req->password(), s.sdkToken)
+                                                 : !s.password.empty() && req->password() != s.password) {
             rep.set_errcode(Packet::LoginRep::PASSWORD_ERROR);
         } else {
             Account& account = m_accounts[req->account()];
@@ -562,7 +576,7 @@ void GameServer::EnterWorld(Conn& conn, Account& account, uint64_t roleid) {
     Send(conn, Packet::PLAYER_BASEINFO_SYNC, base);
 
     Packet::PlayerValuesSync values;
-    const std::pair<uint32_t, int64_t> start[] = {{1, 1}, {2, 1000}, {3, 50}};
+    const std::pair<uint32_t, int64_t> start[] = {{1, 1}, {2, 1000}, {3, 50}, {5, 30}};
     for (auto [k, v] : start) {
         auto* e = values.add_values();
         e->set_key(k);
@@ -592,6 +606,14 @@ void GameServer::EnterWorld(Conn& conn, Account& account, uint64_t roleid) {
     Send(conn, Packet::GUILD_VARS_SYNC, Packet::GuildVarsSync());
 
     Send(conn, Packet::SERVERTIME_SYNC, ServerTimeNow());
+
+    // A level gained right after the entry, as a first fight would give.
+    Packet::PlayerValuesSync levelUp;
+    auto* level = levelUp.add_values();
+    level->set_key(5);
+    level->set_value(31);
+    levelUp.set_source(1);
+    Send(conn, Packet::PLAYER_VALUES_SYNC, levelUp);
 }
 
 void GameServer::Send(Conn& conn, uint16_t id, const google::protobuf::MessageLite& msg) {

@@ -39,11 +39,14 @@ struct Scenario {
     int enterError = 0;     // EnterRoleRep.errcode (0: entered)
     bool noTicket = false;  // a successful LoginRep carries no token
     int logoutReason = -1;  // LogoutNtf.reason sent right after a role is entered (-1: none)
+    // The channel SDK's session token: the account "undefined" logs in with a password whose
+    // "token" is this (the SDK login result); the desktop host's default.
+    std::string sdkToken = "desktop-session";
 
     // "key = value" lines; '#' starts a comment. Keys: login.silent, login.drop_after,
     // login.delay_ms, game.* likewise, silent/drop_after/delay_ms for both, login_error,
     // token_error, reverify_error, queue, roles, password, list_error, create_error, enter_error,
-    // no_ticket, logout_reason; refuse (login and ticket refused), overload (ticket refused as
+    // no_ticket, logout_reason, sdk_token; refuse (login and ticket refused), overload (ticket refused as
     // overloaded). False on an unknown key or bad value.
     bool Set(const std::string& key, const std::string& value, std::string& error);
     bool LoadFile(const std::string& path, std::string& error);

@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "net/link_key.h"
 #include "net/packet_id.h"
+#include "net/protobuf_serializer.h"
 #include "tests/net/loopback_peer.h"
 #include "tools/devserver/game_server.h"
 
@@ -226,4 +227,32 @@ TEST(DevServerProcess, OutOfDescriptorsItWaitsAndRecovers) {
     held.clear();
     auto peer = Dial(server.gamePort);
     EXPECT_TRUE(Ping(*peer, 1));
+}
+
+// The channel SDK's account: "undefined" gets in only with the shared session token in its
+// login result.
+TEST(DevServer, TheSdkAccountNeedsTheSessionToken) {
+    devserver::ServerOptions options;
+    options.scenario.sdkToken = "tok-1";
+    GameServer server(options);
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    auto login = [&](const std::string& account, const std::string& password) {
+        auto peer = Dial(server.LoginPort());
+        Packet::LoginReq req;
+        req.set_account(account);
+        req.set_password(password);
+        auto body = VoskGame::Util::ProtobufSerializer::Serialize(req);
+        auto payload = PacketData(PacketHead(Packet::LOGIN_REQ, 1, 0), std::move(*body)).ToArray();
+        peer->Write(peer->Frame(uint32_t(payload.size()), payload));
+        auto reply = peer->ReadFrame();
+        auto packet = reply ? PacketData::FromPayload(*reply) : std::nullopt;
+        auto rep = packet ? VoskGame::Util::ProtobufSerializer::Deserialize<Packet::LoginRep>(packet->_body) : std::nullopt;
+        return rep ? int(rep->errcode()) : -1;
+    };
+    EXPECT_EQ(login("undefined", R"({"id":"u","token":"tok-1","data":"c","version":"1"})"), int(Packet::LoginRep::SUCCESS));
+    EXPECT_EQ(login("undefined", R"({"id":"u","token":"other"})"), int(Packet::LoginRep::PASSWORD_ERROR));
+    EXPECT_EQ(login("undefined", "tok-1"), int(Packet::LoginRep::PASSWORD_ERROR));
+    EXPECT_EQ(login("player", "anything"), int(Packet::LoginRep::SUCCESS));
+    server.Stop();
 }
