@@ -52,4 +52,6 @@ function Main()
     UpdateBeat:Add(FrameCounter.OnUpdate, FrameCounter)
     Stage:Build()
     UpdateBeat:Add(Stage.OnUpdate, Stage)
+    require("Device/DeviceDemo")
+    DeviceDemo.Start()
 end
