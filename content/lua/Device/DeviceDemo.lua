@@ -16,7 +16,11 @@ function DeviceDemo.Start()
         DebugLog.LogWarningFormat("DeviceDemo: no audio manager")
         return
     end
-    audio:Init()
+    local ok, err = pcall(audio.Init, audio)
+    if not ok then
+        DebugLog.LogWarningFormat("DeviceDemo: no sound table ({0})", tostring(err))
+        return
+    end
     audio:SetBgmVolume(1)
     audio:SetSEVolume(1)
     audio:Play(SoundType.BGM, 6)
