@@ -366,7 +366,7 @@ template <class... A>
 bool LuaFunction::Call(const A&... args) const {
     lua_State* L = state();
     if (!L) return false;
-    LuaState* s = LuaState::From(L);
+    LuaState* s = m_holder->token->owner;
     Push(L);
     PushAll(L, args...);
     return s->PCall(int(sizeof...(A)), 0);
@@ -376,7 +376,7 @@ template <class R, class... A>
 std::optional<R> LuaFunction::Invoke(const A&... args) const {
     lua_State* L = state();
     if (!L) return std::nullopt;
-    LuaState* s = LuaState::From(L);
+    LuaState* s = m_holder->token->owner;
     CallScope scope(*m_holder->token);
     Push(L);
     PushAll(L, args...);
@@ -396,7 +396,7 @@ std::vector<LuaValue> LuaFunction::CallValues(const A&... args) const {
     std::vector<LuaValue> out;
     lua_State* L = state();
     if (!L) return out;
-    LuaState* s = LuaState::From(L);
+    LuaState* s = m_holder->token->owner;
     CallScope scope(*m_holder->token);
     int base = lua_gettop(L);
     Push(L);

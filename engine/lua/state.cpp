@@ -252,6 +252,7 @@ std::string_view StripLuaExtension(std::string_view name) {
 // ---- LuaState ----
 
 LuaState::LuaState() : m_token(std::make_shared<StateToken>()) {
+    m_token->owner = this;
     lua_State* L = luaL_newstate();
     m_token->L = m_token->live = L;
     RegisterOpen(m_token.get());
@@ -408,6 +409,7 @@ void LuaState::Close() {
     lua_State* L = m_token->L;
     if (!L) return;
     m_token->L = nullptr;  // references go inert before anything of the state is freed
+    m_token->owner = nullptr;
     // Scripts still running until the outermost call returns no longer reach this object.
     lua_pushnil(L);
     lua_setfield(L, LUA_REGISTRYINDEX, kStateKey);

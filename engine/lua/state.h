@@ -28,6 +28,8 @@ struct StateToken {
     std::atomic<bool> interrupted{false};
     // A close deferred until the outermost call returns keeps the token alive until then.
     std::shared_ptr<StateToken> closing;
+    // The state object of L, for references calling into it without a registry lookup.
+    class LuaState* owner = nullptr;
 };
 
 // Brackets a native call into a state, from before it pushes anything until after it read the

@@ -25,6 +25,12 @@ public:
 
     void Invoke(Args... args) {
         if (m_listeners.empty()) return;
+        if (m_listeners.size() == 1) {
+            // The usual control: one listener, held while it runs (it may remove itself).
+            std::shared_ptr<Listener> fn = m_listeners.front().fn;
+            if (*fn) (*fn)(args...);
+            return;
+        }
         std::vector<Entry> copy = m_listeners;
         for (const Entry& e : copy) {
             bool stillThere = false;
