@@ -180,7 +180,8 @@ Layout Arrange(std::vector<Unit>& units, Font& font, const TextGenerationSetting
     size_t n = units.size();
     size_t lineStart = 0;
     float x = 0;
-    std::optional<size_t> lastSpace;
+    constexpr size_t kNoSpace = SIZE_MAX;
+    size_t lastSpace = kNoSpace;  // the line's last space, where a wrap may break
     auto pushLine = [&](size_t start, size_t end) { out.lines.push_back({start, end}); };
     for (size_t i = 0; i < n; ++i) {
         const Unit& u = units[i];
@@ -188,17 +189,17 @@ Layout Arrange(std::vector<Unit>& units, Font& font, const TextGenerationSetting
             pushLine(lineStart, i + 1);
             lineStart = i + 1;
             x = 0;
-            lastSpace.reset();
+            lastSpace = kNoSpace;
             continue;
         }
         if (wrap && u.advance > 0 && x + u.advance > extents.x + 0.001f && i > lineStart) {
-            size_t next = lastSpace && *lastSpace >= lineStart ? *lastSpace + 1 : i;
+            size_t next = lastSpace != kNoSpace && lastSpace >= lineStart ? lastSpace + 1 : i;
             if (next == lineStart) next = i;
             pushLine(lineStart, next);
             lineStart = next;
             x = 0;
             for (size_t k = next; k < i; ++k) x += units[k].advance;
-            lastSpace.reset();
+            lastSpace = kNoSpace;
         }
         if (u.kind == Kind::Glyph && u.u == u' ') lastSpace = i;
         x += u.advance;

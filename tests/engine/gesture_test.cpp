@@ -57,7 +57,9 @@ TEST_F(GestureTest, TapMovementAndDurationLimitsFollowTheScreenDensity) {
         Still(int(c.heldFrames) - 1);
         Touch(TouchPhase::Ended, {300 + c.move, 300});
         EXPECT_EQ(taps, c.tap ? 1 : 0) << c.dpi << " dpi, " << c.move << " px, " << c.heldFrames;
-        if (c.tap) EXPECT_EQ(where, glm::vec2(300 + c.move, 300));
+        if (c.tap) {
+            EXPECT_EQ(where, glm::vec2(300 + c.move, 300));
+        }
         Gestures::Remove(tap.get());
     }
     // A second finger spoils a one-finger tap; a removed recogniser hears nothing.
