@@ -187,7 +187,7 @@ TEST_F(AudioTest, PlacedSoundsAreThreeDimensional) {
 }
 
 TEST_F(AudioTest, ASceneListenerIsSilencedInItsFirstFrame) {
-    AudioManager* audio = AddAudio();
+    AddAudio();
     engine::SceneManager::Register("Stage", [](engine::Scene&) {
         auto* cam = engine::GameObject::Create("Camera");
         cam->SetTag("MainCamera");
