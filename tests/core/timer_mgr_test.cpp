@@ -1,0 +1,168 @@
+#include "core/timer_mgr.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+
+namespace {
+
+using GameBase::Timer;
+using GameBase::TimerMgr;
+
+// What each advance raised: "I" init, "U<dt>" an action with its time, "E" end.
+struct Trace {
+    std::vector<std::string> advances;
+    void Note(const std::string& what) {
+        std::string& now = advances.back();
+        now += (now.empty() ? "" : " ") + what;
+    }
+};
+
+void Listen(Timer& timer, Trace& trace) {
+    timer.EventInit() += [&trace] { trace.Note("I"); };
+    timer.EventEnd() += [&trace] { trace.Note("E"); };
+}
+
+// Records the action's time through the subclass hook.
+class TracedTimer : public Timer {
+public:
+    TracedTimer(float trigger, float hold, float interval, Trace& trace) : Timer(trigger, hold, interval), m_trace(trace) {}
+
+protected:
+    void OnUpdate(float dt) override {
+        char text[16];
+        std::snprintf(text, sizeof text, "U%g", double(dt));
+        m_trace.Note(text);
+    }
+
+private:
+    Trace& m_trace;
+};
+
+TEST(TimerTest, EdgeCasesOfTriggerHoldAndInterval) {
+    struct Case {
+        const char* name;
+        float trigger, hold, interval;
+        int advances;
+        // Advance number (from 1) to what it raised; advances not listed raise nothing.
+        std::vector<std::pair<int, std::string>> raised;
+        size_t leftAfter;  // timers still listed after the advances
+    };
+    const Case cases[] = {
+        {"waits 1 s: the eleventh advance acts once", 1.0f, 0, -1, 12, {{11, "I U0.1 E"}}, 0},
+        {"no trigger: all on the first advance", 0, 0, -1, 2, {{1, "I U0.1 E"}}, 0},
+        {"trigger 0.2, hold 0.3: four actions", 0.2f, 0.3f, -1, 7, {{3, "I U0.1"}, {4, "U0.1"}, {5, "U0.1"}, {6, "U0.1 E"}}, 0},
+        {"hold 1.0 on a 0.5 interval", 0, 1.0f, 0.5f, 12, {{1, "I U0.5"}, {6, "U0.5"}, {11, "U0.5 E"}}, 0},
+        // The hold runs out on the eleventh advance, whose overshoot leaves no interval action:
+        // no end events, and the next pass takes it out.
+        {"hold 1.0 on a 0.3 interval", 0, 1.0f, 0.3f, 12, {{1, "I U0.3"}, {4, "U0.3"}, {7, "U0.3"}, {10, "U0.3"}}, 0},
+        {"hold 0.2 on a 0.05 interval: the last advance acts twice, ending after the first", 0, 0.2f, 0.05f, 4,
+         {{1, "I U0.05"}, {2, "U0.05 U0.05"}, {3, "U0.05 E U0.05"}}, 0},
+        {"a negative hold acts until stopped", 0.1f, -1.0f, -1, 5, {{2, "I U0.1"}, {3, "U0.1"}, {4, "U0.1"}, {5, "U0.1"}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Trace trace;
+        TimerMgr timers;
+        auto timer = TimerMgr::Make<TracedTimer>(c.trigger, c.hold, c.interval, trace);
+        Listen(*timer, trace);
+        timers.AddTimer(timer);
+        for (int i = 0; i < c.advances; ++i) {
+            trace.advances.emplace_back();
+            timers.OnUpdate(0.1f);
+        }
+        std::vector<std::string> expected(size_t(c.advances));
+        for (auto& [at, what] : c.raised) expected[size_t(at - 1)] = what;
+        EXPECT_EQ(trace.advances, expected);
+        EXPECT_EQ(timers.size(), c.leftAfter);
+    }
+}
+
+TEST(TimerTest, StoppedInsideAnActionEndsThereStoppedOutsideEndsSilently) {
+    Trace trace;
+    TimerMgr timers;
+    int actions = 0;
+    std::shared_ptr<Timer> inside;
+    inside = timers.Wait(0, -1.0f, [&] {
+        trace.Note("in");
+        if (++actions == 2) inside->Stop();
+    });
+    auto outside = timers.Wait(0, -1.0f, [&] { trace.Note("out"); });
+    Listen(*inside, trace);
+    Listen(*outside, trace);
+    for (int i = 0; i < 3; ++i) {
+        trace.advances.emplace_back();
+        timers.OnUpdate(0.1f);
+        if (i == 1) outside->Stop();
+    }
+    EXPECT_EQ(trace.advances, (std::vector<std::string>{"I in I out", "in E out", ""}));
+    EXPECT_TRUE(timers.empty());
+}
+
+TEST(TimerManagerTest, ForceExecuteNowAndClearBySecondsLeft) {
+    Trace trace;
+    TimerMgr timers;
+    auto waiting = TimerMgr::Make<TracedTimer>(2.0f, 0, -1, trace);
+    auto stopped = TimerMgr::Make<TracedTimer>(0, 0, -1, trace);
+    Listen(*waiting, trace);
+    Listen(*stopped, trace);
+    timers.AddTimer(waiting);
+    timers.AddTimer(stopped);
+    timers.AddTimer(nullptr);  // refused
+    trace.advances.emplace_back();
+    stopped->Stop();
+    timers.ForceExecuteNow();
+    // Init first where it is due; end only on the timer that has stopped; nothing leaves.
+    EXPECT_EQ(trace.advances.back(), "I U9999 I U9999 E");
+    EXPECT_EQ(timers.size(), 2u);
+
+    TimerMgr clear;
+    auto exactlyDue = clear.Wait(0.5f, [] {});
+    auto acting = clear.Wait(0, -1.0f, [] {});
+    auto far = clear.Wait(3.0f, [] {});
+    for (int i = 0; i < 5; ++i) clear.OnUpdate(0.1f);  // 0.5 s: exactlyDue has 0 left
+    EXPECT_FLOAT_EQ(exactlyDue->GetTriggerReleaseTime(), 0.0f);
+    clear.Clear(0.0f);
+    EXPECT_EQ(clear.size(), 1u);
+    EXPECT_EQ(clear.timers().front(), acting);
+    EXPECT_TRUE(far->IsFinish());
+    EXPECT_TRUE(exactlyDue->IsFinish());
+}
+
+TEST(TimerManagerTest, TheListMayChangeDuringAPass) {
+    TimerMgr timers;
+    std::vector<std::string> order;
+    std::shared_ptr<Timer> added;
+    timers.Wait(0, [&] {
+        order.push_back("first");
+        added = timers.Wait(0, [&] { order.push_back("added"); });  // advanced in the same pass
+    });
+    timers.OnUpdate(0.1f);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "added"}));
+
+    // A callback that clears its own manager: the running timer finishes its action (its end
+    // events included) and nothing after it runs.
+    order.clear();
+    auto clearing = timers.Wait(0, [&] {
+        order.push_back("clears");
+        timers.Clear();
+    });
+    clearing->EventEnd() += [&] { order.push_back("end"); };
+    timers.Wait(0, [&] { order.push_back("never"); });
+    timers.OnUpdate(0.1f);
+    EXPECT_EQ(order, (std::vector<std::string>{"clears", "end"}));
+    EXPECT_TRUE(timers.empty());
+
+    engine::LogCapture log;
+    timers.timers().push_back(nullptr);
+    timers.OnUpdate(0.1f);
+    timers.OnUpdate(0.1f);
+    EXPECT_EQ(timers.size(), 1u);  // logged on every pass, never taken out
+    EXPECT_EQ(log.Count("Update kTimer == null"), 2u);
+}
+
+}  // namespace
