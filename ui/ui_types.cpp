@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/ui/graphic.h"
+#include "ui/dialog_hooks.h"
 #include "ui/event_relays.h"
 #include "ui/lua_behaviour.h"
 #include "ui/panel_manager.h"
@@ -13,6 +14,7 @@ void RegisterUIFrameworkTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
         engine::RegisterUIComponentTypes();
+        UIDialogs::RegisterTypes();
         using engine::ComponentTypes;
         ComponentTypes::Register<UIManager>("UIManager");
         ComponentTypes::Register<UpdateMatchWidthOrHeight>("UpdateMatchWidthOrHeight");
