@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/string_const.h"
+#include "engine/render/render_pipeline.h"
+#include "resources/download_manager.h"
+#include "tests/support/reference_picture.h"
 #include "tests/ui/dialog_fixture.h"
 #include "ui/panel_manager.h"
 
@@ -140,6 +143,24 @@ TEST_F(MessageBoxTest, ABoxSentToTheBottomComesBackAfterThePendingOnes) {
     ASSERT_TRUE(Ask("Alone", answers));
     Boxes().SendShownToBottom();
     EXPECT_EQ(ShownText(), "Alone");
+}
+
+// The script download manager's retry box, as the player sees it over a wait.
+TEST_F(MessageBoxTest, TheDownloadRetryBoxAsDrawn) {
+    ClientFramework::IDownloadUi* ui = ClientFramework::DownloadManager::Ui();
+    ASSERT_NE(ui, nullptr);
+    int retries = 0;
+    ASSERT_TRUE(ui->ShowRetryBox("The download failed. Try again?", [&retries] { ++retries; }, {}));
+    EXPECT_FALSE(ui->ShowRetryBox("The download failed. Try again?", {}, {}));  // one box per text
+    Step();
+    int off = testing_support::PixelsOffReference(engine::RenderPipeline::Get().screen(), "tests/ui/reference/retry_box.png");
+    if (off >= 0) {
+        EXPECT_EQ(off, 0);
+    }
+    Shown()->btn_ok->onClick.Invoke();
+    EXPECT_EQ(retries, 1);
+    ui->CloseBox();
+    EXPECT_EQ(UI_MessageBox_Manager::Existing(), nullptr);
 }
 
 }  // namespace
