@@ -166,7 +166,10 @@ void CrashReporterUserId(const std::string& userId) {
     if (H().crashReporterUserId) H().crashReporterUserId(userId);
 }
 
-std::vector<LoginServer> ServerList() { return H().serverList ? H().serverList() : std::vector<LoginServer>{}; }
+std::shared_ptr<const std::vector<LoginServer>> ServerList() {
+    std::shared_ptr<const std::vector<LoginServer>> list = H().serverList ? H().serverList() : nullptr;
+    return list ? list : std::make_shared<const std::vector<LoginServer>>();
+}
 
 int32_t ServerState(int32_t id) { return H().serverState ? H().serverState(id) : 0; }
 

@@ -6,6 +6,7 @@
 // goes through LoginHost, which applies the default when a hook is not installed.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -91,8 +92,9 @@ struct LoginHooks {
 
     // Crash reporter: the user id text of the player. Default: nothing.
     std::function<void(const std::string& userId)> crashReporterUserId;
-    // Server list of the group: every server, and the state of one (0 when unknown). Default: none.
-    std::function<std::vector<LoginServer>()> serverList;
+    // Server list of the group: every server (shared, so a reload leaves a reader's copy whole),
+    // and the state of one (0 when unknown). Default: none.
+    std::function<std::shared_ptr<const std::vector<LoginServer>>()> serverList;
     std::function<int32_t(int32_t id)> serverState;
     // The server list's client version window ("version_min", "version_max"). Default: empty.
     std::function<std::pair<std::string, std::string>()> serverVersionWindow;
@@ -142,7 +144,7 @@ void BlurShotMount(engine::GameObject* target);
 void BlurShotRemove();
 
 void CrashReporterUserId(const std::string& userId);
-std::vector<LoginServer> ServerList();
+std::shared_ptr<const std::vector<LoginServer>> ServerList();
 int32_t ServerState(int32_t id);
 std::pair<std::string, std::string> ServerVersionWindow();
 // Opens an https address; any other is logged and refused.

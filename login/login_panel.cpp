@@ -213,8 +213,10 @@ void UI_Login_Panel_Update::Initialise() {
     if (engine::Toggle* remember = Toggle_RemPassword.get()) remember->SetIsOn(true);
 
     m_serverlist.clear();
-    for (LoginServer& s : LoginHost::ServerList())
-        if (s.state != HIDE) m_serverlist.push_back(std::move(s));
+    m_servers = LoginHost::ServerList();
+    m_serverlist.reserve(m_servers->size());
+    for (const LoginServer& s : *m_servers)
+        if (s.state != HIDE) m_serverlist.push_back(&s);
     if (m_serverlist.empty()) return;
 
     for (int32_t i = 0; i < m_ServerOptionMax; ++i) {
@@ -241,8 +243,8 @@ void UI_Login_Panel_Update::HideAllViews() {
 // ---- servers ----
 
 const LoginServer* UI_Login_Panel_Update::FindServer(int32_t id) const {
-    for (const LoginServer& s : m_serverlist)
-        if (s.id == id) return &s;
+    for (const LoginServer* s : m_serverlist)
+        if (s->id == id) return s;
     return nullptr;
 }
 
@@ -255,10 +257,10 @@ std::pair<float, bool> UI_Login_Panel_Update::OptionListHeight(int32_t toggles) 
 
 void UI_Login_Panel_Update::ChooseRecommendedServer() {
     std::vector<int32_t> candidates;
-    for (const LoginServer& s : m_serverlist)
-        if (s.state == NEW) candidates.push_back(s.id);
+    for (const LoginServer* s : m_serverlist)
+        if (s->state == NEW) candidates.push_back(s->id);
     if (candidates.empty())
-        for (const LoginServer& s : m_serverlist) candidates.push_back(s.id);
+        for (const LoginServer* s : m_serverlist) candidates.push_back(s->id);
     m_recommendServerId = candidates[size_t(engine::Random::Range(0, int(candidates.size())))];
 }
 
@@ -297,11 +299,13 @@ void UI_Login_Panel_Update::BuildGroupToggles() {
         m_serverOptionList.emplace_back(mine);
     }
     m_optionNumberList.clear();
-    for (const LoginServer& s : m_serverlist) {
-        const int32_t group = GroupOf(s.id);
-        auto it = std::find_if(m_optionNumberList.begin(), m_optionNumberList.end(), [group](const auto& g) { return g.first == group; });
+    for (const LoginServer* s : m_serverlist) {
+        const int32_t group = GroupOf(s->id);
+        auto it = m_optionNumberList.end();
+        if (!m_optionNumberList.empty() && m_optionNumberList.back().first == group) it = std::prev(it);  // lists run in id order
+        else it = std::find_if(m_optionNumberList.begin(), m_optionNumberList.end(), [group](const auto& g) { return g.first == group; });
         if (it == m_optionNumberList.end()) it = m_optionNumberList.insert(m_optionNumberList.end(), {group, {}});
-        it->second.push_back({s.id, s.name, s.state});
+        it->second.push_back(s);
     }
     engine::GameObject* parent = ToggleGroup_ServerOptionParent.get() ? ToggleGroup_ServerOptionParent.get()->gameObject() : nullptr;
     const int32_t recommendedGroup = GroupOf(m_recommendServerId);
@@ -331,24 +335,25 @@ void UI_Login_Panel_Update::BuildGroupToggles() {
 }
 
 void UI_Login_Panel_Update::BindEntry(engine::GameObject* entry) {
-    auto* toggle = entry->GetComponent<engine::Toggle>();
-    if (!toggle) return;
-    if (auto* item = entry->GetComponent<UIServerItem>()) item->Bind();
     engine::Ref<UI_Login_Panel_Update> self(this);
-    toggle->onValueChanged.AddListener([self](bool on) {
+    auto select = [self](bool on) {
         if (on && self.get()) self.get()->OnServerItemButtonClick();
-    });
+    };
+    auto* toggle = entry->GetComponent<engine::Toggle>();
+    if (auto* item = LoginUi::OwnComponent<UIServerItem>(entry)) item->Bind(select, toggle);
+    else if (toggle) toggle->onValueChanged.AddListener(select);
 }
 
 void UI_Login_Panel_Update::BindOption(engine::Toggle* toggle) {
-    if (auto* option = toggle->gameObject()->GetComponent<UILoginServerOption>()) option->Bind();
     engine::Ref<UI_Login_Panel_Update> self(this);
-    toggle->onValueChanged.AddListener([self](bool on) {
+    auto show = [self](bool on) {
         if (on && self.get()) self.get()->DisplayServerList();
-    });
+    };
+    if (auto* option = LoginUi::OwnComponent<UILoginServerOption>(toggle->gameObject())) option->Bind(show, toggle);
+    else toggle->onValueChanged.AddListener(show);
 }
 
-void UI_Login_Panel_Update::ShowServerEntry(engine::GameObject* entry, const ServerItem& server) {
+void UI_Login_Panel_Update::ShowServerEntry(engine::GameObject* entry, const LoginServer& server) {
     if (!entry) return;
     entry->SetName(std::to_string(server.id));
     SetText(ChildText(entry, "Text_ServerItemName"),
@@ -359,13 +364,13 @@ void UI_Login_Panel_Update::ShowServerEntry(engine::GameObject* entry, const Ser
 void UI_Login_Panel_Update::BuildRoleServers() {
     m_roleList.clear();
     const auto& record = LoginRecord::GetAll();
-    for (const LoginServer& s : m_serverlist)
+    for (const LoginServer* s : m_serverlist)
         for (const LoginRecord::Data& d : record) {
-            if (d.zone != s.id) continue;
-            engine::GameObject* entry = CopyUnder(Button_ServerItem.get(), Grid_RoleServerContainer.get(), std::to_string(s.id));
+            if (d.zone != s->id) continue;
+            engine::GameObject* entry = CopyUnder(Button_ServerItem.get(), Grid_RoleServerContainer.get(), std::to_string(s->id));
             if (!entry) return;
             entry->SetActive(true);
-            ShowServerEntry(entry, {s.id, s.name, s.state});
+            ShowServerEntry(entry, *s);
             BindEntry(entry);
             m_roleList.emplace_back(entry);
         }
@@ -392,7 +397,7 @@ void UI_Login_Panel_Update::DisplayServerList() {
         if (engine::GameObject* fixed = Button_FixServerItem.get()) fixed->SetName(std::to_string(recommended->id));
         LoginUi::SetShown(Image_ServerItemHighlight, true);
     }
-    const std::vector<ServerItem>* group = nullptr;
+    const std::vector<const LoginServer*>* group = nullptr;
     for (const auto& [number, servers] : m_optionNumberList)
         if (number == k) group = &servers;
     for (size_t i = 0; i < m_serverItemList.size(); ++i) {
@@ -400,15 +405,17 @@ void UI_Login_Panel_Update::DisplayServerList() {
         if (!slot) continue;
         const bool used = group && i < group->size();
         slot->SetActive(used);
-        if (used) ShowServerEntry(slot, (*group)[i]);
+        if (used) ShowServerEntry(slot, *(*group)[i]);
     }
 }
 
 // ---- views ----
 
 void UI_Login_Panel_Update::DisplayLoginUI() {
-    if (engine::Image* bg = Image_LoginBG.get(); bg && !bg->sprite())
+    if (engine::Image* bg = Image_LoginBG.get(); bg && !bg->sprite() && !m_bgLooked) {
+        m_bgLooked = true;  // a package without the picture does not look again at every draw
         if (auto* sprite = engine::Resources::Load<engine::Sprite>(m_sBgPath)) bg->SetSprite(sprite);
+    }
     HideAllViews();
     auto show = [](const engine::Ref<engine::GameObject>& node) {
         if (engine::GameObject* go = node.get()) go->SetActive(true);
@@ -600,27 +607,34 @@ engine::Task UI_Login_Panel_Update::PauseResume(bool paused) {
 // ---- entries and group toggles ----
 
 namespace {
-// Binds a component's method to the value change of the toggle on its object, once.
+// Binds a component's method to the value change of the toggle on its object, once, and after
+// it what follows.
 template <class C>
-void BindOwnToggle(C* self, bool& bound, void (C::*method)()) {
+void BindOwnToggle(C* self, bool& bound, void (C::*method)(), std::function<void(bool)> then, engine::Toggle* toggle) {
     if (bound) return;
     bound = true;
-    if (auto* toggle = self->gameObject()->template GetComponent<engine::Toggle>()) {
+    if (!toggle) toggle = self->gameObject()->template GetComponent<engine::Toggle>();
+    if (toggle) {
         engine::Ref<C> ref(self);
-        toggle->onValueChanged.AddListener([ref, method](bool) {
+        toggle->onValueChanged.AddListener([ref, method, then = std::move(then)](bool on) {
             if (C* c = ref.get()) (c->*method)();
+            if (then) then(on);
         });
     }
 }
 }  // namespace
 
-void UIServerItem::Bind() { BindOwnToggle(this, m_bound, &UIServerItem::OnToggleServerItemClick); }
+void UIServerItem::Bind(std::function<void(bool)> then, engine::Toggle* toggle) {
+    BindOwnToggle(this, m_bound, &UIServerItem::OnToggleServerItemClick, std::move(then), toggle);
+}
 
 void UIServerItem::OnToggleServerItemClick() {
     if (std::optional<int32_t> id = NameNumber(gameObject()->name())) serverItemId = *id;
 }
 
-void UILoginServerOption::Bind() { BindOwnToggle(this, m_bound, &UILoginServerOption::OnServerOptionToggleClick); }
+void UILoginServerOption::Bind(std::function<void(bool)> then, engine::Toggle* toggle) {
+    BindOwnToggle(this, m_bound, &UILoginServerOption::OnServerOptionToggleClick, std::move(then), toggle);
+}
 
 void UILoginServerOption::OnServerOptionToggleClick() {
     auto* toggle = gameObject()->GetComponent<engine::Toggle>();

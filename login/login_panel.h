@@ -7,6 +7,7 @@
 // every server entry and UILoginServerOption on every group toggle.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,12 +63,6 @@
 class UI_Login_Panel_Update : public engine::Behaviour {
 public:
     enum class LoginState : int32_t { INITIAL = 0, SERVER_LOGIN = 1, SERVER_LIST = 2, LOGIN = 3, SDKLOGIN = 4 };
-    // A server of one group: what its entry shows.
-    struct ServerItem {
-        int32_t id = 0;
-        std::string name;
-        int32_t state = 0;
-    };
 
     static constexpr int32_t TEXT_AREA1 = 1003;
     static constexpr int32_t TEXT_AREA2 = 1008;
@@ -96,8 +91,10 @@ public:
     LoginState m_LoginState = LoginState::INITIAL;
     int32_t initServerId = 0;
     int32_t m_recommendServerId = 0;
-    std::vector<LoginServer> m_serverlist;
-    std::vector<std::pair<int32_t, std::vector<ServerItem>>> m_optionNumberList;  // groups in order of first appearance
+    // The servers of the loaded list that are not hidden, in list order (into m_servers).
+    std::vector<const LoginServer*> m_serverlist;
+    // Group number and its servers, groups in order of first appearance.
+    std::vector<std::pair<int32_t, std::vector<const LoginServer*>>> m_optionNumberList;
     std::vector<engine::Ref<engine::GameObject>> m_serverItemList;
     std::vector<engine::Ref<engine::Toggle>> m_serverOptionList;
     std::vector<engine::Ref<engine::GameObject>> m_roleList;
@@ -120,6 +117,9 @@ public:
     void ResetSDKLoginUI(bool isCheckNotice);
     // Called by the login manager.
     void CloseUI();
+    // Fills the panel: logo, fields, the server entries and group toggles, the servers entered
+    // before and the view (the last step of the opening sequence).
+    void Initialise();
 
     // The group of a server id: ceil(id / 8), on floats.
     static int32_t GroupOf(int32_t id);
@@ -140,7 +140,6 @@ public:
 private:
     engine::Task Opening();
     engine::Task PauseResume(bool paused);
-    void Initialise();
     void ShowLogo();
     void HideAllViews();
     void DisplayLoginUI();
@@ -148,7 +147,7 @@ private:
     bool ChooseSelectedServer();
     void BuildGroupToggles();
     void BuildRoleServers();
-    void ShowServerEntry(engine::GameObject* entry, const ServerItem& server);
+    void ShowServerEntry(engine::GameObject* entry, const LoginServer& server);
     // The entry's own component first, then the panel's selection of the entry clicked.
     void BindEntry(engine::GameObject* entry);
     // The toggle's own component first, then the panel's list of its group.
@@ -163,17 +162,19 @@ private:
     // Buttons the template binds to the methods above, by method name.
     std::vector<std::pair<std::string, engine::Ref<engine::Button>>> m_clicks;
     std::vector<std::pair<float, std::function<void()>>> m_kTimeMgr;  // the panel's delays, in game seconds
+    std::shared_ptr<const std::vector<LoginServer>> m_servers;  // the list m_serverlist points into
     bool m_logoFromTemplate = false;
+    bool m_bgLooked = false;
 };
 
 // The component of every server entry: the entry last clicked.
-class UIServerItem : public engine::Behaviour {
+class UIServerItem final : public engine::Behaviour {
 public:
     static int32_t serverItemId;
     void OnToggleServerItemClick();
-    // Binds the entry's toggle (once); the panel binds copies before its own listener, since an
-    // entry under a hidden view wakes only when first shown.
-    void Bind();
+    // Binds the entry's toggle (once), then to what follows. The panel binds its copies itself,
+    // since an entry under a hidden view wakes only when first shown.
+    void Bind(std::function<void(bool on)> then = {}, engine::Toggle* toggle = nullptr);
     void Awake() override { Bind(); }
     UIServerItem() = default;
     UIServerItem(const UIServerItem& other) : engine::Behaviour(other) {}  // a copy binds its own toggle
@@ -183,11 +184,11 @@ private:
 };
 
 // The component of every group toggle: the group last selected (0: the player's own servers).
-class UILoginServerOption : public engine::Behaviour {
+class UILoginServerOption final : public engine::Behaviour {
 public:
     static int32_t serverOptionId;
     void OnServerOptionToggleClick();
-    void Bind();
+    void Bind(std::function<void(bool on)> then = {}, engine::Toggle* toggle = nullptr);
     void Awake() override { Bind(); }
     UILoginServerOption() = default;
     UILoginServerOption(const UILoginServerOption& other) : engine::Behaviour(other) {}

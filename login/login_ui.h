@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string_view>
+#include <typeinfo>
 
 #include <nlohmann/json.hpp>
 
@@ -35,6 +36,16 @@ private:
 template <class T>
 void ReadRef(const nlohmann::json& fields, std::string_view key, engine::Ref<T>& out) {
     if (fields.contains(key)) out = engine::Ref<T>(engine::ReferenceField<T>(fields, key));
+}
+
+// The object's component of exactly type T (a class nothing derives from), found by its type
+// alone instead of a cast per component.
+template <class T>
+T* OwnComponent(engine::GameObject* go) {
+    if (!go) return nullptr;
+    for (engine::Component* c : go->GetComponents<engine::Component>())
+        if (typeid(*c) == typeid(T)) return static_cast<T*>(c);
+    return nullptr;
 }
 
 // Shows or hides a referenced object (nothing when absent).

@@ -1,12 +1,63 @@
 #include "login/player.h"
 
+#include <optional>
+
 #include <fmt/format.h>
 
+#include "core/lua_manager.h"
 #include "core/util_call.h"
 #include "engine/log.h"
 #include "login/login_hooks.h"
 #include "net/net.h"
 #include "net/packet_id.h"
+
+namespace {
+
+// One script function of a global table, looked up once for a run of reports about one view:
+// each report is then one protected call. Nothing happens without an open Lua state or without
+// the function; a failed call is logged and the next report goes on.
+template <class View>
+class ScriptReports {
+public:
+    ScriptReports(const char* table, const char* function, View* view) {
+        ClientFramework::LuaManager* manager = ClientFramework::LuaManager::Registered();
+        if (!manager || !manager->IsOpen()) return;
+        engine::lua::LuaState* state = manager->lua();
+        m_scope.emplace(*state->token());  // a close requested by a report waits for the last one
+        m_L = state->L();
+        m_base = lua_gettop(m_L);
+        if (!state->PushHandlerAndFunction(table, function)) {
+            m_L = nullptr;
+            return;
+        }
+        engine::lua::PushAll(m_L, view);
+    }
+    ~ScriptReports() {
+        if (m_L) lua_settop(m_L, m_base);
+    }
+    ScriptReports(const ScriptReports&) = delete;
+    ScriptReports& operator=(const ScriptReports&) = delete;
+
+    void Report(uint32_t key, int64_t change, int32_t source) {
+        if (!m_L) return;
+        lua_pushvalue(m_L, m_base + 2);  // the function
+        lua_pushvalue(m_L, m_base + 3);  // the view
+        engine::lua::PushAll(m_L, key, change, source);
+        if (lua_pcall(m_L, 4, 0, m_base + 1) != 0) {
+            size_t len = 0;
+            const char* text = engine::lua::luaL_tolstring_or(m_L, -1, &len);
+            engine::lua::LogLuaError(std::string_view(text, len));
+            lua_settop(m_L, m_base + 3);
+        }
+    }
+
+private:
+    std::optional<engine::lua::CallScope> m_scope;
+    lua_State* m_L = nullptr;
+    int m_base = 0;
+};
+
+}  // namespace
 
 // ---- maps ----
 
@@ -32,15 +83,19 @@ int64_t VarsMap::GetVar(uint64_t key) const {
 }
 
 void PlayerValues::OnValuesSync(const Packet::PlayerValuesSync& msg) {
-    ApplySync(msg, [this](uint32_t key, int64_t change, int32_t source) {
-        ClientFramework::CallMethod("Player", "OnValueChange", &_player->GetLua(), key, change, source);
+    std::optional<ScriptReports<LuaPlayer>> scripts;
+    ApplySync(msg, [&](uint32_t key, int64_t change, int32_t source) {
+        if (!scripts) scripts.emplace("Player", "OnValueChange", &_player->GetLua());
+        scripts->Report(key, change, source);
         LoginHost::SdkValueChanged(key, change, source);
     });
 }
 
 void GuildValues::OnValuesSync(const Packet::GuildValuesSync& msg) {
-    ApplySync(msg, [this](uint32_t key, int64_t change, int32_t source) {
-        ClientFramework::CallMethod("Guild", "OnValueChange", &_guild->GetLua(), key, change, source);
+    std::optional<ScriptReports<LuaGuild>> scripts;
+    ApplySync(msg, [&](uint32_t key, int64_t change, int32_t source) {
+        if (!scripts) scripts.emplace("Guild", "OnValueChange", &_guild->GetLua());
+        scripts->Report(key, change, source);
     });
 }
 

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "bindings/bindings.h"
 #include "core/debug_log.h"
@@ -44,18 +45,18 @@ inline std::string HintTable() {
     return R"({"id": [)" + ids + R"(39], "string": [)" + texts + R"("queue {0}"]})";
 }
 
-// The queue panel as its template builds it: a text and a button with its label.
-inline engine::GameObject* QueuePanel() {
-    static const char* kTemplate = R"({"name": "UI_LoginQueue_Panel", "layer": "UI",
-        "components": [{"type": "UI_LoginQueue_Panel_Update",
-                        "fields": {"m_TextContent": {"ref": "Text"}, "m_Btn": {"ref": "Button"},
-                                   "m_TextBtn": {"ref": "Button/Label"}}}],
-        "children": [{"name": "Text", "components": [{"type": "Text"}]},
-                     {"name": "Button", "components": [{"type": "Image"}, {"type": "Button"}],
-                      "children": [{"name": "Label", "components": [{"type": "Text", "fields": {"text": "Cancel"}}]}]}]})";
-    engine::GameObject* panel = engine::Instantiate(engine::BuildTemplate(nlohmann::json::parse(kTemplate)));
-    panel->SetName("UI_LoginQueue_Panel");  // as the panel manager names its panels
+// A panel of the sample content, as the panel manager would make it: built from its template file
+// (a path under content/), instantiated and named.
+inline engine::GameObject* ContentPanel(const std::string& file, const std::string& name) {
+    std::ifstream in(std::filesystem::path(CLIENT_SOURCE_DIR) / "content" / file);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    engine::GameObject* panel = engine::Instantiate(engine::BuildTemplate(nlohmann::json::parse(text)));
+    panel->SetName(name);
     return panel;
+}
+
+inline engine::GameObject* QueuePanel() {
+    return ContentPanel("bundles/ui_loginqueue_panel/UI_LoginQueue_Panel.prefab", "UI_LoginQueue_Panel");
 }
 
 class LoginFixture : public ResourceFixture {

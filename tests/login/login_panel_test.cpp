@@ -15,26 +15,16 @@ namespace {
 
 using State = UI_Login_Panel_Update::LoginState;
 
-engine::GameObject* LoginPanelTemplate() {
-    static std::string text = [] {
-        std::ifstream in(std::filesystem::path(CLIENT_SOURCE_DIR) / "content/bundles/ui_login_panel/ui_login_panel.prefab");
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }();
-    return engine::BuildTemplate(nlohmann::json::parse(text));
-}
-
 class LoginPanelTest : public testing_support::LoginFixture {
 protected:
     void SetUp() override {
         LoginFixture::SetUp();
         engine::SceneManager::CreateScene("Scenes_Login");
         panels[LoginManager::kLoginPanel] = [] {
-            engine::GameObject* panel = engine::Instantiate(LoginPanelTemplate());
-            panel->SetName(LoginManager::kLoginPanel);
-            return panel;
+            return testing_support::ContentPanel("bundles/ui_login_panel/ui_login_panel.prefab", LoginManager::kLoginPanel);
         };
         auto& h = LoginHooks::Get();
-        h.serverList = [this] { return servers; };
+        h.serverList = [this] { return std::make_shared<const std::vector<LoginServer>>(servers); };
         h.serverState = [this](int32_t id) {
             for (auto& s : servers)
                 if (s.id == id) return s.state;

@@ -12,26 +12,16 @@
 
 namespace {
 
-engine::GameObject* NoticePanel(const std::string& name) {
-    static const char* kTemplate = R"({"name": "Notice", "layer": "UI",
-        "components": [{"type": "UI_LoginNotice_Panel_Update",
-                        "fields": {"m_TextTitle": {"ref": "Title"}, "m_TextContent": {"ref": "Content"},
-                                   "m_TextBtn": {"ref": "Goto/Label"}, "m_ButtonGoto": {"ref": "Goto"}}}],
-        "children": [{"name": "Title", "components": [{"type": "Text"}]},
-                     {"name": "Content", "components": [{"type": "Text"}]},
-                     {"name": "Goto", "components": [{"type": "Image"}, {"type": "Button"}],
-                      "children": [{"name": "Label", "components": [{"type": "Text"}]}]}]})";
-    engine::GameObject* panel = engine::Instantiate(engine::BuildTemplate(nlohmann::json::parse(kTemplate)));
-    panel->SetName(name);
-    return panel;
-}
-
 class NoticeTest : public testing_support::LoginFixture {
 protected:
     void SetUp() override {
         LoginFixture::SetUp();
-        for (const char* path : {NoticeConfig::kLocalPanel, NoticeConfig::kBundlePanel})
-            panels[path] = [path] { return NoticePanel(path); };
+        panels[NoticeConfig::kLocalPanel] = [] {
+            return testing_support::ContentPanel("package/Resources/UIPrefab/UI_ServerNotice_Panel.prefab", NoticeConfig::kLocalPanel);
+        };
+        panels[NoticeConfig::kBundlePanel] = [] {
+            return testing_support::ContentPanel("bundles/ui_servernotice2_panel/UI_ServerNotice2_Panel.prefab", NoticeConfig::kBundlePanel);
+        };
         LoginHooks::Get().openUrl = [this](const std::string& a) { openedUrls.push_back(a); };
     }
     bool Load(const std::string& text) {
@@ -68,6 +58,10 @@ TEST_F(NoticeTest, TheNoticeFileAndWhatItPublishes) {
         EXPECT_TRUE(log.Contains("Notice Parse Error:base node is not list"));
     }
     EXPECT_TRUE(notices().Load((root / "missing.json").string()));
+    // The sample content's login notice.
+    ASSERT_TRUE(notices().Load((std::filesystem::path(CLIENT_SOURCE_DIR) / "content/launch/notice.json").string()));
+    ASSERT_TRUE(notices().CheckNoticeExist(NoticeInfoType::LoginNotice));
+    EXPECT_EQ(UI_LoginNotice_Panel_Update::SplitContent(notices().Find(NoticeInfoType::LoginNotice)->GetString(NoticeInfoValueEnum::content)).size(), 3u);
     // An element that cannot be read stops the launch.
     EXPECT_FALSE(Load(R"([{"type": 3}, 7])"));
     EXPECT_FALSE(Load(R"([{"type": "three"}])"));

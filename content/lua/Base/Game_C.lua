@@ -1,6 +1,9 @@
 -- The game table the host calls by name: OnInitOK after the start, Clear before a reset.
 Game = {}
 
+require("Login/LoginGame")
+require("Login/LoginDemo")
+
 function Game.OnInitOK()
     DebugLog.LogFormat("Game.OnInitOK: {0}", json.encode({ frames = FrameCounter.frames }))
     -- The update screen waits for the privacy consent before the login.
@@ -10,6 +13,7 @@ function Game.OnInitOK()
     ClientFramework.PanelManager.CreatePanel("ui_login_panel", function(self, panel)
         DebugLog.LogFormat("Game.OnInitOK: {0} is open", panel.name)
     end, Game)
+    LoginDemo.Start()
 end
 
 function Game.Clear()
