@@ -22,6 +22,7 @@
 #include "launch/launch_hooks.h"
 #include "launch/launch_manager.h"
 #include "launch/resource_update_module.h"
+#include "login/login_hooks.h"
 #include "login/login_manager.h"
 #include "login/notice_config.h"
 #include "login/role_controller.h"
@@ -33,6 +34,7 @@
 #include "resources/language_service.h"
 #include "resources/pool_module.h"
 #include "resources/resource_manager.h"
+#include "ui/lua_behaviour.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_hooks.h"
 #include "widgets/word_filter.h"
@@ -154,6 +156,19 @@ void Install() {
     LoginManager::InstallMessageReceivers();
     UIFramework::InstallHooks();
     LoginManager::RegisterComponentTypes();
+    auto& login = LoginHooks::Get();
+    login.createPanel = [](const std::string& path, bool local, std::function<void(engine::GameObject*)> done) {
+        ClientFramework::PanelManager::CreatePanel(path, std::move(done), local);
+    };
+    login.closePanel = [](engine::GameObject* panel, bool local) { ClientFramework::PanelManager::ClosePanelUI(panel, local); };
+    // The panel's view behaviour binds the button, or one added to the button's object.
+    login.addClick = [](engine::GameObject* panel, engine::GameObject* button, std::function<void(engine::GameObject*)> action) {
+        using ClientFramework::LuaBehaviour;
+        LuaBehaviour* view = panel ? panel->GetComponent<LuaBehaviour>() : nullptr;
+        if (!view) view = button->GetComponent<LuaBehaviour>();
+        if (!view) view = button->AddComponent<LuaBehaviour>();
+        view->AddClick(button, std::move(action));
+    };
 
     ClientFramework::LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;
     ClientFramework::LuaManager::InstallHooks();

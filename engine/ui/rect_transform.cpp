@@ -169,6 +169,13 @@ void RectTransform::Relayout() {
     CanvasRegistry::MarkDirty();
 }
 
+namespace {
+void NotifyParentChanged(Transform* t) {
+    ForEachUIBehaviour(t->gameObject(), [](UIBehaviour& b) { b.OnTransformParentChanged(); });
+    for (int i = 0; i < t->childCount(); ++i) NotifyParentChanged(t->GetChild(i));
+}
+}  // namespace
+
 void RectTransform::OnParentChanged() {
     Transform* old = m_lastParent;
     m_lastParent = parent();
@@ -180,7 +187,8 @@ void RectTransform::OnParentChanged() {
     m_drivenXY = xy;
     Relayout();
     if (!gameObject()) return;
-    ForEachUIBehaviour(gameObject(), [](UIBehaviour& b) { b.OnTransformParentChanged(); });
+    // The whole moved tree hears of it: a graphic below finds the canvas it now lies under.
+    NotifyParentChanged(this);
     if (old && old->gameObject() && !old->gameObject()->IsDestroying())
         ForEachUIBehaviour(old->gameObject(), [](UIBehaviour& b) { b.OnTransformChildrenChanged(); });
     if (Transform* p = parent())

@@ -8,11 +8,9 @@ function Game.OnInitOK()
     DebugLog.LogFormat("Game.OnInitOK: {0}", json.encode({ frames = FrameCounter.frames }))
     -- The update screen waits for the privacy consent before the login.
     ClientFramework.GameManager.IsPrivacyOk = true
-    -- The login screen, until the login flow opens it itself.
+    -- The login screen, until the update screen opens it when the update is done.
     require("UI/ui_login_panel")
-    ClientFramework.PanelManager.CreatePanel("ui_login_panel", function(self, panel)
-        DebugLog.LogFormat("Game.OnInitOK: {0} is open", panel.name)
-    end, Game)
+    LoginManager.Instance:ShowLoginPanel()
     LoginDemo.Start()
 end
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/application.h"
+#include "engine/ui/image.h"
 #include "engine/ui/layout.h"
 #include "tests/engine/ui/ui_fixture.h"
 
@@ -115,6 +116,18 @@ TEST_F(RectLayout, ReparentingKeepsTheAnchoredLayoutUnlessTheWorldPoseStays) {
     child->SetParent(a, true);
     EXPECT_NEAR(child->position().x, world.x, 1e-4);
     EXPECT_NEAR(child->anchoredPosition().x, world.x - 200, 1e-4);
+}
+
+// A tree made outside any canvas and then put under one: its graphics at every depth draw there.
+TEST_F(RectLayout, AGraphicBelowAReparentedObjectJoinsTheNewCanvas) {
+    auto* panel = MakeRect("Panel");
+    auto* direct = MakeRect("Direct", panel->transform())->AddComponent<Image>();
+    auto* deep = MakeRect("Deep", MakeRect("Node", panel->transform())->transform())->AddComponent<Image>();
+    Canvas* canvas = MakeCanvas("Other");
+    panel->transform()->SetParent(canvas->transform(), false);
+    const auto& drawn = canvas->graphics();
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), direct), drawn.end());
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), deep), drawn.end());
 }
 
 TEST_F(RectLayout, ScalerMatchesWidthOrHeightAgainstTheReference) {
