@@ -137,7 +137,7 @@ protected:
         setup.registerBindings = &Bindings::RegisterAll;
         setup.dataPath = [this] { return (root / "data").string() + "/"; };
         lua = host->AddComponent<ClientFramework::LuaManager>();
-        AppFacade::Instance().AddManager(ManagerName::Lua, lua);
+        AppFacade::Instance().AddManager(ManagerName::Lua, lua.get());
         lua->InitStart();
     }
     // The script's tostring of the expression.
@@ -215,7 +215,7 @@ protected:
 
     engine::GameObject* host = nullptr;
     LoginManager* manager = nullptr;
-    ClientFramework::LuaManager* lua = nullptr;
+    engine::Ref<ClientFramework::LuaManager> lua;  // the world may destroy it first (a return to the launcher)
     ClientFramework::GameManager* gameManager = nullptr;
     VoskGame::Network::Net* hub = nullptr;
     std::vector<Box> boxes;
