@@ -281,12 +281,18 @@ void GameServer::AcceptLoop(int fd, bool game) {
         conn->fd = client;
         conn->game = game;
         conn->crypt.SetKey(m_options.linkKey);
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            conn->index = m_nextConn++;
-            m_conns.push_back(conn);
+        // The thread is assigned before the connection is listed: the other accept loop's Reap
+        // may join it as soon as it is listed and ended.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        conn->index = m_nextConn++;
+        try {
+            conn->thread = std::thread([this, conn] { Serve(conn); });
+        } catch (const std::system_error& ex) {
+            engine::Log::Warning(std::string("[devserver] cannot serve a connection: ") + ex.what());
+            ::close(client);
+            continue;
         }
-        conn->thread = std::thread([this, conn] { Serve(conn); });
+        m_conns.push_back(conn);
     }
 }
 

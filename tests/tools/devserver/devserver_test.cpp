@@ -215,6 +215,9 @@ private:
 }  // namespace
 
 TEST(DevServerProcess, OutOfDescriptorsItWaitsAndRecovers) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own (it probes memory through a pipe)";
+#endif
     ServerProcess server(16);
     ASSERT_GT(server.gamePort, 0);
     std::vector<std::unique_ptr<nettest::Peer>> held;
