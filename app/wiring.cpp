@@ -34,9 +34,12 @@
 #include "resources/language_service.h"
 #include "resources/pool_module.h"
 #include "resources/resource_manager.h"
+#include "ui/dialog_hooks.h"
 #include "ui/lua_behaviour.h"
+#include "ui/message_box.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_hooks.h"
+#include "ui/waiting_panel.h"
 #include "widgets/word_filter.h"
 #include "world/scene_scheduler.h"
 
@@ -155,12 +158,39 @@ void Install() {
 
     LoginManager::InstallMessageReceivers();
     UIFramework::InstallHooks();
+    UIDialogs::InstallHooks();
     LoginManager::RegisterComponentTypes();
     auto& login = LoginHooks::Get();
     login.createPanel = [](const std::string& path, bool local, std::function<void(engine::GameObject*)> done) {
         ClientFramework::PanelManager::CreatePanel(path, std::move(done), local);
     };
     login.closePanel = [](engine::GameObject* panel, bool local) { ClientFramework::PanelManager::ClosePanelUI(panel, local); };
+    // Boxes: every button closes its box, then runs the action.
+    auto closing = [](std::function<void()> action) {
+        return [action = std::move(action)] {
+            if (UI_MessageBox_Manager* boxes = UI_MessageBox_Manager::Existing()) boxes->CloseUI();
+            if (action) action();
+        };
+    };
+    login.showMessageBoxOK = [closing](const std::string& text, std::function<void()> onOk, bool okIcon) {
+        UI_MessageBox_Manager::GetInst()->ShowMessageBox_OK("", text, closing(std::move(onOk)), "", "", okIcon, true, true);
+    };
+    login.showMessageBoxOKCancel = [closing](const std::string& text, std::function<void()> onOk, std::function<void()> onCancel,
+                                             bool showCancel) {
+        UI_MessageBox_Manager::GetInst()->ShowMessageBox_OKCancel("", text, closing(std::move(onOk)), closing(std::move(onCancel)),
+                                                                  nullptr, nullptr, showCancel, "", "", true, true, true);
+    };
+    login.clearAllMessageBoxes = [] {
+        if (UI_MessageBox_Manager* boxes = UI_MessageBox_Manager::Existing()) boxes->ClearAll();
+    };
+    login.showWaiting = [](LoginWait kind, std::optional<float> delay) {
+        if (delay) UI_Waiting_Panel_Manager::GetInstance()->ShowUI(FloatType(kind), *delay);
+        else UI_Waiting_Panel_Manager::GetInstance()->ShowUI(FloatType(kind));
+    };
+    login.hideWaiting = [](LoginWait kind) { UI_Waiting_Panel_Manager::GetInstance()->HideUI(FloatType(kind)); };
+    login.closeWaiting = [] {
+        if (UI_Waiting_Panel_Manager* overlay = UI_Waiting_Panel_Manager::Existing()) overlay->ClosedUI();
+    };
     // The panel's view behaviour binds the button, or one added to the button's object.
     login.addClick = [](engine::GameObject* panel, engine::GameObject* button, std::function<void(engine::GameObject*)> action) {
         using ClientFramework::LuaBehaviour;
