@@ -19,6 +19,7 @@
 #include "device/share_manager.h"
 #include "launch/bundle_load_manager.h"
 #include "core/string_const.h"
+#include "launch/launch_flow.h"
 #include "launch/launch_hooks.h"
 #include "launch/launch_manager.h"
 #include "launch/resource_update_module.h"
@@ -142,6 +143,8 @@ void Install() {
         return NoticeConfig::Instance().ShowNoticeUI(NoticeInfoType(type), action, buttonText, address, manual);
     };
     launch.clearNoticeVersion = [] { NoticeConfig::ClearNoticeVersion(); };
+    launch.applyGraphicLevel = &DeviceTool::ApplyGraphicLevel;
+    LaunchFlow::Install();
 
     ClientFramework::ResourceManager::BundleStartUp() = [](std::function<void()> done) {
         BundleLoadManager::GetInst()->ABLoadMgrInit(std::move(done));

@@ -1,6 +1,8 @@
 #include "launch/launch_hooks.h"
 
 #include "engine/log.h"
+#include "engine/settings.h"
+#include "engine/url.h"
 #include "resources/asset_bundle_module.h"
 
 LaunchHooks& LaunchHooks::Get() {
@@ -31,6 +33,17 @@ void CloseBox() {
 
 void ClearAllBoxes() {
     if (auto& clear = LaunchHooks::Get().clearAllMessageBoxes) clear();
+}
+
+void OpenUrl(const std::string& address) {
+    if (address.empty()) return;
+    std::string store = engine::Settings::Instance().GetString(kStoreSchemeKey, kStoreSchemeDefault);
+    if (!engine::IsHttpsUrl(address) && (store.empty() || engine::UrlScheme(address) != store)) {
+        engine::Log::Warning("[LaunchUi]refused to open an address that is neither https nor the store's: " + address);
+        return;
+    }
+    if (auto& open = LaunchHooks::Get().openUrl) return open(address);
+    engine::Log::Info("[LaunchUi]open " + address + " (no browser on this host)");
 }
 
 }  // namespace LaunchUi

@@ -33,7 +33,20 @@ struct LaunchHooks {
     std::function<void()> clearAllMessageBoxes;   // nothing
     // Panels: opens a panel template from the local resources and calls back with its object.
     std::function<void(const std::string& path, std::function<void(engine::GameObject*)> done)> openLocalPanel;  // logged
-    std::function<void()> closeLogoPanel;         // nothing
+    std::function<void()> closeLogoPanel;         // UI_Logo_Panel.CloseUI (installed by the logo panel's file)
+    // Device: DeviceTool.ApplyGraphicLevel; logged.
+    std::function<void(int32_t level)> applyGraphicLevel;
+    // Notices: NoticeConfig.Load of the group's file; true (nothing published).
+    std::function<bool(const std::string& path)> loadNotices;
+    // NoticeConfig.CloseNoticeUI; nothing.
+    std::function<void()> closeNoticeUI;
+    // The login scene controller's object group of the scene type, when it exists; nothing.
+    std::function<void(int32_t loginSceneType)> showLoginSceneGroup;
+    // The login manager: whether it exists yet, and its ShowLoginPanel. None; nothing.
+    std::function<bool()> loginManagerExists;
+    std::function<void()> showLoginPanel;
+    // The platform call that opens an address in the browser or store; logged.
+    std::function<void(const std::string& address)> openUrl;
 };
 
 // The calls with their defaults. The OK box goes to the bundle manager's box stand-in
@@ -44,4 +57,9 @@ void ShowOKCancel(const std::string& text, std::function<void()> onOk, std::func
 void ShowTips(const std::string& text, std::function<void()> onBackground);
 void CloseBox();
 void ClearAllBoxes();
+// Opens an "https:" address or one of the store scheme (setting "LaunchUi.StoreScheme",
+// default "market"); any other is logged and refused. Empty: nothing.
+void OpenUrl(const std::string& address);
+inline constexpr const char* kStoreSchemeKey = "LaunchUi.StoreScheme";
+inline constexpr const char* kStoreSchemeDefault = "market";
 }  // namespace LaunchUi
