@@ -18,7 +18,9 @@ Object::Object() : m_instanceId(World::Current().NextInstanceId()) {}
 Object::Object(const Object& other) : m_instanceId(World::Current().NextInstanceId()), m_name(other.m_name) {}
 
 Object::~Object() {
-    if (m_handle) m_handle->object = nullptr;
+    if (!m_handle) return;
+    m_handle->object = nullptr;
+    ++s_handlesCleared;
 }
 
 const std::shared_ptr<detail::HandleBlock>& Object::Handle() const {

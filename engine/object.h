@@ -45,6 +45,9 @@ public:
     bool IsDestroying() const { return m_destroying; }
 
     const std::shared_ptr<detail::HandleBlock>& Handle() const;
+    // Counts the objects with weak handles that are gone: a holder of handles that sees the same
+    // count as at its last look knows all of them still stand without reading them.
+    static uint64_t handlesCleared() { return s_handlesCleared; }
 
 private:
     friend class World;
@@ -55,6 +58,7 @@ private:
     bool m_destroyRequested = false;  // Destroy was called on this very object
     bool m_tearingDown = false;     // its destruction runs: hooks that destroy it again do nothing
     mutable std::shared_ptr<detail::HandleBlock> m_handle;
+    static inline uint64_t s_handlesCleared = 0;  // main thread
 };
 
 namespace detail {

@@ -181,10 +181,14 @@ void Tween::Complete() {
 
 void Tween::Advance(float scaledDt, float unscaledDt) {
     if (m_killed || m_paused || m_completed) return;
-    if (TargetGone()) {
-        if (!Tweens::defaults().useSafeMode) Log::Error("[Tween] the target of a tween was destroyed; the tween is killed");
-        Kill();
-        return;
+    // The target's handle is read only when some object with handles went since the last look.
+    if (m_hasTarget && m_targetCheckedAt != Object::handlesCleared()) {
+        m_targetCheckedAt = Object::handlesCleared();
+        if (TargetGone()) {
+            if (!Tweens::defaults().useSafeMode) Log::Error("[Tween] the target of a tween was destroyed; the tween is killed");
+            Kill();
+            return;
+        }
     }
     float dt = m_unscaled ? unscaledDt : scaledDt;
     if (!m_started) {
@@ -204,11 +208,14 @@ void Tween::Advance(float scaledDt, float unscaledDt) {
         Finish();
         return;
     }
-    float loops = m_position * m_perSecond;
-    int loop = int(loops);
-    float t = loops - float(loop);
-    if (m_loopType == LoopType::Yoyo && loop % 2 == 1) t = 1 - t;
-    Apply(EaseValue(m_ease, t), loop);
+    float t = m_position * m_perSecond;
+    int loop = 0;
+    if (m_loops != 1) {  // the loop count only matters for loops (and costs two conversions)
+        loop = int(t);
+        t -= float(loop);
+        if (m_loopType == LoopType::Yoyo && loop % 2 == 1) t = 1 - t;
+    }
+    Apply(m_ease == Ease::Linear ? t : EaseValue(m_ease, t), loop);
     if (m_callbacks && m_callbacks->update) Guarded("update callback", m_callbacks->update);
 }
 
@@ -474,7 +481,11 @@ void TweenRunner::Step(float scaledDt, float unscaledDt) {
     // By index over the count taken first: tweens made by callbacks start next frame.
     // The tweens stay owned by the list until the sweep below, so plain pointers serve.
     for (size_t i = 0, n = m_tweens.size(); i < n; ++i) {
-        if (i + 4 < n) __builtin_prefetch(m_tweens[i + 4].get());  // tweens are separate allocations
+        if (i + 6 < n) {  // tweens are separate allocations of two cache lines
+            const char* next = reinterpret_cast<const char*>(m_tweens[i + 6].get());
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
+        }
         m_tweens[i].get()->Advance(scaledDt, unscaledDt);
     }
     std::erase_if(m_tweens, [](const TweenHandle& t) { return !t->IsActive(); });

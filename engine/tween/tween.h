@@ -98,6 +98,7 @@ private:
     bool m_paused = false;
     bool m_hasTarget = false;
     Ref<Object> m_target;
+    uint64_t m_targetCheckedAt = ~uint64_t(0);  // Object::handlesCleared() when the target was last seen alive
     struct Callbacks {
         std::function<void()> complete, update, kill;
     };
