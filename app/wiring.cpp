@@ -41,6 +41,7 @@
 #include "ui/panel_manager.h"
 #include "ui/ui_hooks.h"
 #include "ui/waiting_panel.h"
+#include "widgets/widget_types.h"
 #include "widgets/word_filter.h"
 #include "world/scene_scheduler.h"
 
@@ -202,6 +203,7 @@ void Install() {
         if (!view) view = button->AddComponent<LuaBehaviour>();
         view->AddClick(button, std::move(action));
     };
+    RegisterWidgetTypes();
 
     ClientFramework::LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;
     ClientFramework::LuaManager::InstallHooks();

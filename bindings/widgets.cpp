@@ -21,7 +21,11 @@ void Relay(LongPressEventTrigger& trigger) {
 
 }  // namespace
 
+// The recycling lists (widget_lists.cpp).
+void RegisterWidgetLists(lua_State* L);
+
 void RegisterWidgets(lua_State* L) {
+    RegisterWidgetLists(L);
     lua::Class<PointerTrigger, engine::Behaviour>(L, "PointerTrigger")
         .Property("OnClick", [](PointerTrigger& t) { return ProxyFor(t, &PointerTrigger::OnClick, "OnClick"); })
         .Method("OnPointerClick", [](PointerTrigger& t) { t.OnClick.Invoke(); });

@@ -1,0 +1,3 @@
+#pragma once
+// The widgets' components by type name, for templates and scripts; made once.
+void RegisterWidgetTypes();
