@@ -7,6 +7,7 @@
 
 #include "engine/assets/template.h"
 #include "engine/log.h"
+#include "widgets/pooled_item.h"
 #include "engine/maths.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
@@ -116,20 +117,10 @@ void UIDiffSizeWarpContent::UpdateRectItem() {
 
 void UIDiffSizeWarpContent::ShowItem(ListItemData& item) {
     if (!item.ItemPoolCtrl) {
-        GameBase::GameObjectPool* pool = m_kItemPool.get();
-        engine::GameObject* go = pool ? pool->Spawn(glm::vec3(0.0f), glm::quat(1, 0, 0, 0)) : nullptr;
-        if (!go) return;
-        engine::Transform* t = go->transform();
-        t->SetLocalScale(glm::vec3(1.0f));
-        t->SetLocalPosition(glm::vec3(0.0f));
+        GameBase::PoolCtrl* ctrl = Widgets::SpawnItem(m_kItemPool.get());
+        if (!ctrl) return;
+        engine::GameObject* go = ctrl->gameObject();
         go->SetName((itemPrefab ? itemPrefab->name() : std::string()) + std::to_string(item.index));
-        auto* ctrl = go->GetComponent<GameBase::PoolCtrl>();
-        if (!ctrl) ctrl = go->AddComponent<GameBase::PoolCtrl>();
-        engine::Ref<GameBase::GameObjectPool> owner(pool);
-        ctrl->SetReleaseFunc([owner](engine::GameObject* instance) {
-            if (owner) owner->UnSpawn(instance);
-        });
-        ctrl->Initialize(false);
         item.ItemPoolCtrl = ctrl;
         engine::Ref<GameBase::PoolCtrl> shown(ctrl);
         int32_t index = item.index;
@@ -143,12 +134,8 @@ void UIDiffSizeWarpContent::ShowItem(ListItemData& item) {
 }
 
 void UIDiffSizeWarpContent::RecycleItem(ListItemData& item) {
-    GameBase::PoolCtrl* ctrl = item.ItemPoolCtrl.get();
-    item.ItemPoolCtrl.reset();
-    if (!ctrl) return;
-    engine::GameObject* go = ctrl->gameObject();
-    ctrl->Release();
-    go->SetName(itemPrefab ? itemPrefab->name() : std::string());
+    std::string name = itemPrefab ? itemPrefab->name() : std::string();
+    Widgets::RecycleItem(item.ItemPoolCtrl, &name);
 }
 
 void UIDiffSizeWarpContent::OnScrolled() {

@@ -4,6 +4,7 @@
 
 #include "engine/assets/template.h"
 #include "engine/log.h"
+#include "widgets/pooled_item.h"
 
 using Record = UIGroupWarpContent::GroupWarpItemData;
 
@@ -185,24 +186,14 @@ void UIGroupWarpContent::Walk(std::vector<Record>& list, float& t, float v) {
 void UIGroupWarpContent::Show(Record& r, float offset) {
     if (!r.ItemPoolCtrl) {
         auto it = ItemPool.find(r.Name);
-        GameBase::GameObjectPool* pool = it != ItemPool.end() ? it->second.get() : nullptr;
-        engine::GameObject* go = pool ? pool->Spawn(glm::vec3(0.0f), glm::quat(1, 0, 0, 0)) : nullptr;
-        if (!go) return;
-        engine::Transform* t = go->transform();
-        t->SetLocalScale(glm::vec3(1.0f));
-        t->SetLocalPosition(glm::vec3(0.0f));
+        GameBase::PoolCtrl* ctrl = Widgets::SpawnItem(it != ItemPool.end() ? it->second.get() : nullptr);
+        if (!ctrl) return;
+        engine::Transform* t = ctrl->transform();
         // Headers are drawn over the items scrolling under them.
         if (r.IsHeader())
             t->SetAsLastSibling();
         else
             t->SetAsFirstSibling();
-        auto* ctrl = go->GetComponent<GameBase::PoolCtrl>();
-        if (!ctrl) ctrl = go->AddComponent<GameBase::PoolCtrl>();
-        engine::Ref<GameBase::GameObjectPool> owner(pool);
-        ctrl->SetReleaseFunc([owner](engine::GameObject* instance) {
-            if (owner) owner->UnSpawn(instance);
-        });
-        ctrl->Initialize(false);
         r.ItemPoolCtrl = ctrl;
         PendingCall call{engine::Ref<GameBase::PoolCtrl>(ctrl), r.Name, r.Index, r.IsOpen};
         if (g_pending)
@@ -215,11 +206,7 @@ void UIGroupWarpContent::Show(Record& r, float offset) {
     t->SetLocalPosition({p.x, -offset, p.z});
 }
 
-void UIGroupWarpContent::Recycle(Record& r) {
-    GameBase::PoolCtrl* ctrl = r.ItemPoolCtrl.get();
-    r.ItemPoolCtrl.reset();
-    if (ctrl) ctrl->Release();
-}
+void UIGroupWarpContent::Recycle(Record& r) { Widgets::RecycleItem(r.ItemPoolCtrl); }
 
 void UIGroupWarpContent::RecycleAll(std::vector<Record>& list) {
     for (Record& r : list) Recycle(r);

@@ -7,6 +7,7 @@
 
 #include "engine/assets/template.h"
 #include "engine/log.h"
+#include "widgets/pooled_item.h"
 #include "engine/maths.h"
 #include "engine/ui/selectable.h"
 
@@ -141,22 +142,12 @@ void UIWarpContent::ShowRecord(WarpItemData& record) {
     int32_t index = record.Index;
     size_t at = size_t(&record - m_kItemList.data());
     if (!record.ItemPoolCtrl) {
-        GameBase::GameObjectPool* pool = m_kItemPool.get();
-        engine::GameObject* go = pool ? pool->Spawn(glm::vec3(0.0f), glm::quat(1, 0, 0, 0)) : nullptr;
-        if (!go) return;
-        engine::Transform* t = go->transform();
-        t->SetLocalScale(glm::vec3(1.0f));
-        t->SetLocalPosition(glm::vec3(0.0f));
+        GameBase::PoolCtrl* ctrl = Widgets::SpawnItem(m_kItemPool.get());
+        if (!ctrl) return;
+        engine::GameObject* go = ctrl->gameObject();
         go->SetName((goItemPrefab ? goItemPrefab->name() : std::string()) + std::to_string(index));
         if (ChangeItemSize)
-            if (auto* rt = dynamic_cast<engine::RectTransform*>(t)) rt->SetSizeDelta({cellWidth, cellHeight});
-        auto* ctrl = go->GetComponent<GameBase::PoolCtrl>();
-        if (!ctrl) ctrl = go->AddComponent<GameBase::PoolCtrl>();
-        engine::Ref<GameBase::GameObjectPool> owner(pool);
-        ctrl->SetReleaseFunc([owner](engine::GameObject* instance) {
-            if (owner) owner->UnSpawn(instance);
-        });
-        ctrl->Initialize(false);
+            if (auto* rt = dynamic_cast<engine::RectTransform*>(go->transform())) rt->SetSizeDelta({cellWidth, cellHeight});
         record.ItemPoolCtrl = ctrl;
         CallItem(record);
         // The callback may have rebuilt the list.
@@ -168,12 +159,8 @@ void UIWarpContent::ShowRecord(WarpItemData& record) {
 }
 
 void UIWarpContent::RecycleRecord(WarpItemData& record) {
-    GameBase::PoolCtrl* ctrl = record.ItemPoolCtrl.get();
-    record.ItemPoolCtrl.reset();
-    if (!ctrl) return;
-    engine::GameObject* go = ctrl->gameObject();
-    ctrl->Release();
-    go->SetName(goItemPrefab ? goItemPrefab->name() : std::string());
+    std::string name = goItemPrefab ? goItemPrefab->name() : std::string();
+    Widgets::RecycleItem(record.ItemPoolCtrl, &name);
 }
 
 void UIWarpContent::CallItem(const WarpItemData& record) {
