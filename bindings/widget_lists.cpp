@@ -39,9 +39,15 @@ void PushEvent(lua_State* L, const PointerEventData& e) {
     lua_setfield(L, -2, "button");
 }
 
-// An event of the current event system, filled from the table at idx when there is one.
-PointerEventData EventFrom(lua_State* L, int idx) {
+// An event of the current event system, filled from the table at idx when there is one, as if
+// pressed on the target: its canvas's raycaster (and so its camera) reads the positions.
+PointerEventData EventFrom(lua_State* L, int idx, engine::Component& target) {
     PointerEventData e(engine::EventSystem::current());
+    if (auto* raycaster = target.gameObject()->GetComponentInParent<engine::GraphicRaycaster>()) {
+        e.pointerPressRaycast.module = engine::Ref<engine::BaseRaycaster>(raycaster);
+        e.pointerPressRaycast.gameObject = engine::Ref<engine::GameObject>(target.gameObject());
+        e.pointerCurrentRaycast = e.pointerPressRaycast;
+    }
     if (!lua_istable(L, idx)) return e;
     auto vec = [&](const char* key, glm::vec2& out) {
         lua_getfield(L, idx, key);
@@ -125,7 +131,7 @@ template <void (ReScrollRect::*Handler)(PointerEventData&)>
 int CallHandler(lua_State* L) {
     return lua::Guard(L, [L] {
         ReScrollRect& s = lua::Stack<ReScrollRect>::Get(L, 1);
-        PointerEventData e = EventFrom(L, 2);
+        PointerEventData e = EventFrom(L, 2, s);
         (s.*Handler)(e);
         return 0;
     });
@@ -254,7 +260,7 @@ int GetItems(lua_State* L) {
 int DiffSizeClick(lua_State* L) {
     return lua::Guard(L, [L] {
         UIDiffSizeWarpContent& list = lua::Stack<UIDiffSizeWarpContent>::Get(L, 1);
-        PointerEventData e = EventFrom(L, 2);
+        PointerEventData e = EventFrom(L, 2, list);
         list.OnPointerClick(e);
         return 0;
     });
