@@ -3,6 +3,7 @@ Game = {}
 
 require("Login/LoginGame")
 require("Login/LoginDemo")
+require("Widgets/WidgetSample")
 
 function Game.OnInitOK()
     DebugLog.LogFormat("Game.OnInitOK: {0}", json.encode({ frames = FrameCounter.frames }))
@@ -12,6 +13,7 @@ function Game.OnInitOK()
     require("UI/ui_login_panel")
     LoginManager.Instance:ShowLoginPanel()
     LoginDemo.Start()
+    WidgetSample.Start()
 end
 
 function Game.Clear()
