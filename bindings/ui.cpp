@@ -6,11 +6,19 @@
 
 #include "bindings/bindings.h"
 #include "engine/lua/binding.h"
+#include "engine/lua/render_values.h"
+#include "engine/render/camera.h"
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "engine/world.h"
+#include "ui/bubble_info.h"
 #include "ui/delay_lua_fun.h"
 #include "ui/lua_behaviour.h"
 #include "ui/panel_manager.h"
 #include "ui/sorting_layer_controller.h"
+#include "ui/ui_tools.h"
 
 namespace Bindings {
 
@@ -105,9 +113,103 @@ std::vector<std::unique_ptr<DelayLuaFun>>& ScriptHolders() {
 }
 [[maybe_unused]] const bool g_holdersReset = engine::World::AddProcessReset([] { ScriptHolders().clear(); });
 
+void RegisterUITools(lua_State* L) {
+    using engine::GameObject;
+    using engine::Image;
+    lua::Class<UITools, engine::Behaviour>(L, "UITools")
+        .Static("SetImageSpriteWithCallback",
+                [](Image* image, int32_t type, int32_t id, std::function<void()> cb) { UITools::SetImageSpriteWithCallback(image, type, id, cb); })
+        .StaticOverload(
+            "SetImageSprite", [](Image* image, engine::Sprite* sprite) { return UITools::SetImageSprite(image, sprite); },
+            [](Image* image, int32_t type, int32_t id) { UITools::SetImageSprite(image, type, id); },
+            [](Image* image, int32_t type, int32_t id, int32_t index) { UITools::SetImageSprite(image, type, id, index); })
+        .StaticOverload(
+            "SetImageSpriteGo", [](GameObject* go, int32_t type, int32_t id, int32_t index) { UITools::SetImageSpriteGo(go, type, id, index, ""); },
+            [](GameObject* go, int32_t type, int32_t id, int32_t index, std::string sub) { UITools::SetImageSpriteGo(go, type, id, index, sub); })
+        .StaticOverload(
+            "LoadSpriteAsync",
+            [](int32_t type, int32_t id, std::function<void(engine::Sprite*)> cb) { UITools::LoadSpriteAsync(type, id, cb); },
+            [](int32_t type, int32_t id, std::function<void(engine::Sprite*)> cb, bool unload) { UITools::LoadSpriteAsync(type, id, cb, unload); })
+        .Static("SetButtonSpriteState", [](GameObject* go, int32_t type, int32_t id, int32_t state) { UITools::SetButtonSpriteState(go, type, id, state); })
+        .Static("SetGrayImageType", [](Image* image, bool gray) { return UITools::SetGrayImageType(image, gray); })
+        .StaticOverload(
+            "SetGrayImageGo", [](GameObject* go, bool gray) { UITools::SetGrayImageGo(go, gray, ""); },
+            [](GameObject* go, bool gray, std::string sub) { UITools::SetGrayImageGo(go, gray, sub); })
+        .Static("SetButtonGray", [](GameObject* go, bool gray) { UITools::SetButtonGray(go, gray); })
+        .StaticOverload(
+            "GetObjByFindChild", [](GameObject* node, std::string path) { return UITools::GetObjByFindChild(node, path); },
+            [](GameObject* node, std::string path, bool active) { return UITools::GetObjByFindChild(node, path, active); })
+        .Static("GetComponentByFindChild",
+                [](GameObject* node, std::string path, std::string type) { return UITools::GetComponentByFindChild(node, path, type); })
+        .Static("GetComponentInChildren", [](GameObject* go, std::string type) { return UITools::GetComponentInChildren(go, type); })
+        .Static("SetImagesColorInChildren",
+                [](GameObject* go, float r, float g, float b, float a) { UITools::SetImagesColorInChildren(go, r, g, b, a); })
+        .Static("SetRectSize", [](GameObject* go, float w, float h) { UITools::SetRectSize(go, w, h); })
+        .StaticOverload(
+            "CaptureScreen", [](engine::Rect rect) { return UITools::CaptureScreen(rect); },
+            [](engine::Camera* camera, engine::Rect rect) { return UITools::CaptureScreen(camera, rect); })
+        .Static("HideAllUI", [](bool hide) { UITools::HideAllUI(hide); })
+        .StaticVar<&UITools::IsPassedEvent>("IsPassedEvent")
+        .StaticProperty(
+            "EnableUIEvent", [] { return false; }, [](bool on) { UITools::SetEnableUIEvent(on); });
+}
+
+void RegisterBubbles(lua_State* L) {
+    using engine::GameObject;
+    lua::Class<BubbleInfo, engine::Behaviour>(L, "BubbleInfo")
+        .Static("SetUICanvas3DObjShow", [](bool show) { BubbleInfo::SetUICanvas3DObjShow(show); })
+        .Static("ReleaseAllSubNode", [] { BubbleInfo::ReleaseAllSubNode(); })
+        .Method("Create3DUIByCustomPrefab",
+                [](BubbleInfo& b, std::string node, std::string prefab, bool overlay, lua::LuaFunction fn) {
+                    b.Create3DUIByCustomPrefab(node, prefab, overlay, fn.valid() ? BubbleInfo::ObjAction(ScriptHook{fn}) : nullptr);
+                })
+        .Method("SetCustomTrans", [](BubbleInfo& b, engine::Transform* t) { b.SetCustomTrans(t); })
+        .Method("SetText", [](BubbleInfo& b, std::string title, std::string message) { b.SetText(title, message); })
+        .Method("SetTextID", [](BubbleInfo& b, int32_t title, int32_t message) { b.SetTextID(title, message); })
+        .Method("Release3DUI", [](BubbleInfo& b, bool delay) { b.Release3DUI(delay); })
+        .Method("Set3DUIShowState", [](BubbleInfo& b, bool show) { b.Set3DUIShowState(show); })
+        .Method("SetTitleGray", [](BubbleInfo& b, bool gray) { b.SetTitleGray(gray); })
+        .Method("SetTransToHeadMarkPos", [](BubbleInfo& b, bool on) { b.SetTransToHeadMarkPos(on); })
+        .Method("RunUIObjLoadCompleteCallback", [](BubbleInfo& b) { b.RunUIObjLoadCompleteCallback(); })
+        .Method("CheckMainCameraCanView", [](BubbleInfo& b) { b.CheckMainCameraCanView(); })
+        .Field<&BubbleInfo::RotateSameCamera>("RotateSameCamera")
+        .Field<&BubbleInfo::IsAutoSize>("IsAutoSize")
+        .Field<&BubbleInfo::UIOffset>("UIOffset")
+        .Field<&BubbleInfo::UIRotation>("UIRotation")
+        .Field<&BubbleInfo::UIScale>("UIScale")
+        .Property(
+            "LoadUIObjCompleteCall",
+            [](BubbleInfo& b) {
+                const ScriptHook* hook = b.LoadUIObjCompleteCall.target<ScriptHook>();
+                return hook ? hook->fn : lua::LuaFunction();
+            },
+            [](BubbleInfo& b, lua::LuaFunction fn) { b.LoadUIObjCompleteCall = fn.valid() ? BubbleInfo::ObjAction(ScriptHook{fn}) : nullptr; })
+        .Field<&BubbleInfo::CheckCameraCanViewLength>("CheckCameraCanViewLength")
+        .Field<&BubbleInfo::CheckCameraCanViewBound>("CheckCameraCanViewBound")
+        .Field<&BubbleInfo::isShowDebugLine>("isShowDebugLine")
+        .Field<&BubbleInfo::TitleType>("TitleType")
+        .Property(
+            "TextTitle", [](BubbleInfo& b) { return b.TextTitle(); }, [](BubbleInfo& b, engine::Text* t) { b.SetTextTitle(t); })
+        .Field<&BubbleInfo::ImageBG>("ImageBG")
+        .Field<&BubbleInfo::ImageBGGray>("ImageBGGray")
+        .Property("UIRootObj", [](BubbleInfo& b) { return b.UIRootObj(); })
+        .Property(
+            "IsLoadOk", [](BubbleInfo& b) { return b.IsLoadOk(); }, [](BubbleInfo& b, bool ok) { b.SetIsLoadOk(ok); });
+    lua::Enum<BubbleInfo::BubbbleTypeEnum>(L, "BubbleInfo.BubbbleTypeEnum",
+                                          {{"BUBBLE_INFO", BubbleInfo::BubbbleTypeEnum::BUBBLE_INFO},
+                                           {"BUBBLE_PLAYERNAME", BubbleInfo::BubbbleTypeEnum::BUBBLE_PLAYERNAME},
+                                           {"BUBBLE_WORD", BubbleInfo::BubbbleTypeEnum::BUBBLE_WORD},
+                                           {"BUBBLE_TAVRINTITLE", BubbleInfo::BubbbleTypeEnum::BUBBLE_TAVRINTITLE},
+                                           {"BUBBLE_CUSTOM", BubbleInfo::BubbbleTypeEnum::BUBBLE_CUSTOM},
+                                           {"BUBBLE_DRAWCARD", BubbleInfo::BubbbleTypeEnum::BUBBLE_DRAWCARD},
+                                           {"Num", BubbleInfo::BubbbleTypeEnum::Num}});
+}
+
 }  // namespace
 
 void RegisterUI(lua_State* L) {
+    RegisterUITools(L);
+    RegisterBubbles(L);
     lua::Class<PanelManager, Manager>(L, "ClientFramework.PanelManager")
         .StaticOverload(
             "GetInst", [] { return PanelManager::GetInst(); }, [](engine::GameObject* root) { return PanelManager::GetInst(root); })

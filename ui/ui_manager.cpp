@@ -18,6 +18,7 @@
 #include "resources/json_manager.h"
 #include "resources/pool_module.h"
 #include "resources/resource_manager.h"
+#include "ui/bubble_info.h"
 #include "ui/my_component_ctrl.h"
 #include "ui/ui_types.h"
 
@@ -74,6 +75,7 @@ engine::Canvas* UIManager::UICanvas() { return m_UICanvas.get(); }
 UIManager* UIManager::GetInst() {
     if (m_Instance) return m_Instance.get();
     RegisterUIFrameworkTypes();
+    BubbleInfo::SetUICanvas3DObjShow(true);
     if (engine::GameObject* canvasObj = engine::GameObject::Find("UICanvas"))
         FindRoot(canvasObj);
     else

@@ -3,12 +3,14 @@
 #include <mutex>
 
 #include "engine/ui/graphic.h"
+#include "ui/bubble_info.h"
 #include "ui/dialog_hooks.h"
 #include "ui/event_relays.h"
 #include "ui/lua_behaviour.h"
 #include "ui/panel_manager.h"
 #include "ui/sorting_layer_controller.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_tools.h"
 
 void RegisterUIFrameworkTypes() {
     static std::once_flag once;
@@ -27,5 +29,13 @@ void RegisterUIFrameworkTypes() {
         ComponentTypes::Register<EventPass>("EventPass");
         ComponentTypes::Register<PointerTrigger>("PointerTrigger");
         ComponentTypes::Register<SortingLayerController>("SortingLayerController");
+        ComponentTypes::Register<UITools>("UITools");
+        ComponentTypes::Register<UIButtonHelper>("UIButtonHelper");
+        ComponentTypes::Register<LanguageText>("LanguageText");
+        ComponentTypes::Register<LanguageImage>("LanguageImage");
+        ComponentTypes::Register<UIExport>("UIExport");
+        ComponentTypes::Register<BubbleInfo>("BubbleInfo");
+        ComponentTypes::Register<AddGUIOverlayShader>("AddGUIOverlayShader");
+        ComponentTypes::Register<UI_WorldText_Update>("UI_WorldText_Update");
     });
 }

@@ -1,0 +1,40 @@
+#include "ui/world_reads.h"
+
+#include <chrono>
+
+#include "engine/world.h"
+
+UIWorldReads& UIWorldReads::Get() {
+    static UIWorldReads reads;
+    return reads;
+}
+
+namespace {
+[[maybe_unused]] const bool g_readsReset = engine::World::AddProcessReset([] { UIWorldReads::Get() = {}; });
+}
+
+engine::Camera* UIWorldReads::CameraModuleCamera() {
+    auto& f = Get().cameraModuleCamera;
+    return f ? f() : nullptr;
+}
+
+VeltActorCtrl* UIWorldReads::DollActor(engine::Component* doll, engine::GameObject* node) {
+    auto& f = Get().dollActor;
+    return f ? f(doll, node) : nullptr;
+}
+
+bool UIWorldReads::IsInLoading() {
+    auto& f = Get().isInLoading;
+    return f && f();
+}
+
+engine::NavMeshAgent* UIWorldReads::TownPlayerAgent() {
+    auto& f = Get().townPlayerAgent;
+    return f ? f() : nullptr;
+}
+
+uint64_t UIWorldReads::ServerMillis() {
+    if (auto& f = Get().serverMillis) return f();
+    using namespace std::chrono;
+    return uint64_t(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
