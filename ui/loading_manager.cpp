@@ -81,13 +81,15 @@ engine::Task LoadingManager::StartFade(float seconds) {
     if (UI_FadeInOut_Manager::IsExist()) UI_FadeInOut_Manager::GetInst()->CloseUI();
     auto done = std::make_shared<bool>(false);
     UI_FadeInOut_Manager::GetInst()->FadeIn(seconds, {}, [done] { *done = true; });
-    co_await engine::WaitUntil([done] { return *done; });
+    auto faded = [done] { return *done; };
+    co_await engine::WaitUntil(faded);
 }
 
 engine::Task LoadingManager::CompleteFade(float seconds) {
     auto done = std::make_shared<bool>(false);
     UI_FadeInOut_Manager::GetInst()->FadeOut(seconds, {}, [done] { *done = true; });
-    co_await engine::WaitUntil([done] { return *done; });
+    auto faded = [done] { return *done; };
+    co_await engine::WaitUntil(faded);
     if (UI_FadeInOut_Manager::IsExist()) UI_FadeInOut_Manager::GetInst()->CloseUI();
 }
 

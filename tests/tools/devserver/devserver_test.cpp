@@ -100,8 +100,11 @@ TEST(DevServer, LoopbackOnly) {
 }
 
 TEST(DevServer, ExecutablePrintsThePortsItPicked) {
-    std::string cmd = std::string(DEVSERVER_BIN) + " --login-port 0 --game-port 0 & pid=$!; "
-                      "sleep 0.3; kill $pid";
+    // Waits for the two lines rather than a fixed time: a loaded or instrumented machine starts slowly.
+    std::string cmd = "f=$(mktemp); " + std::string(DEVSERVER_BIN) +
+                      " --login-port 0 --game-port 0 >\"$f\" & pid=$!; "
+                      "for i in $(seq 200); do [ \"$(wc -l <\"$f\")\" -ge 2 ] && break; sleep 0.05; done; "
+                      "kill $pid; wait $pid; cat \"$f\"; rm -f \"$f\"";
     FILE* out = popen(cmd.c_str(), "r");
     ASSERT_TRUE(out);
     char line[128];
