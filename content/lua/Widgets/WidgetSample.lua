@@ -22,10 +22,9 @@ end
 
 function WidgetSample:OnRow(go, index)
     self.fills = self.fills + 1
-    if not self.filled[index] then
-        self.filled[index] = true
-        self.distinct = self.distinct + 1
-    end
+    local n = self.filled[index]
+    if not n then self.distinct = self.distinct + 1 end
+    self.filled[index] = (n or 0) + 1
     Label(go, string.format("Row %d - item %d", index, index + 1))
 end
 
@@ -125,6 +124,13 @@ function WidgetSample:Drive()
             local row = math.floor(y / PITCH + 0.5)
             DebugLog.LogFormat("WidgetSample: at rest with row {0} on the top edge ({1} off); {2} fills for {3} rows that entered the window",
                 row, string.format("%.2f", y - row * PITCH), self.fills, self.distinct)
+            local rows, again = {}, {}
+            for i, n in pairs(self.filled) do
+                if n > 1 then rows[#rows + 1] = i end
+            end
+            table.sort(rows)
+            for _, i in ipairs(rows) do again[#again + 1] = string.format("%d (%d times)", i, self.filled[i]) end
+            DebugLog.LogFormat("WidgetSample: rows filled more than once: {0}", table.concat(again, ", "))
             UpdateBeat:Remove(WidgetSample.Drive, self)
         end
     end
