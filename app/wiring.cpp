@@ -15,16 +15,20 @@
 #include "device/audio_manager.h"
 #include "device/device_services.h"
 #include "device/device_tool.h"
+#include "device/sdk_manager.h"
 #include "device/sdk_push.h"
 #include "device/share_manager.h"
 #include "launch/bundle_load_manager.h"
 #include "core/string_const.h"
+#include "launch/debug_config.h"
+#include "launch/launch_config.h"
 #include "launch/launch_flow.h"
 #include "launch/launch_hooks.h"
 #include "launch/launch_manager.h"
 #include "launch/resource_update_module.h"
 #include "login/login_hooks.h"
 #include "login/login_manager.h"
+#include "login/login_scene_ctrl.h"
 #include "login/notice_config.h"
 #include "login/role_controller.h"
 #include "resources/asset_bundle_module.h"
@@ -145,7 +149,42 @@ void Install() {
     };
     launch.clearNoticeVersion = [] { NoticeConfig::ClearNoticeVersion(); };
     launch.applyGraphicLevel = &DeviceTool::ApplyGraphicLevel;
+    launch.loadNotices = [](const std::string& path) { return NoticeConfig::Instance().Load(path); };
+    launch.closeNoticeUI = [] { NoticeConfig::Instance().CloseNoticeUI(); };
+    launch.showLoginSceneGroup = [](int32_t type) {
+        if (LoginSceneCtrl* scene = LoginSceneCtrl::GetInst()) scene->SetSceneObjectShowState(type, true);
+    };
+    launch.loginManagerExists = [] { return LoginManager::Instance() != nullptr; };
+    launch.showLoginPanel = [] {
+        if (LoginManager* login = LoginManager::Instance()) login->ShowLoginPanel();
+    };
     LaunchFlow::Install();
+    auto& switches = SDKManager::switches();
+    switches.isThirdPayOpen = [] { return DebugConfig::Instance().IsThirdPayOpen(); };
+    switches.isWebActivityOpen = [] { return DebugConfig::Instance().IsWebActivityOpen(); };
+    switches.admitted = &DebugConfig::DownloadedSwitchesAdmitted;
+    switches.payDebugFlag = [] { return DebugConfig::Instance().PayDebugFlag(); };
+    switches.payDebugValue = [] { return DebugConfig::Instance().GetPayDebugValue(); };
+    switches.payCallbackUrl = [] { return DebugConfig::Instance().GetPayCallbackUrl(); };
+    // The login screen reads the group's server list, converted once per load.
+    auto& servers = LoginHooks::Get();
+    servers.serverList = [] {
+        static uint64_t seen = ~uint64_t(0);
+        static std::shared_ptr<const std::vector<LoginServer>> converted;
+        const ServerListConfig& list = ServerListConfig::Instance();
+        if (seen != list.generation()) {
+            auto out = std::make_shared<std::vector<LoginServer>>();
+            for (const auto& s : list.GetServerList()) out->push_back({s.id, s.name.value_or(""), s.state, s.urls_login, s.urls_game});
+            converted = std::move(out);
+            seen = list.generation();
+        }
+        return converted;
+    };
+    servers.serverState = [](int32_t id) { return ServerListConfig::Instance().GetServerState(id); };
+    servers.serverVersionWindow = [] {
+        const ServerListConfig& list = ServerListConfig::Instance();
+        return std::pair{list.GetServerMinVersoin(), list.GetServerMaxVersoin()};
+    };
 
     ClientFramework::ResourceManager::BundleStartUp() = [](std::function<void()> done) {
         BundleLoadManager::GetInst()->ABLoadMgrInit(std::move(done));

@@ -45,6 +45,7 @@ std::string_view RuntimePlatformName(RuntimePlatform platform) {
 }
 
 bool Application::runInBackground = false;
+bool Application::internetReachable = true;
 
 void Application::SetProfile(const DeviceProfile& profile) {
     g_profile = profile;

@@ -65,6 +65,8 @@ public:
     static int targetFrameRate();
     static void SetTargetFrameRate(int fps);
     static bool runInBackground;
+    // Whether the platform reports the internet as reachable (tests and the desktop set it).
+    static bool internetReachable;
 };
 
 enum class ScreenOrientation { Unknown = 0, Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 3, LandscapeRight = 4, AutoRotation = 5 };

@@ -3,9 +3,12 @@
 #include <memory>
 #include <mutex>
 
+#include "core/lua_manager.h"
+#include "launch/debug_config.h"
 #include "launch/http_downloader.h"
 #include "launch/launch_hooks.h"
 #include "launch/logo_manager.h"
+#include "resources/asset_bundle_module.h"
 #include "resources/download_manager.h"
 #include "ui/panel_manager.h"
 
@@ -25,6 +28,12 @@ void Install() {
     hooks.closeLogoPanel = [] {
         if (UI_Logo_Panel* logo = UI_Logo_Panel::GetInst()) logo->CloseUI();
     };
+    auto& bundles = AssetBundleModule::Hooks();
+    bundles.configType = [] { return DebugConfig::Instance().GetConfigType(); };
+    bundles.defaultUIConfigType = [] { return DebugConfig::Instance().GetDefaultUIConfigType(); };
+    auto& lua = ClientFramework::LuaManager::StartSetup();
+    lua.gmViewFlag = [] { return DebugConfig::Instance().GMViewFlag(); };
+    lua.internalPay = [] { return DebugConfig::Instance().IsOpenInternalPay() ? 1 : 0; };
 }
 
 }  // namespace LaunchFlow

@@ -1,13 +1,12 @@
 #include "launch/logo_manager.h"
 
-#include <charconv>
-#include <cmath>
 #include <exception>
 
 #include "core/player_prefs.h"
 #include "engine/log.h"
 #include "engine/task.h"
 #include "engine/world.h"
+#include "launch/debug_config.h"
 #include "launch/launch_hooks.h"
 #include "launch/resource_update_module.h"
 #include "ui/panel_manager.h"
@@ -16,19 +15,6 @@
 bool LogoManager::isFirst = true;
 engine::Ref<UI_Logo_Panel> UI_Logo_Panel::m_Instance;
 
-namespace {
-
-std::optional<int32_t> ReadLevel(const PlayerPrefsX::Json& value) {
-    if (value.is_number()) return int32_t(std::lround(value.get<double>()));
-    if (!value.is_string()) return std::nullopt;
-    const std::string& text = value.get_ref<const std::string&>();
-    int32_t level = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), level);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return level;
-}
-
-}  // namespace
 
 std::optional<int32_t> LogoManager::SavedGraphicLevel() {
     bool has = PlayerPrefsX::HasKey(kGameSettingKey);
@@ -43,9 +29,11 @@ std::optional<int32_t> LogoManager::SavedGraphicLevel() {
         if (!setting.is_object()) throw std::invalid_argument("not a JSON object");
         int32_t level = kDefaultGraphicLevel;
         if (auto it = setting.find("GraphicLevel"); it != setting.end()) {
-            std::optional<int32_t> read = ReadLevel(*it);
-            if (!read) engine::Log::Warning("[LogoManager]GraphicLevel is not a number: " + it->dump());
-            level = read.value_or(kDefaultGraphicLevel);
+            try {
+                level = DebugConfig::ReadInteger(*it);
+            } catch (const std::exception& e) {
+                engine::Log::Warning(std::string("[LogoManager]GraphicLevel taken as absent: ") + e.what());
+            }
         }
         return level;
     } catch (const std::exception& e) {
