@@ -842,6 +842,23 @@ std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(Scene* scene) {
     return op;
 }
 
+bool SceneManager::UnloadScene(std::string_view name) {
+    World& w = World::Current();
+    Scene* scene = w.GetSceneByName(name);
+    if (!scene || w.loadedScenes().size() <= 1) {
+        Log::Error("[SceneManager] cannot unload the scene " + std::string(name) + " (not loaded, or the last loaded one)");
+        return false;
+    }
+    w.RemoveScene(scene);
+    return true;
+}
+
+bool SceneManager::CanLoad(std::string_view name) {
+    Builder builder;
+    int index = -1;
+    return FindBuilder(name, builder, index);
+}
+
 Scene* SceneManager::GetSceneAt(int index) {
     auto scenes = World::Current().loadedScenes();
     return index >= 0 && index < int(scenes.size()) ? scenes[size_t(index)] : nullptr;

@@ -300,6 +300,12 @@ public:
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name,
                                                           LoadSceneMode mode = LoadSceneMode::Single);
     static std::shared_ptr<AsyncOperation> UnloadSceneAsync(Scene* scene);
+    // Unloads the loaded scene of that name at once (its objects go at the end of the frame);
+    // false, logged, when none is loaded or it is the last loaded one.
+    static bool UnloadScene(std::string_view name);
+    // A registered builder or a loaded bundle answers for the name, so a load needs no bundle
+    // to be opened first.
+    static bool CanLoad(std::string_view name);
     static Scene* GetActiveScene() { return World::Current().activeScene(); }
     static bool SetActiveScene(Scene* scene) { return World::Current().SetActiveScene(scene); }
     static Scene* GetSceneByName(std::string_view name) { return World::Current().GetSceneByName(name); }

@@ -85,4 +85,12 @@ void Resources::ClearCache() {
     Cache().clear();
 }
 
+std::shared_ptr<AsyncOperation> Resources::UnloadUnusedAssets() {
+    auto op = std::make_shared<AsyncOperation>();
+    World& w = World::Current();
+    unsigned startFrame = w.frame();
+    w.Track(op, [startFrame] { return World::Current().frame() > startFrame; });
+    return op;
+}
+
 }  // namespace engine

@@ -23,6 +23,9 @@ public:
     static std::shared_ptr<AssetBundleRequest> LoadAsync(std::string path, const AssetType* type = nullptr);
     // Forgets the cache (objects already handed out live on).
     static void ClearCache();
+    // Completes in the next frame. The stand-in counts no users of an asset, so it frees
+    // nothing: loaded assets stay as they are.
+    static std::shared_ptr<AsyncOperation> UnloadUnusedAssets();
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/lua/binding.h"
@@ -262,6 +263,28 @@ void PushNative(lua_State* L, const ClassInfo* cls, void* ptr, void* key, Object
     lua_rawset(L, -4);  // cache[key] = box
     lua_replace(L, -3);
     lua_pop(L, 1);
+}
+
+int SweepDeadObjects(lua_State* L) {
+    lua_getfield(L, LUA_REGISTRYINDEX, kCacheKey);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return 0;
+    }
+    // Keys are collected first: a table must not change while lua_next walks it.
+    std::vector<void*> dead;
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0) {
+        if (Box* b = ToBox(L, -1); b && b->IsDead()) dead.push_back(lua_touserdata(L, -2));
+        lua_pop(L, 1);
+    }
+    for (void* key : dead) {
+        lua_pushlightuserdata(L, key);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+    return int(dead.size());
 }
 
 void InitBindingSupport(lua_State* L) {

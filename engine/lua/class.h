@@ -90,6 +90,10 @@ void PushObject(lua_State* L, T* p) {
     PushNative(L, &InfoOf<U>(), up, key, object, dyn);
 }
 
+// Drops the identity cache's entries for destroyed engine objects (their userdata stays valid
+// for whoever holds it); returns how many went.
+int SweepDeadObjects(lua_State* L);
+
 // Per-state support: the identity cache and the member lookup closures.
 void InitBindingSupport(lua_State* L);
 

@@ -91,7 +91,7 @@ public:
     virtual Material* defaultMaterial() const;
     // What is drawn with: the material after the modifiers (masks) on the object.
     virtual Material* materialForRendering() const { return material(); }
-    virtual const Texture2D* mainTexture() const { return nullptr; }
+    virtual const Texture* mainTexture() const { return nullptr; }
 
     Canvas* canvas() const { return m_canvas; }
     RectTransform* rectTransform() const;

@@ -209,9 +209,9 @@ void Image::Deserialize(const nlohmann::json& f) {
     if (f.contains("sprite")) m_sprite = Ref<Sprite>(ReferenceField<Sprite>(f, "sprite"));
 }
 
-void RawImage::SetTexture(Texture2D* t) {
+void RawImage::SetTexture(Texture* t) {
     if (m_texture.get() == t) return;
-    m_texture = Ref<Texture2D>(t);
+    m_texture = Ref<Texture>(t);
     SetMaterialDirty();
 }
 
@@ -239,7 +239,7 @@ void RawImage::Deserialize(const nlohmann::json& f) {
     MaskableGraphic::Deserialize(f);
     if (auto it = f.find("uvRect"); it != f.end() && it->is_array() && it->size() >= 4)
         m_uvRect = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()};
-    if (f.contains("texture")) m_texture = Ref<Texture2D>(ReferenceField<Texture2D>(f, "texture"));
+    if (f.contains("texture")) m_texture = Ref<Texture>(ReferenceField<Texture>(f, "texture"));
 }
 
 }  // namespace engine

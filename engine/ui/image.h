@@ -71,11 +71,12 @@ class RawImage : public MaskableGraphic {
 public:
     RawImage() = default;
     RawImage(const RawImage& other) = default;
-    Texture2D* texture() const { return m_texture.get(); }
-    void SetTexture(Texture2D* t);
+    // Any texture: a picture, or the target of a camera.
+    Texture* texture() const { return m_texture.get(); }
+    void SetTexture(Texture* t);
     Rect uvRect() const { return m_uvRect; }
     void SetUVRect(const Rect& r);
-    const Texture2D* mainTexture() const override { return m_texture.get(); }
+    const Texture* mainTexture() const override { return m_texture.get(); }
     void SetNativeSize() override;
     void Deserialize(const nlohmann::json& fields) override;
 
@@ -83,7 +84,7 @@ protected:
     void OnPopulateMesh(VertexHelper& vh) override;
 
 private:
-    Ref<Texture2D> m_texture;
+    Ref<Texture> m_texture;
     Rect m_uvRect{0, 0, 1, 1};
 };
 

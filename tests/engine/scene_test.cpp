@@ -57,4 +57,23 @@ TEST_F(SceneTest, UnknownSceneIsAnErrorAndEmptyScenesCanBeMadeAndUnloaded) {
     EXPECT_EQ(SceneManager::GetSceneByName("Temp"), nullptr);
 }
 
+TEST_F(SceneTest, ASceneUnloadsAtOnceByNameAndCanLoadSaysWhatNeedsNoBundle) {
+    SceneManager::Register("Base", [](Scene&) { GameObject::Create("base"); });
+    SceneManager::Register("Side", [](Scene&) { GameObject::Create("side"); });
+    EXPECT_TRUE(SceneManager::CanLoad("Side"));
+    EXPECT_FALSE(SceneManager::CanLoad("Scenes_InABundle"));
+    SceneManager::LoadScene("Base");
+    SceneManager::LoadScene("Side", LoadSceneMode::Additive);
+    auto* side = GameObject::Find("side");
+    EXPECT_TRUE(SceneManager::UnloadScene("Side"));
+    EXPECT_EQ(SceneManager::GetSceneByName("Side"), nullptr);
+    EXPECT_TRUE(side->IsDestroying());  // its objects go at the end of the frame
+    Step();
+    EXPECT_EQ(GameObject::Find("side"), nullptr);
+    EXPECT_FALSE(SceneManager::UnloadScene("Side"));
+    EXPECT_FALSE(SceneManager::UnloadScene("Base"));  // the last loaded scene stays
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot unload the scene Base"));
+    EXPECT_NE(GameObject::Find("base"), nullptr);
+}
+
 }  // namespace

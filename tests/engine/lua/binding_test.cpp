@@ -285,6 +285,13 @@ TEST_F(BindingTest, DestroyedObjectsReadAsAbsent) {
     // A new object at a reused address never gets the dead userdata.
     Run("fresh = GameObject.Create('fresh'); freshName = fresh.name");
     EXPECT_EQ(Text("freshName"), "fresh");
+
+    // The sweep drops the cache's dead entries; what scripts hold still reads as destroyed.
+    EXPECT_GE(lua::SweepDeadObjects(L), 1);
+    EXPECT_EQ(lua::SweepDeadObjects(L), 0);
+    Run("stillNil = IsNil(dog); freshAgain = fresh.name");
+    EXPECT_TRUE(Bool("stillNil"));
+    EXPECT_EQ(Text("freshAgain"), "fresh");
 }
 
 TEST_F(BindingTest, ErrorsAreCaughtAfterNativeCleanup) {
