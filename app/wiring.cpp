@@ -47,7 +47,9 @@
 #include "ui/waiting_panel.h"
 #include "widgets/widget_types.h"
 #include "widgets/word_filter.h"
+#include "world/camera_module.h"
 #include "world/scene_scheduler.h"
+#include "world/world_types.h"
 
 
 namespace ClientWiring {
@@ -243,6 +245,7 @@ void Install() {
         view->AddClick(button, std::move(action));
     };
     RegisterWidgetTypes();
+    RegisterWorldTypes();
 
     ClientFramework::LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;
     ClientFramework::LuaManager::InstallHooks();
