@@ -15,6 +15,7 @@ void RegisterAll(lua_State* L) {
     RegisterLaunch(L);
     RegisterLogin(L);
     RegisterDevice(L);
+    RegisterWorld(L);
 }
 
 }  // namespace Bindings

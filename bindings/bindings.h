@@ -19,5 +19,6 @@ void RegisterWidgets(lua_State* L);
 void RegisterLaunch(lua_State* L);
 void RegisterLogin(lua_State* L);
 void RegisterDevice(lua_State* L);
+void RegisterWorld(lua_State* L);
 
 }  // namespace Bindings
