@@ -277,13 +277,14 @@ private:
     // Stale world values here mean stale values in every descendant, so marking stops there.
     mutable bool m_worldStale = true;
     mutable bool m_inverseStale = true;
+    // Change stamps: hasChanged asks whether this or a parent changed after the flag was cleared.
+    // Beside the local pose, so a change touches one or two cache lines.
+    uint64_t m_changedAt;
+    uint64_t m_clearedAt = 0;
     mutable glm::mat4 m_world{1.0f};
     mutable glm::mat4 m_worldInverse{1.0f};
     mutable glm::quat m_worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::vec3 m_lossyScale{1.0f};
-    // Change stamps: hasChanged asks whether this or a parent changed after the flag was cleared.
-    uint64_t m_changedAt;
-    uint64_t m_clearedAt = 0;
 };
 
 class GameObject final : public Object {

@@ -110,7 +110,7 @@ Tween& Tween::SetUpdate(bool unscaledTime) {
     return *this;
 }
 Tween& Tween::SetTarget(Object* target) {
-    m_target = target;
+    if (target || m_cold) cold().target = target;
     m_hasTarget = target != nullptr;
     return *this;
 }
@@ -118,20 +118,21 @@ Tween& Tween::SetAutoKill(bool autoKill) {
     m_autoKill = autoKill;
     return *this;
 }
-Tween::Callbacks& Tween::callbacks() {
-    if (!m_callbacks) m_callbacks = std::make_unique<Callbacks>();
-    return *m_callbacks;
+Tween::Cold& Tween::cold() {
+    if (!m_cold) m_cold = std::make_unique<Cold>();
+    return *m_cold;
 }
 Tween& Tween::OnComplete(std::function<void()> fn) {
-    callbacks().complete = std::move(fn);
+    cold().complete = std::move(fn);
     return *this;
 }
 Tween& Tween::OnUpdate(std::function<void()> fn) {
-    callbacks().update = std::move(fn);
+    m_hasUpdate = fn != nullptr;
+    cold().update = std::move(fn);
     return *this;
 }
 Tween& Tween::OnKill(std::function<void()> fn) {
-    callbacks().kill = std::move(fn);
+    cold().kill = std::move(fn);
     return *this;
 }
 
@@ -153,9 +154,10 @@ void Tween::Finish() {
     if (!TargetGone()) Apply(EaseValue(m_ease, backAtStart ? 0.0f : 1.0f), last);
     m_position = m_duration * float(std::max(1, m_loops));
     m_completed = true;
-    if (m_callbacks) {
-        Guarded("update callback", m_callbacks->update);
-        Guarded("completion callback", m_callbacks->complete);
+    m_running = false;
+    if (m_cold) {
+        Guarded("update callback", m_cold->update);
+        Guarded("completion callback", m_cold->complete);
     }
     if (m_autoKill) Kill();
 }
@@ -169,7 +171,9 @@ void Tween::Kill(bool complete) {
         if (m_killed) return;
     }
     m_killed = true;
-    if (m_callbacks) Guarded("kill callback", m_callbacks->kill);
+    m_running = false;
+    ++s_kills;
+    if (m_cold) Guarded("kill callback", m_cold->kill);
 }
 
 void Tween::Complete() {
@@ -179,7 +183,33 @@ void Tween::Complete() {
     Finish();
 }
 
-void Tween::Advance(float scaledDt, float unscaledDt) {
+[[gnu::always_inline]] inline void Tween::Move() {
+    float t = m_position * m_perSecond;
+    int loop = 0;
+    if (m_loops != 1) {  // the loop count only matters for loops (and costs two conversions)
+        loop = int(t);
+        t -= float(loop);
+        if (m_loopType == LoopType::Yoyo && loop % 2 == 1) t = 1 - t;
+    }
+    Apply(m_ease == Ease::Linear ? t : EaseValue(m_ease, t), loop);
+    if (m_hasUpdate) Guarded("update callback", m_cold->update);
+}
+
+// A started tween within its last loop, its target known alive: the frame's common case, kept
+// inline in the runner's loop.
+[[gnu::always_inline]] inline void Tween::Advance(float scaledDt, float unscaledDt) {
+    if (m_running && (!m_hasTarget || m_targetCheckedAt == Object::handlesCleared())) {
+        float position = m_position + (m_unscaled ? unscaledDt : scaledDt);
+        if (position < m_end) {
+            m_position = position;
+            Move();
+            return;
+        }
+    }
+    AdvanceSlowly(scaledDt, unscaledDt);
+}
+
+void Tween::AdvanceSlowly(float scaledDt, float unscaledDt) {
     if (m_killed || m_paused || m_completed) return;
     // The target's handle is read only when some object with handles went since the last look.
     if (m_hasTarget && m_targetCheckedAt != Object::handlesCleared()) {
@@ -200,7 +230,8 @@ void Tween::Advance(float scaledDt, float unscaledDt) {
         }
         Begin();
         m_started = true;
-        m_end = m_loops > 0 ? m_duration * float(m_loops) : Mathf::Infinity;
+        m_running = true;
+        m_end = m_duration <= 0 ? 0.0f : m_loops > 0 ? m_duration * float(m_loops) : Mathf::Infinity;
         m_perSecond = m_duration > 0 ? 1.0f / m_duration : 0.0f;
     }
     m_position += dt;
@@ -208,15 +239,7 @@ void Tween::Advance(float scaledDt, float unscaledDt) {
         Finish();
         return;
     }
-    float t = m_position * m_perSecond;
-    int loop = 0;
-    if (m_loops != 1) {  // the loop count only matters for loops (and costs two conversions)
-        loop = int(t);
-        t -= float(loop);
-        if (m_loopType == LoopType::Yoyo && loop % 2 == 1) t = 1 - t;
-    }
-    Apply(m_ease == Ease::Linear ? t : EaseValue(m_ease, t), loop);
-    if (m_callbacks && m_callbacks->update) Guarded("update callback", m_callbacks->update);
+    Move();
 }
 
 // ---- tween kinds ----
@@ -450,7 +473,7 @@ int Tweens::Kill(Object* target, bool complete) {
     int n = 0;
     std::vector<TweenHandle> all = Runner().tweens();
     for (auto& t : all)
-        if (t->IsActive() && t->m_hasTarget && t->m_target.get() == target) {
+        if (t->IsActive() && t->m_hasTarget && t->m_cold->target.get() == target) {
             t->Kill(complete);
             ++n;
         }
@@ -480,15 +503,19 @@ TweenRunner::TweenRunner() {
 void TweenRunner::Step(float scaledDt, float unscaledDt) {
     // By index over the count taken first: tweens made by callbacks start next frame.
     // The tweens stay owned by the list until the sweep below, so plain pointers serve.
+    constexpr size_t kAhead = 8;  // tweens are separate allocations of two cache lines
     for (size_t i = 0, n = m_tweens.size(); i < n; ++i) {
-        if (i + 6 < n) {  // tweens are separate allocations of two cache lines
-            const char* next = reinterpret_cast<const char*>(m_tweens[i + 6].get());
+        if (i + kAhead < n) {
+            const char* next = reinterpret_cast<const char*>(m_tweens[i + kAhead].get());
             __builtin_prefetch(next);
             __builtin_prefetch(next + 64);
         }
         m_tweens[i].get()->Advance(scaledDt, unscaledDt);
     }
-    std::erase_if(m_tweens, [](const TweenHandle& t) { return !t->IsActive(); });
+    if (m_sweptAt != Tween::kills()) {
+        m_sweptAt = Tween::kills();
+        std::erase_if(m_tweens, [](const TweenHandle& t) { return !t->IsActive(); });
+    }
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 //
 // A tween bound to a target object (the shortcut tweens are bound to what they move) is killed
 // once the target is destroyed; with the package's safe mode off that is also logged as an error.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,7 +24,7 @@ class Material;
 class RectTransform;
 class Renderer;
 
-enum class Ease {
+enum class Ease : uint8_t {
     Unset = 0, Linear, InSine, OutSine, InOutSine, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic,
     InQuart, OutQuart, InOutQuart, InQuint, OutQuint, InOutQuint, InExpo, OutExpo, InOutExpo, InCirc, OutCirc,
     InOutCirc, InElastic, OutElastic, InOutElastic, InBack, OutBack, InOutBack, InBounce, OutBounce, InOutBounce
@@ -31,7 +32,7 @@ enum class Ease {
 // The eased fraction of t in 0..1 (the elastic and back curves leave 0..1 on the way).
 float EaseValue(Ease ease, float t);
 
-enum class LoopType { Restart = 0, Yoyo = 1, Incremental = 2 };
+enum class LoopType : uint8_t { Restart = 0, Yoyo = 1, Incremental = 2 };
 
 class Tween {
 public:
@@ -56,20 +57,25 @@ public:
     void Kill(bool complete = false);
     // Jumps to the end, completes (and, with auto-kill, is killed).
     void Complete();
-    void Pause() { m_paused = true; }
-    void Play() { m_paused = false; }
+    void Pause() {
+        m_paused = true;
+        m_running = false;
+    }
+    void Play() {
+        m_paused = false;
+        m_running = m_started && !m_completed && !m_killed;
+    }
 
     bool IsActive() const { return !m_killed; }
     bool IsPlaying() const { return !m_killed && !m_paused && !m_completed; }
     bool IsComplete() const { return m_completed; }
     float duration() const { return m_duration; }
+    // Counts kills in the process, so the runner sweeps its list only after one.
+    static uint64_t kills() { return s_kills; }
     // Seconds run in the current loop (the delay not counted).
     float Elapsed() const;
     int CompletedLoops() const;
-    Object* target() const { return m_target.get(); }
-
-    // The tween phase calls this with the frame's scaled and unscaled times.
-    void Advance(float scaledDt, float unscaledDt);
+    Object* target() const { return m_cold ? m_cold->target.get() : nullptr; }
 
 protected:
     // Takes the start value (once the delay has passed).
@@ -80,9 +86,15 @@ protected:
     LoopType m_loopType = LoopType::Restart;
 
 private:
+    friend class TweenRunner;
+    // The tween phase calls this with the frame's scaled and unscaled times.
+    void Advance(float scaledDt, float unscaledDt);
+    void AdvanceSlowly(float scaledDt, float unscaledDt);
+    // Applies the value at m_position (inside the last loop).
+    void Move();
     void Finish();
-    bool TargetGone() const { return m_hasTarget && !m_target; }
-    // Per-frame state first; callbacks, rarely set, live apart.
+    bool TargetGone() const { return m_hasTarget && !m_cold->target; }
+    // Per-frame state first; the target's handle and the callbacks live apart.
     float m_position = 0;  // seconds since the start, all loops
     float m_end = 0;        // the position where the last loop ends (taken at the start)
     float m_perSecond = 0;  // loops per second
@@ -96,14 +108,17 @@ private:
     bool m_completed = false;
     bool m_killed = false;
     bool m_paused = false;
+    bool m_running = false;  // started, neither paused, completed nor killed
     bool m_hasTarget = false;
-    Ref<Object> m_target;
+    bool m_hasUpdate = false;  // an update callback is set
     uint64_t m_targetCheckedAt = ~uint64_t(0);  // Object::handlesCleared() when the target was last seen alive
-    struct Callbacks {
+    struct Cold {
+        Ref<Object> target;
         std::function<void()> complete, update, kill;
     };
-    std::unique_ptr<Callbacks> m_callbacks;
-    Callbacks& callbacks();
+    std::unique_ptr<Cold> m_cold;
+    Cold& cold();
+    static inline uint64_t s_kills = 0;  // main thread
     friend struct Tweens;
 };
 
@@ -161,6 +176,7 @@ public:
 
 private:
     std::vector<TweenHandle> m_tweens;
+    uint64_t m_sweptAt = 0;  // Tween::kills() at the last sweep
     World::HookId m_hook = 0;
 };
 

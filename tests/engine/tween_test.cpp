@@ -99,6 +99,45 @@ TEST_F(TweenTest, DestroyedTargetsEndTheirTweens) {
     EXPECT_FALSE(log.Contains(LogLevel::Error, "target"));
 }
 
+TEST_F(TweenTest, PausedTweensHoldAndResumeAndInstantOnesEndOnTheirFirstFrame) {
+    int updates = 0;
+    TweenHandle t = Tweens::LocalPosition(mover->transform(), {10, 0, 0}, 1.0f);
+    t->OnUpdate([&] { ++updates; });
+    Step(2, 0.25f);
+    t->Pause();
+    Step(4, 0.25f);
+    EXPECT_FLOAT_EQ(X(), 5.0f);
+    EXPECT_FALSE(t->IsPlaying());
+    t->Play();
+    Step(1, 0.25f);
+    EXPECT_FLOAT_EQ(X(), 7.5f);
+    EXPECT_EQ(updates, 3);
+    t->OnUpdate(nullptr);
+    Step(1, 0.25f);
+    EXPECT_EQ(updates, 3);
+
+    // Paused before its delay ended, it starts only once played again.
+    GameObject* other = GameObject::Create("other");
+    TweenHandle late = Tweens::LocalPosition(other->transform(), {4, 0, 0}, 1.0f);
+    late->SetDelay(0.25f).Pause();
+    Step(4, 0.25f);
+    late->Play();
+    Step(2, 0.25f);
+    EXPECT_FLOAT_EQ(other->transform()->localPosition().x, 1.0f);
+
+    // No duration: the end value and the completion on the first frame, also when looping.
+    int completed = 0;
+    for (int loops : {1, -1}) {
+        TweenHandle instant = Tweens::LocalScale(other->transform(), 3.0f, 0.0f);
+        instant->SetLoops(loops).OnComplete([&] { ++completed; });
+        Step(1, 0.25f);
+        EXPECT_FLOAT_EQ(other->transform()->localScale().x, 3.0f);
+        EXPECT_FALSE(instant->IsActive());
+        other->transform()->SetLocalScale(glm::vec3(1.0f));
+    }
+    EXPECT_EQ(completed, 2);
+}
+
 TEST_F(TweenTest, UnscaledTweensRunAtTimeScaleZero) {
     GameObject* other = GameObject::Create("other");
     Tweens::LocalPosition(mover->transform(), {10, 0, 0}, 1.0f);
