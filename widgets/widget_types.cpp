@@ -2,8 +2,10 @@
 
 #include <mutex>
 
+#include "widgets/emoji_text.h"
 #include "widgets/prefab_helper.h"
 #include "widgets/re_scroll_rect.h"
+#include "widgets/text_pic.h"
 #include "widgets/ui_diff_size_warp_content.h"
 #include "widgets/ui_group_warp_content.h"
 #include "widgets/ui_ring_wrap_content.h"
@@ -21,5 +23,7 @@ void RegisterWidgetTypes() {
         ComponentTypes::Register<PrefabHelper>("PrefabHelper");
         ComponentTypes::Register<UILevelScrollView>("UILevelScrollView");
         ComponentTypes::Register<DiffSizeContentItem>("DiffSizeContentItem");
+        ComponentTypes::Register<EmojiText>("EmojiText");
+        ComponentTypes::Register<TextPic>("TextPic");
     });
 }
