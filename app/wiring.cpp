@@ -49,6 +49,7 @@
 #include "widgets/word_filter.h"
 #include "world/camera_module.h"
 #include "world/scene_scheduler.h"
+#include "world/world_hooks.h"
 #include "world/world_types.h"
 
 
@@ -246,6 +247,7 @@ void Install() {
     };
     RegisterWidgetTypes();
     RegisterWorldTypes();
+    WorldHooks::InstallClientServices();
 
     ClientFramework::LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;
     ClientFramework::LuaManager::InstallHooks();

@@ -174,7 +174,7 @@ engine::GameObject* HeadLookCameraConfigObj::CurveRootObj() {
         }
         m_CurveRootObj = root;
     }
-    root->transform()->SetAsFirstSibling();
+    if (root->transform()->GetSiblingIndex() != 0) root->transform()->SetAsFirstSibling();
     return root;
 }
 
@@ -363,9 +363,11 @@ void HeadLookCamera::FollowTarget(float dt, bool force) {
         HeadLookCameraConfigObj* carrier = m_ConfigPlayerObj.get();
         BezierCurve* path = carrier ? carrier->curve() : nullptr;
         if (carrier) {
+            // Written only when it changes: a moved transform makes physics place every collider again.
             engine::Transform* root = carrier->CurveRootObj()->transform();
-            root->SetPosition(m_node0);
-            root->SetRotation(Quaternions::Euler({view->m_PitchAngle, view->m_YawAngle, 0.0f}));
+            glm::quat turn = Quaternions::Euler({view->m_PitchAngle, view->m_YawAngle, 0.0f});
+            if (root->position() != m_node0) root->SetPosition(m_node0);
+            if (root->rotation() != turn) root->SetRotation(turn);
             if (!goal->CurvePoints.empty()) carrier->LerpToNewCurve(goal->CurvePoints, f);
         }
         if (Patch_DistancePect < goal->m_DistancePectMin)

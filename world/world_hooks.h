@@ -1,7 +1,7 @@
 #pragma once
-// What the world folder calls in folders that are built beside it or later: the loading
-// presentation of a scene switch (UI) and the audio manager (device). The client installs each
-// at start-up; a part that is not installed answers as noted.
+// What the world calls for the loading presentation of a scene switch (UI) and the audio manager
+// (device): hooks, so that tests can watch them. The client installs the real ones at start-up
+// (InstallClientServices); a part that is not installed answers as noted.
 #include <glm/glm.hpp>
 
 #include <cstdint>
@@ -26,6 +26,8 @@ public:
 
 struct WorldHooks {
     static WorldHooks& Get();
+    // Points the hooks at the UI's loading presentation and the device's audio manager ("AudioMgr").
+    static void InstallClientServices();
 
     // A new presentation of that type with that fade time. Not installed: no screen, the switch
     // runs with nothing shown.
