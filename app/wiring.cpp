@@ -31,6 +31,7 @@
 #include "login/login_scene_ctrl.h"
 #include "login/notice_config.h"
 #include "login/role_controller.h"
+#include "login/server_time.h"
 #include "resources/asset_bundle_module.h"
 #include "net/message_manager.h"
 #include "net/net.h"
@@ -44,6 +45,7 @@
 #include "ui/message_box.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_hooks.h"
+#include "ui/world_reads.h"
 #include "ui/waiting_panel.h"
 #include "widgets/widget_types.h"
 #include "widgets/word_filter.h"
@@ -204,6 +206,9 @@ void Install() {
 
     LoginManager::InstallMessageReceivers();
     UIFramework::InstallHooks();
+    auto& reads = UIWorldReads::Get();
+    reads.isInLoading = [] { return SceneSchedulerNative::IsInLoading(); };
+    reads.serverMillis = [] { return ServerTime::GetCurTime(); };
     UIDialogs::InstallHooks();
     LoginManager::RegisterComponentTypes();
     auto& login = LoginHooks::Get();

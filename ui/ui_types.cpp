@@ -4,9 +4,11 @@
 
 #include "engine/ui/graphic.h"
 #include "ui/bubble_info.h"
+#include "ui/delay_components.h"
 #include "ui/dialog_hooks.h"
 #include "ui/event_relays.h"
 #include "ui/lua_behaviour.h"
+#include "ui/message_items.h"
 #include "ui/panel_manager.h"
 #include "ui/sorting_layer_controller.h"
 #include "ui/ui_manager.h"
@@ -37,5 +39,10 @@ void RegisterUIFrameworkTypes() {
         ComponentTypes::Register<BubbleInfo>("BubbleInfo");
         ComponentTypes::Register<AddGUIOverlayShader>("AddGUIOverlayShader");
         ComponentTypes::Register<UI_WorldText_Update>("UI_WorldText_Update");
+        ComponentTypes::Register<UI_MessageInfo_Update>("UI_MessageInfo_Update");
+        ComponentTypes::Register<UIReplaceDisplayItem>("UIReplaceDisplayItem");
+        ComponentTypes::Register<Delay>("Delay");
+        ComponentTypes::Register<DelayTimeRemove>("DelayTimeRemove");
+        ComponentTypes::Register<CountDownTimer>("CountDownTimer");
     });
 }

@@ -2,15 +2,10 @@
 
 #include <chrono>
 
-#include "engine/world.h"
 
 UIWorldReads& UIWorldReads::Get() {
     static UIWorldReads reads;
     return reads;
-}
-
-namespace {
-[[maybe_unused]] const bool g_readsReset = engine::World::AddProcessReset([] { UIWorldReads::Get() = {}; });
 }
 
 engine::Camera* UIWorldReads::CameraModuleCamera() {
