@@ -6,6 +6,7 @@
 #include "resources/asset_bundle_module.h"
 #include "resources/resource_manager.h"
 #include "ui/panel_manager.h"
+#include "ui/screen_switch.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_types.h"
 
@@ -21,6 +22,7 @@ void InstallHooks() {
         if (UIManager* ui = UIManager::GetInst()) ui->LoadUIConfig();
     };
     ClientHooks::Get().clearPanels = [] { ClientFramework::PanelManager::Clear(); };
+    ClientHooks::Get().releaseSwitchScreen = [] { UI_SwitchScreen_Update::ReleaseAll(); };
     AssetBundleModule::Hooks().getUIConfig = [](int32_t type, int32_t id) -> std::optional<std::pair<std::string, std::string>> {
         UIManager* ui = UIManager::GetInst();
         UIManager::Row row = ui ? ui->GetUIConfig(type, id) : nullptr;

@@ -10,6 +10,7 @@
 #include "ui/lua_behaviour.h"
 #include "ui/message_items.h"
 #include "ui/panel_manager.h"
+#include "ui/screen_switch.h"
 #include "ui/sorting_layer_controller.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_tools.h"
@@ -44,5 +45,8 @@ void RegisterUIFrameworkTypes() {
         ComponentTypes::Register<Delay>("Delay");
         ComponentTypes::Register<DelayTimeRemove>("DelayTimeRemove");
         ComponentTypes::Register<CountDownTimer>("CountDownTimer");
+        ComponentTypes::Register<UI_SwitchScreen_Update>("UI_SwitchScreen_Update");
+        ComponentTypes::Register<UI_MaskScreenSwitch_Update>("UI_MaskScreenSwitch_Update");
+        ComponentTypes::Register<ScreenSwitchModule>("ScreenSwitchModule");
     });
 }

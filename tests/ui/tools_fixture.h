@@ -17,8 +17,7 @@ namespace testing_support {
 class ToolsFixture : public DialogFixture {
 protected:
     void SetUp() override {
-        for (const char* b : {"ui_bubbleinfo_item", "ui_bubbleplayername_item", "ui_bubbleword_item", "ui_bubbletavrintitle_item",
-                              "ui_bubbledrawequip_item"}) {
+        for (const std::string& b : contentBundles) {
             Bundle bundle{b, {}};
             for (auto& file : std::filesystem::directory_iterator(std::filesystem::path(CLIENT_SOURCE_DIR) / "content" / "bundles" / b))
                 bundle.assets.emplace_back(file.path().filename().string(),
@@ -52,6 +51,9 @@ protected:
     }
 
     engine::Camera* mainCamera = nullptr;
+    // The content bundles packed for the test (more may be added before SetUp).
+    std::vector<std::string> contentBundles = {"ui_bubbleinfo_item", "ui_bubbleplayername_item", "ui_bubbleword_item",
+                                               "ui_bubbletavrintitle_item", "ui_bubbledrawequip_item"};
 };
 
 }  // namespace testing_support
