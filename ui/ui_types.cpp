@@ -7,10 +7,13 @@
 #include "ui/delay_components.h"
 #include "ui/dialog_hooks.h"
 #include "ui/event_relays.h"
+#include "ui/joystick.h"
 #include "ui/lua_behaviour.h"
 #include "ui/message_items.h"
 #include "ui/panel_manager.h"
+#include "ui/screen_adapter.h"
 #include "ui/screen_switch.h"
+#include "ui/small_components.h"
 #include "ui/sorting_layer_controller.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_tools.h"
@@ -48,5 +51,12 @@ void RegisterUIFrameworkTypes() {
         ComponentTypes::Register<UI_SwitchScreen_Update>("UI_SwitchScreen_Update");
         ComponentTypes::Register<UI_MaskScreenSwitch_Update>("UI_MaskScreenSwitch_Update");
         ComponentTypes::Register<ScreenSwitchModule>("ScreenSwitchModule");
+        ComponentTypes::Register<UIScreenAdapter>("UIScreenAdapter");
+        ComponentTypes::Register<UI_Joystick_Ctrl>("UI_Joystick_Ctrl");
+        ComponentTypes::Register<UI_ScrollerCtrl>("UI_ScrollerCtrl");
+        ComponentTypes::Register<UI_Item_Container>("UI_Item_Container");
+        ComponentTypes::Register<SmoothTranslateSortObj>("SmoothTranslateSortObj");
+        ComponentTypes::Register<EffectMask>("EffectMask");
+        ComponentTypes::Register<UI_TestFull_Panel>("UI_TestFull_Panel");
     });
 }
