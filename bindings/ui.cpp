@@ -1,5 +1,7 @@
 // The UI framework's script-facing classes: the panel manager, the sorting layers, the view
-// behaviour with its binding forms, and the shared click throttle.
+// behaviour with its binding forms and the shared click throttle, the UI tools, bubbles, message
+// items, delays and count-downs, the masked screen switch, blurred shots, tips, the tutorial's
+// pieces and the card row.
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +15,15 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
+#include "ui/blur_shot.h"
 #include "ui/bubble_info.h"
+#include "ui/delay_components.h"
+#include "ui/message_items.h"
+#include "ui/screen_adapter.h"
+#include "ui/screen_switch.h"
+#include "ui/small_components.h"
+#include "ui/tutorial.h"
+#include "ui/tutorial_nav.h"
 #include "ui/delay_lua_fun.h"
 #include "ui/lua_behaviour.h"
 #include "ui/panel_manager.h"
@@ -205,11 +215,144 @@ void RegisterBubbles(lua_State* L) {
                                            {"Num", BubbleInfo::BubbbleTypeEnum::Num}});
 }
 
+// Script functions kept as native actions, read back as they were set.
+struct ScriptThunk {
+    lua::LuaFunction fn;
+    void operator()() const { fn.Call(); }
+};
+std::function<void()> ScriptCall(lua::LuaFunction fn) { return fn.valid() ? std::function<void()>(ScriptThunk{std::move(fn)}) : nullptr; }
+std::function<void(engine::GameObject*)> ScriptAction(lua::LuaFunction fn) {
+    return fn.valid() ? std::function<void(engine::GameObject*)>(ScriptHook{std::move(fn)}) : nullptr;
+}
+lua::LuaFunction ScriptFunctionOf(const std::function<void()>& f) {
+    const ScriptThunk* t = f.target<ScriptThunk>();
+    return t ? t->fn : lua::LuaFunction();
+}
+lua::LuaFunction ScriptFunctionOf(const std::function<void(engine::GameObject*)>& f) {
+    const ScriptHook* t = f.target<ScriptHook>();
+    return t ? t->fn : lua::LuaFunction();
+}
+
+void RegisterTimedComponents(lua_State* L) {
+    using engine::GameObject;
+    lua::Enum<CompleteEventTypeEnum>(L, "CompleteEventTypeEnum",
+                                     {{"None", CompleteEventTypeEnum::None}, {"Hide", CompleteEventTypeEnum::Hide}, {"Destory", CompleteEventTypeEnum::Destory}});
+    lua::Class<UI_MessageInfo_Update, engine::Behaviour>(L, "UI_MessageInfo_Update")
+        .Method("SetMessageInfoText", [](UI_MessageInfo_Update& m, std::string text) { m.SetMessageInfoText(text); })
+        .Method("SetMessageInfoIcon", [](UI_MessageInfo_Update& m, int32_t type, int32_t id) { m.SetMessageInfoIcon(type, id); })
+        .Method("SetMessageTaskIcon", [](UI_MessageInfo_Update& m, int32_t type, int32_t id) { m.SetMessageTaskIcon(type, id); })
+        .Method("SetMessageHeadIcon", [](UI_MessageInfo_Update& m, int32_t id) { m.SetMessageHeadIcon(id); })
+        .Method("SetMessageButton", [](UI_MessageInfo_Update& m, int32_t id, lua::LuaFunction fn) { m.SetMessageButton(id, fn); })
+        .Method("SetCompleteFunc", [](UI_MessageInfo_Update& m, lua::LuaFunction fn) { m.SetCompleteFunc(fn); })
+        .Method("FinishEvent", [](UI_MessageInfo_Update& m) { m.FinishEvent(); })
+        .Field<&UI_MessageInfo_Update::m_Image_BG>("m_Image_BG")
+        .Field<&UI_MessageInfo_Update::m_Text>("m_Text")
+        .Field<&UI_MessageInfo_Update::m_ImageIcon>("m_ImageIcon")
+        .Field<&UI_MessageInfo_Update::m_ImageTask>("m_ImageTask")
+        .Field<&UI_MessageInfo_Update::m_ImageHead>("m_ImageHead")
+        .Field<&UI_MessageInfo_Update::m_Button>("m_Button")
+        .Field<&UI_MessageInfo_Update::m_CompleteType>("m_CompleteType")
+        .Field<&UI_MessageInfo_Update::m_luaFunc>("m_luaFunc");
+    lua::Class<UIReplaceDisplayItem, engine::Behaviour>(L, "UIReplaceDisplayItem")
+        .Method("AddOne", [](UIReplaceDisplayItem& q) { q.AddOne(); })
+        .Method("ForceHide", [](UIReplaceDisplayItem& q, GameObject* item) { q.ForceHide(item); })
+        .Field<&UIReplaceDisplayItem::MaxCount>("MaxCount")
+        .Field<&UIReplaceDisplayItem::RemainSeconds>("RemainSeconds")
+        .Field<&UIReplaceDisplayItem::MinSeconds>("MinSeconds")
+        .Field<&UIReplaceDisplayItem::Prefab>("Prefab")
+        .Property(
+            "OnShowNext", [](UIReplaceDisplayItem& q) { return ScriptFunctionOf(q.OnShowNext); },
+            [](UIReplaceDisplayItem& q, lua::LuaFunction fn) { q.OnShowNext = ScriptAction(fn); })
+        .Property(
+            "OnHide", [](UIReplaceDisplayItem& q) { return ScriptFunctionOf(q.OnHide); },
+            [](UIReplaceDisplayItem& q, lua::LuaFunction fn) { q.OnHide = ScriptAction(fn); });
+    lua::Class<DelayTimeRemove, engine::Behaviour>(L, "DelayTimeRemove")
+        .Method("SetDelayCallBack", [](DelayTimeRemove& d, float s, lua::LuaFunction fn) { d.SetDelayCallBack(s, ScriptCall(fn)); })
+        .Method("SetDelayCallBackById",
+                [](DelayTimeRemove& d, float s, lua::LuaFunction fn, int32_t id) { d.SetDelayCallBackById(s, ScriptCall(fn), id); })
+        .Property(
+            "Func", [](DelayTimeRemove& d) { return ScriptFunctionOf(d.Func); }, [](DelayTimeRemove& d, lua::LuaFunction fn) { d.Func = ScriptCall(fn); });
+    lua::Class<CountDownTimer, engine::Behaviour>(L, "CountDownTimer")
+        .Method("StartTimer", [](CountDownTimer& c, int32_t t, int32_t p) { c.StartTimer(t, p); })
+        .Method("SetTime", [](CountDownTimer& c, int32_t t) { c.SetTime(t); })
+        .Method("GetSavedTime", [](CountDownTimer& c) { return c.GetSavedTime(); })
+        .Method("PauseTimer", [](CountDownTimer& c) { c.PauseTimer(); })
+        .Method("SetSelf", [](CountDownTimer& c, lua::LuaTable t) { c.SetSelf(t); })
+        .Field<&CountDownTimer::OnTimerFinished>("OnTimerFinished")
+        .Field<&CountDownTimer::OnTimerProgressUpdated>("OnTimerProgressUpdated");
+    lua::Class<UI_MaskScreenSwitch_Update, engine::Behaviour>(L, "UI_MaskScreenSwitch_Update")
+        .Property(
+            "Step", [](UI_MaskScreenSwitch_Update& m) { return m.Step(); }, [](UI_MaskScreenSwitch_Update& m, float v) { m.SetStep(v); })
+        .Method("TryPlay", [](UI_MaskScreenSwitch_Update& m, lua::LuaFunction fn) { m.TryPlay(ScriptCall(fn)); })
+        .Method("MakeTextureTransparent", [](UI_MaskScreenSwitch_Update& m) { m.MakeTextureTransparent(); })
+        .Field<&UI_MaskScreenSwitch_Update::m_ImageMask>("m_ImageMask");
+    lua::Class<BlurShotManager>(L, "BlurShotManager")
+        .StaticProperty("Instance", [] { return BlurShotManager::Instance(); })
+        .Overload(
+            "Snapshot", [](BlurShotManager& b) { b.Snapshot(); },
+            [](BlurShotManager& b, int32_t down, float spread, int32_t iterations) { b.Snapshot({down, spread, iterations}); })
+        .Method("Mount", [](BlurShotManager& b, GameObject* target, float z) { b.Mount(target, z); })
+        .Overload(
+            "Remove", [](BlurShotManager& b) { b.Remove(); }, [](BlurShotManager& b, bool all) { b.Remove(all); })
+        .StaticOverload(
+            "Lua_Snapshot", [] { BlurShotManager::Lua_Snapshot(); },
+            [](int32_t down, float spread, int32_t iterations) { BlurShotManager::Lua_Snapshot(down, spread, iterations); })
+        .Static("Lua_Mount", [](GameObject* target, float z) { BlurShotManager::Lua_Mount(target, z); })
+        .Static("Lua_Remove", [] { BlurShotManager::Lua_Remove(); });
+}
+
+void RegisterGuidance(lua_State* L) {
+    using engine::GameObject;
+    lua::Class<UIScreenAdapter, engine::Behaviour>(L, "UIScreenAdapter")
+        .Method("AdaptScreen", [](UIScreenAdapter& a, GameObject* refer) { a.AdaptScreen(refer); });
+    lua::Enum<ElementSide>(L, "ElementSide",
+                           {{"Top", ElementSide::Top}, {"RightTop", ElementSide::RightTop}, {"Right", ElementSide::Right},
+                            {"RightBottom", ElementSide::RightBottom}, {"Bottom", ElementSide::Bottom}, {"LeftBottom", ElementSide::LeftBottom},
+                            {"Left", ElementSide::Left}, {"LeftTop", ElementSide::LeftTop}});
+    lua::Class<TutorialHelper, engine::Behaviour>(L, "TutorialHelper")
+        .Method("FindGameObject",
+                [](TutorialHelper& h, std::string path, float wait, float timeOut, bool ignoreActive) { h.FindGameObject(path, wait, timeOut, ignoreActive); })
+        .Method("SetTarget", [](TutorialHelper& h, engine::RectTransform* t, bool hollow) { h.SetTarget(t, hollow); })
+        .Method("ArrowFollow", [](TutorialHelper& h, ElementSide side) { h.ArrowFollow(side); })
+        .Method("ReleaseFollow", [](TutorialHelper& h) { h.ReleaseFollow(); })
+        .Method("ForwardEvent", [](TutorialHelper& h, GameObject* go) { h.ForwardEvent(go); })
+        .Method("Wait", [](TutorialHelper& h, float s, lua::LuaFunction fn) { h.Wait(s, fn); })
+        .Method("CoypBatch",
+                [](TutorialHelper& h, std::optional<std::vector<std::string>> paths, engine::Transform* parent) {
+                    h.CoypBatch(paths ? &*paths : nullptr, parent);
+                })
+        .Field<&TutorialHelper::FindAction>("FindAction")
+        .Field<&TutorialHelper::AnyClickAction>("AnyClickAction")
+        .Field<&TutorialHelper::EventAction>("EventAction");
+    lua::Class<HollowOutMask, engine::MaskableGraphic>(L, "HollowOutMask")
+        .Method("SetTarget", [](HollowOutMask& m, engine::RectTransform* t) { m.SetTarget(t); })
+        .Field<&HollowOutMask::IsHollowEvent>("IsHollowEvent");
+    lua::Class<TutorialLookAt, engine::Behaviour>(L, "TutorialLookAt")
+        .Method("LookAt", [](TutorialLookAt& l, std::string path) { l.LookAt(path); })
+        .Method("StopLookAt", [](TutorialLookAt& l) { l.StopLookAt(); })
+        .Method("ResetTransform", [](TutorialLookAt& l) { l.ResetTransform(); })
+        .Field<&TutorialLookAt::Target>("Target");
+    lua::Class<HighLightHelper, engine::Behaviour>(L, "HighLightHelper").Field<&HighLightHelper::highlight_obj>("highlight_obj");
+    lua::Class<TutorialNav, engine::Behaviour>(L, "TutorialNav")
+        .StaticProperty("Instance", [] { return TutorialNav::Instance(); })
+        .Overload(
+            "SetTarget", [](TutorialNav& n, std::string prefab, std::string path) { n.SetTarget(prefab, path); },
+            [](TutorialNav& n, std::string prefab, engine::Transform* t) { n.SetTarget(prefab, t); })
+        .Method("Hide", [](TutorialNav& n) { n.Hide(); })
+        .Field<&TutorialNav::Distance>("Distance")
+        .Field<&TutorialNav::ArrowHeight>("ArrowHeight")
+        .Field<&TutorialNav::_target>("_target");
+    lua::Class<SmoothTranslateSortObj, engine::Behaviour>(L, "SmoothTranslateSortObj")
+        .Method("SmoothTranslateSort", [](SmoothTranslateSortObj& s, bool immediate) { s.SmoothTranslateSort(immediate); });
+}
+
 }  // namespace
 
 void RegisterUI(lua_State* L) {
     RegisterUITools(L);
     RegisterBubbles(L);
+    RegisterTimedComponents(L);
+    RegisterGuidance(L);
     lua::Class<PanelManager, Manager>(L, "ClientFramework.PanelManager")
         .StaticOverload(
             "GetInst", [] { return PanelManager::GetInst(); }, [](engine::GameObject* root) { return PanelManager::GetInst(root); })

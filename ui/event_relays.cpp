@@ -64,7 +64,8 @@ void EventForward::OnPointerClick(engine::PointerEventData& e) {
 }
 
 void EventForward::DoSuccess() {
-    if (SuccessAction) SuccessAction();
+    // A copy runs: the handler may replace or clear itself.
+    if (auto action = SuccessAction) action();
 }
 
 void EventForward::Deserialize(const nlohmann::json& fields) {

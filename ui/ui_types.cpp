@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/ui/graphic.h"
+#include "ui/blur_shot.h"
 #include "ui/bubble_info.h"
 #include "ui/delay_components.h"
 #include "ui/dialog_hooks.h"
@@ -15,6 +16,8 @@
 #include "ui/screen_switch.h"
 #include "ui/small_components.h"
 #include "ui/sorting_layer_controller.h"
+#include "ui/tutorial.h"
+#include "ui/tutorial_nav.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_tools.h"
 
@@ -58,5 +61,11 @@ void RegisterUIFrameworkTypes() {
         ComponentTypes::Register<SmoothTranslateSortObj>("SmoothTranslateSortObj");
         ComponentTypes::Register<EffectMask>("EffectMask");
         ComponentTypes::Register<UI_TestFull_Panel>("UI_TestFull_Panel");
+        ComponentTypes::Register<HollowOutMask>("HollowOutMask");
+        ComponentTypes::Register<TutorialHelper>("TutorialHelper");
+        ComponentTypes::Register<TutorialLookAt>("TutorialLookAt");
+        ComponentTypes::Register<HighLightHelper>("HighLightHelper");
+        ComponentTypes::Register<TutorialNav>("TutorialNav");
+        ComponentTypes::Register<BlurShotHolder>("BlurShotHolder");
     });
 }
