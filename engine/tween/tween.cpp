@@ -287,11 +287,14 @@ void AccessorTween<Color>::Apply(float f, int) {
     if (m_set) m_set(Mix(m_start, m_end, f));
 }
 
-// Transform shortcuts without function objects in the way.
+// Transform shortcuts without function objects in the way, one class per kind so each applies
+// without a branch on the kind.
+enum class TransformKind { Position, LocalPosition, LocalScale };
+
+template <TransformKind K>
 class TransformTween : public Tween {
 public:
-    enum class Kind { Position, LocalPosition, LocalScale };
-    TransformTween(Transform* t, Kind kind, glm::vec3 end, float duration) : m_t(t), m_kind(kind), m_end(end) {
+    TransformTween(Transform* t, glm::vec3 end, float duration) : m_t(t), m_end(end) {
         // The tween is bound to t: it is killed before it could write to t once t is gone.
         m_duration = duration;
         SetTarget(t);
@@ -300,21 +303,20 @@ public:
 protected:
     void Begin() override {
         Transform* t = m_t;
-        m_start = m_kind == Kind::Position ? t->position() : m_kind == Kind::LocalPosition ? t->localPosition() : t->localScale();
+        if constexpr (K == TransformKind::Position) m_start = t->position();
+        else if constexpr (K == TransformKind::LocalPosition) m_start = t->localPosition();
+        else m_start = t->localScale();
     }
     void Apply(float f, int loop) override {
-        Transform* t = m_t;
-        glm::vec3 v = Mix(m_start, m_end, f) + (m_loopType == LoopType::Incremental ? Step(m_start, m_end, loop) : glm::vec3(0.0f));
-        switch (m_kind) {
-        case Kind::Position: t->SetPosition(v); break;
-        case Kind::LocalPosition: t->SetLocalPosition(v); break;
-        case Kind::LocalScale: t->SetLocalScale(v); break;
-        }
+        glm::vec3 v = Mix(m_start, m_end, f);
+        if (loop != 0 && m_loopType == LoopType::Incremental) v += Step(m_start, m_end, loop);
+        if constexpr (K == TransformKind::Position) m_t->SetPosition(v);
+        else if constexpr (K == TransformKind::LocalPosition) m_t->SetLocalPosition(v);
+        else m_t->SetLocalScale(v);
     }
 
 private:
     Transform* m_t;
-    Kind m_kind;
     glm::vec3 m_start{0.0f}, m_end;
 };
 
@@ -430,11 +432,11 @@ TweenHandle Tweens::Float(float from, float to, float duration, std::function<vo
 
 TweenHandle Tweens::Position(Transform* t, glm::vec3 to, float duration) {
     if (!t) return Refuse("a position tween");
-    return Add(std::make_shared<TransformTween>(t, TransformTween::Kind::Position, to, duration));
+    return Add(std::make_shared<TransformTween<TransformKind::Position>>(t, to, duration));
 }
 TweenHandle Tweens::LocalPosition(Transform* t, glm::vec3 to, float duration) {
     if (!t) return Refuse("a local position tween");
-    return Add(std::make_shared<TransformTween>(t, TransformTween::Kind::LocalPosition, to, duration));
+    return Add(std::make_shared<TransformTween<TransformKind::LocalPosition>>(t, to, duration));
 }
 TweenHandle Tweens::Rotation(Transform* t, glm::quat to, float duration) {
     if (!t) return Refuse("a rotation tween");
@@ -445,7 +447,7 @@ TweenHandle Tweens::Rotation(Transform* t, glm::vec3 eulerDegrees, float duratio
 }
 TweenHandle Tweens::LocalScale(Transform* t, glm::vec3 to, float duration) {
     if (!t) return Refuse("a scale tween");
-    return Add(std::make_shared<TransformTween>(t, TransformTween::Kind::LocalScale, to, duration));
+    return Add(std::make_shared<TransformTween<TransformKind::LocalScale>>(t, to, duration));
 }
 TweenHandle Tweens::LocalScale(Transform* t, float to, float duration) { return LocalScale(t, glm::vec3(to), duration); }
 TweenHandle Tweens::AnchoredPosition(RectTransform* t, glm::vec2 to, float duration) {
