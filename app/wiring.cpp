@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "battle/velt_actor_ctrl.h"
 #include "battle/velt_battle_engine.h"
 #include "bindings/bindings.h"
 #include "core/lua_manager.h"
@@ -114,7 +115,14 @@ void Install() {
         return LanguageService::Instance().Find(TextType(type), id);
     };
     ClientFramework::IScriptSource::SetInstance(&ClientFramework::ResourceManager::ScriptSource());
-    GameBase::PoolCtrl::BattlePaused() = [] { return VeltBattleEngine::IsPause; };
+    ClientFramework::ResourceManager::ActorMaker() = [](engine::GameObject* go, GameBase::ReleaseFunc release, int32_t formation,
+                                                        int32_t force) -> GameBase::PoolCtrl* {
+        auto* actor = go->GetComponent<VeltActorCtrl>();
+        if (!actor) actor = go->AddComponent<VeltActorCtrl>();
+        actor->SetReleaseFunc(std::move(release));
+        actor->Initialize(formation, force);
+        return actor;
+    };
     h.isInGame = [] { return LoginManager::Instance() && LoginManager::Instance()->IsInGame(); };
     h.logout = [] {
         if (auto* login = LoginManager::Instance()) login->Logout();

@@ -1,12 +1,61 @@
 #pragma once
-// The battle presentation's persistent roots and its pause flag.
+// The static entry of the battle presentation: the three persistent roots that battle pools
+// live under (actors, skill timelines and their effects, free effects), pooled effects, the
+// global pause and stop events that every playing timeline follows, the local player's side
+// and the playing of pooled skill timelines.
+#include <cstdint>
+#include <string>
+
+#include "battle/battle_event.h"
 #include "engine/object.h"
+
+namespace GameBase {
+class PoolCtrl;
+class PoolModule;
+}  // namespace GameBase
+class TimelineModule;
+class VeltCmtTimeLineCtrl;
+
+enum class PlayTimeLineMode : int32_t { DEFAULT_MODE = 0, DUNGEON_MODE = 1 };
+enum class CameraAnimMode : int32_t { PLAY = 0, RANDOM = 1, SKIP = 2 };
 
 class VeltBattleEngine {
 public:
+    using PauseEvent = BattleEvent<bool>;
+    using StopEvent = BattleEvent<>;
+
+    // Each root is the active object of that name in the loaded scenes (a scene's own one goes
+    // with its scene), else a new empty one kept across scene loads; cached until destroyed.
     static engine::GameObject* GetActorRoot();
     static engine::GameObject* GetSkillRoot();
-    static engine::GameObject* GetParticleSystemRoot();
+    static engine::GameObject* GetPSRoot();
+
+    // One pooled effect of the template, placed at the node (the effect root when none), its
+    // particle systems playing; given back after releaseSeconds (0: its owner releases it),
+    // a countdown that stands still during the battle pause when allowPause is set.
+    static GameBase::PoolCtrl* CreateEffect(const std::string& name, engine::GameObject* posNode = nullptr, bool follow = false,
+                                            float releaseSeconds = 15.0f, bool allowPause = false,
+                                            engine::GameObject* prefab = nullptr);
+    static GameBase::PoolCtrl* PlayEffectOnPosition(const std::string& name, float x, float y, float z, float releaseSeconds = 15.0f);
+
     static void Pause(bool pause);
+    static void StopAllTimeLine();
+    // Stops every timeline, then clears every pool at once.
+    static void Clear();
+    // Stops every timeline, then gives every pooled instance back; the pools stay.
+    static void Release();
+
+    // Spawns a pooled timeline under the skill root and starts it on the owner (and target).
+    static VeltCmtTimeLineCtrl* PlayTimeLine(const std::string& name, engine::GameObject* owner, engine::GameObject* target,
+                                             PlayTimeLineMode mode, bool playFromLoopStart = false,
+                                             CameraAnimMode cameraMode = CameraAnimMode::PLAY);
+
+    // The game modules the battle works with; none before start-up made them.
+    static GameBase::PoolModule* Pools();
+    static TimelineModule* Timelines();
+
     static bool IsPause;
+    static PauseEvent OnPause;
+    static StopEvent OnStop;
+    static int32_t PlayerForce;
 };

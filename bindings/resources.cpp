@@ -10,7 +10,6 @@
 #include "resources/language_service.h"
 #include "resources/pool_module.h"
 #include "resources/resource_manager.h"
-#include "resources/velt_actor_ctrl.h"
 
 namespace Bindings {
 
@@ -114,9 +113,6 @@ void RegisterResources(lua_State* L) {
         .Method("Initialize", [](PoolCtrl& c, bool allowPause) { c.Initialize(allowPause); })
         .Overload(
             "Release", [](PoolCtrl& c) { c.Release(); }, [](PoolCtrl& c, float delay) { c.Release(delay); });
-    lua::Class<VeltActorCtrl, PoolCtrl>(L, "VeltActorCtrl")
-        .Method<&VeltActorCtrl::FormationId>("FormationId")
-        .Method<&VeltActorCtrl::ForceId>("ForceId");
 
     lua::Class<ResourceManager, engine::Behaviour>(L, "ClientFramework.ResourceManager")
         .Static<&ResourceManager::CloseCallBack>("CloseCallBack")

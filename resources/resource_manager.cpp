@@ -11,7 +11,6 @@
 #include "engine/assets/asset_types.h"
 #include "engine/log.h"
 #include "resources/asset_bundle_module.h"
-#include "resources/velt_actor_ctrl.h"
 
 namespace ClientFramework {
 
@@ -259,21 +258,28 @@ int32_t ResourceManager::LoadPrefabAsyncAndCreatePool(const std::string& name, C
     return id;
 }
 
-VeltActorCtrl* ResourceManager::SetUpActor(engine::GameObject* instance, GameBase::GameObjectPool* pool, int32_t formationId,
-                                           int32_t forceId, int32_t modelScale) {
-    float scale = float(modelScale) / 100.0f;
-    instance->transform()->SetLocalScale(glm::vec3(scale));
-    auto* actor = instance->GetComponent<VeltActorCtrl>();
-    if (!actor) actor = instance->AddComponent<VeltActorCtrl>();
-    engine::Ref<GameBase::GameObjectPool> handle(pool);
-    actor->SetReleaseFunc([handle](engine::GameObject* go) {
-        if (handle) handle->UnSpawn(go);
-    });
-    actor->Initialize(formationId, forceId);
-    return actor;
+ResourceManager::ActorSetUp& ResourceManager::ActorMaker() {
+    static ActorSetUp maker;
+    return maker;
 }
 
-VeltActorCtrl* ResourceManager::LoadPrefabSyncAndCreateActorCtrl(int32_t formationId, int32_t forceId, float x, float y, float z,
+GameBase::PoolCtrl* ResourceManager::SetUpActor(engine::GameObject* instance, GameBase::GameObjectPool* pool, int32_t formationId,
+                                                int32_t forceId, int32_t modelScale) {
+    float scale = float(modelScale) / 100.0f;
+    instance->transform()->SetLocalScale(glm::vec3(scale));
+    engine::Ref<GameBase::GameObjectPool> handle(pool);
+    GameBase::ReleaseFunc release = [handle](engine::GameObject* go) {
+        if (handle) handle->UnSpawn(go);
+    };
+    if (!ActorMaker()) {
+        engine::Log::Error("[CreateActor]no actor maker installed");
+        pool->UnSpawn(instance);
+        return nullptr;
+    }
+    return ActorMaker()(instance, std::move(release), formationId, forceId);
+}
+
+GameBase::PoolCtrl* ResourceManager::LoadPrefabSyncAndCreateActorCtrl(int32_t formationId, int32_t forceId, float x, float y, float z,
                                                                  float dirX, float dirY, const std::string& name, int32_t modelScale) {
     Pose pose = MakePose(x, y, z, dirX, dirY);
     GameBase::PoolModule* pools = GameBase::PoolModule::GetInst();
@@ -304,7 +310,7 @@ int32_t ResourceManager::LoadPrefabAsyncAndCreateActorCtrl(int32_t formationId, 
                 engine::Log::Error("CreateActor Spawn failed:" + name);
                 return;
             }
-            VeltActorCtrl* actor = SetUpActor(instance, pool, formationId, forceId, modelScale);
+            GameBase::PoolCtrl* actor = SetUpActor(instance, pool, formationId, forceId, modelScale);
             if (callback) callback(actor);
             return;
         }

@@ -25,7 +25,6 @@
 #include "engine/object.h"
 #include "resources/pool_module.h"
 
-class VeltActorCtrl;
 
 namespace ClientFramework {
 
@@ -88,7 +87,13 @@ public:
     static void ReleaseResource(const std::string& name);
     static int32_t LoadPrefabAsyncAndCreatePool(const std::string& name, CallBack callback);
     static int32_t LoadPrefabAsyncAndCreatePool(const std::string& name, CallBack callback, PoolRootType rootType, bool cache);
-    static VeltActorCtrl* LoadPrefabSyncAndCreateActorCtrl(int32_t formationId, int32_t forceId, float x, float y, float z, float dirX,
+    // Makes a spawned template instance a battle actor: takes or adds its actor component, gives
+    // it the release function and initialises it with its slot and side. The battle installs it
+    // at start-up; without it no actor is made (logged).
+    using ActorSetUp = std::function<GameBase::PoolCtrl*(engine::GameObject* instance, GameBase::ReleaseFunc release,
+                                                         int32_t formationId, int32_t forceId)>;
+    static ActorSetUp& ActorMaker();
+    static GameBase::PoolCtrl* LoadPrefabSyncAndCreateActorCtrl(int32_t formationId, int32_t forceId, float x, float y, float z, float dirX,
                                                            float dirY, const std::string& name, int32_t modelScale);
     static int32_t LoadPrefabAsyncAndCreateActorCtrl(int32_t formationId, int32_t forceId, float x, float y, float z, float dirX,
                                                      float dirY, const std::string& name, int32_t modelScale, CallBack callback);
@@ -155,7 +160,7 @@ private:
     static void RequestTemplate(const std::string& name, int32_t id, bool counted);
     static void GiveBackRootHold(const std::string& name);
     static void GiveBackRecordHold(const std::string& name);
-    static VeltActorCtrl* SetUpActor(engine::GameObject* instance, GameBase::GameObjectPool* pool, int32_t formationId, int32_t forceId,
+    static GameBase::PoolCtrl* SetUpActor(engine::GameObject* instance, GameBase::GameObjectPool* pool, int32_t formationId, int32_t forceId,
                                      int32_t modelScale);
     static std::vector<engine::Object*> LoadAllLocal(const std::string& path, const engine::AssetType* type);
 

@@ -4,15 +4,35 @@
 
 #include "core/debug_log.h"
 #include "core/util.h"
-#include "resources/velt_actor_ctrl.h"
 #include "tests/resources/resource_fixture.h"
 
 namespace {
 
 using ClientFramework::ResourceManager;
 
+// Stands in for the battle's actor: a pooled instance that keeps the ids it was given.
+struct ActorStandIn : GameBase::PoolCtrl {
+    int32_t formationId = 0, forceId = 0;
+};
+
 class ResourceManagerTest : public testing_support::ResourceFixture {
 protected:
+    void SetUp() override {
+        ResourceFixture::SetUp();
+        ResourceManager::ActorMaker() = [](engine::GameObject* go, GameBase::ReleaseFunc release, int32_t formation, int32_t force) {
+            auto* actor = go->GetComponent<ActorStandIn>();
+            if (!actor) actor = go->AddComponent<ActorStandIn>();
+            actor->SetReleaseFunc(std::move(release));
+            actor->Initialize(false);
+            actor->formationId = formation;
+            actor->forceId = force;
+            return actor;
+        };
+    }
+    void TearDown() override {
+        ResourceManager::ActorMaker() = nullptr;
+        ResourceFixture::TearDown();
+    }
     AssetBundleModule& StartHeroes() {
         return Start({{"hero", {{"Hero.prefab", Template("Hero")}}},
                       {"ui_bag_panel", {{"UI_Bag_Panel.prefab", Template("UI_Bag_Panel")}}},
@@ -140,13 +160,13 @@ TEST_F(ResourceManagerTest, LastReleaseOfAPooledNameClearsThePool) {
 
 TEST_F(ResourceManagerTest, AsynchronousActorIsPlacedScaledAndInitialised) {
     StartHeroes();
-    VeltActorCtrl* actor = nullptr;
+    ActorStandIn* actor = nullptr;
     ResourceManager::LoadPrefabAsyncAndCreateActorCtrl(7, 2, 1, 2, 3, 1, 0, "Hero", 150,
-                                                       [&](engine::Object* o) { actor = dynamic_cast<VeltActorCtrl*>(o); });
+                                                       [&](engine::Object* o) { actor = dynamic_cast<ActorStandIn*>(o); });
     StepUntilIdle();
     ASSERT_NE(actor, nullptr);
-    EXPECT_EQ(actor->FormationId(), 7);
-    EXPECT_EQ(actor->ForceId(), 2);
+    EXPECT_EQ(actor->formationId, 7);
+    EXPECT_EQ(actor->forceId, 2);
     EXPECT_TRUE(actor->IsInitialized());
     EXPECT_FALSE(actor->AllowPause);
     EXPECT_EQ(actor->transform()->localScale(), glm::vec3(1.5f));
@@ -155,9 +175,6 @@ TEST_F(ResourceManagerTest, AsynchronousActorIsPlacedScaledAndInitialised) {
     EXPECT_NEAR(forward.z, 0.0f, 1e-5f);
     EXPECT_NEAR(actor->transform()->position().y, 2.0f, 1e-5f);
     EXPECT_EQ(actor->transform()->parent(), actorRoot->transform());
-    EXPECT_NE(actor->GetRoot(RootType::ROOT_BUFF), nullptr);
-    EXPECT_EQ(actor->GetRoot(RootType::NAME_01), nullptr);
-    EXPECT_TRUE(log.Contains("[GetRoot]no this node On Actor:"));
 
     actor->Release();  // back into its pool
     EXPECT_EQ(pools->GetPool("Hero")->GetAvailableCount(), pools->GetPool("Hero")->GetAllCount());
@@ -204,10 +221,10 @@ TEST_F(ResourceManagerTest, SynchronousActorFromAnExistingPool) {
     ResourceManager::LoadPrefabAsyncAndCreatePool("Hero", nullptr, PoolRootType::ACTOR, false);
     StepUntilIdle();
     log.Clear();
-    VeltActorCtrl* actor = ResourceManager::LoadPrefabSyncAndCreateActorCtrl(3, 4, 5, 0, 0, 0, 1, "Hero", 50);
+    auto* actor = dynamic_cast<ActorStandIn*>(ResourceManager::LoadPrefabSyncAndCreateActorCtrl(3, 4, 5, 0, 0, 0, 1, "Hero", 50));
     ASSERT_NE(actor, nullptr);
     EXPECT_FALSE(log.Contains("pool not exist"));
-    EXPECT_EQ(actor->FormationId(), 3);
+    EXPECT_EQ(actor->formationId, 3);
     EXPECT_EQ(actor->transform()->localScale(), glm::vec3(0.5f));
     EXPECT_EQ(ResourceManager::PreloadDict().at("Hero").count, 1);  // no use counted
 }
