@@ -72,7 +72,8 @@ struct AnimPlayRule {
 };
 const AnimPlayRule& AnimRule(AnimType type);
 
-class AnimationCtrl {
+// An engine object only so that a script's handle reads as absent once its actor is gone.
+class AnimationCtrl : public engine::Object {
 public:
     explicit AnimationCtrl(VeltActorCtrl& actor);
 

@@ -16,6 +16,7 @@ void RegisterAll(lua_State* L) {
     RegisterLogin(L);
     RegisterDevice(L);
     RegisterWorld(L);
+    RegisterBattle(L);
 }
 
 }  // namespace Bindings

@@ -11,8 +11,9 @@
 #include "core/facade.h"
 #include "core/game_manager.h"
 #include "core/timeline_module.h"
+#include "device/audio_manager.h"
 #include "resources/pool_module.h"
-#include "tests/support/world_fixture.h"
+#include "tests/resources/resource_fixture.h"
 
 namespace battle_test {
 
@@ -46,10 +47,16 @@ public:
     void Play() override { throw std::runtime_error("no such slot"); }
 };
 
-class BattleFixture : public testing_support::WorldFixture {
+class BattleFixture : public testing_support::ResourceFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
+        ResourceFixture::SetUp();
+        // The battle's own roots, as at run time.
+        engine::DestroyImmediate(actorRoot);
+        engine::DestroyImmediate(skillRoot);
+        actorRoot = skillRoot = nullptr;
+        AssetBundleModule::Hooks().actorRoot = [] { return VeltBattleEngine::GetActorRoot(); };
+        AssetBundleModule::Hooks().skillRoot = [] { return VeltBattleEngine::GetSkillRoot(); };
         static const bool registered = [] {
             VeltCmtBase::RegisterCommand<RecordingCommand>("RecordingCommand");
             VeltCmtBase::RegisterCommand<FailingCommand>("FailingCommand");
@@ -70,11 +77,17 @@ protected:
     void TearDown() override {
         RecordingCommand::journal = nullptr;
         AppFacade::Shutdown();
-        world.reset();
         ClientFramework::GameManager::ModuleMakers().clear();
-        WorldFixture::TearDown();
+        ResourceFixture::TearDown();
     }
     GameBase::PoolModule& Pools() { return *VeltBattleEngine::Pools(); }
+    // The audio manager over a sound table without rows.
+    void StartAudio() {
+        Start({{"lua_config_ui", {{"AudioConfig.json.bytes", R"({"id": []})"}}}});
+        AssetBundleModule::GetInst()->LoadAssetBundleAsync("lua_config_ui", "", LoadedABType::RESIDENT, nullptr);
+        StepUntilIdle();
+        AppFacade::Instance().AddManager<AudioManager>(ManagerName::AudioMgr)->Init();
+    }
     TimelineModule& Timelines() { return *VeltBattleEngine::Timelines(); }
 
     // An inactive template object (what a bundle's template is to a pool).
