@@ -15,7 +15,6 @@
 #include "engine/ui/text.h"
 #include "engine/world.h"
 #include "resources/resource_manager.h"
-#include "resources/velt_actor_ctrl.h"
 #include "ui/ui_tools.h"
 #include "ui/world_reads.h"
 
@@ -403,11 +402,7 @@ void BubbleInfo::UpdateUI() {
     if (!cam || !engine::Camera::main()) return;
     if (m_headMarkRequested) {
         m_headMarkRequested = false;
-        if (VeltActorCtrl* actor = UIWorldReads::DollActor(m_dollCtrl.get(), gameObject())) {
-            engine::GameObject* mark = actor->GetRoot(RootType::ROOT_BUFF);
-            if (!mark) mark = actor->GetRoot(RootType::NAME_01);
-            if (mark) m_customTrans = mark->transform();
-        }
+        if (engine::GameObject* mark = UIWorldReads::DollHeadMark(m_dollCtrl.get(), gameObject())) m_customTrans = mark->transform();
     }
     engine::Transform* target = m_customTrans ? m_customTrans.get() : transform();
     CheckMainCameraCanView();

@@ -13,8 +13,8 @@ engine::Camera* UIWorldReads::CameraModuleCamera() {
     return f ? f() : nullptr;
 }
 
-VeltActorCtrl* UIWorldReads::DollActor(engine::Component* doll, engine::GameObject* node) {
-    auto& f = Get().dollActor;
+engine::GameObject* UIWorldReads::DollHeadMark(engine::Component* doll, engine::GameObject* node) {
+    auto& f = Get().dollHeadMark;
     return f ? f(doll, node) : nullptr;
 }
 

@@ -12,16 +12,15 @@ class Component;
 class GameObject;
 class NavMeshAgent;
 }  // namespace engine
-class VeltActorCtrl;
 
 struct UIWorldReads {
     static UIWorldReads& Get();
 
     // CameraModule.GetCamera: the camera the camera module owns.
     std::function<engine::Camera*()> cameraModuleCamera;
-    // The actor of a doll (DollControl.ActorCtrl): the given doll component, else the one on
-    // the node.
-    std::function<VeltActorCtrl*(engine::Component* doll, engine::GameObject* node)> dollActor;
+    // The head mark of a doll's actor (DollControl.ActorCtrl: the given doll component, else the
+    // one on the node): its "RootBuff" node, else its "Name_01" node.
+    std::function<engine::GameObject*(engine::Component* doll, engine::GameObject* node)> dollHeadMark;
     // SceneSchedulerNative.IsInLoading.
     std::function<bool()> isInLoading;
     // The town's own player's navigation agent, when the town has an own player whose model has
@@ -32,7 +31,7 @@ struct UIWorldReads {
 
     // The answers, with the fallbacks.
     static engine::Camera* CameraModuleCamera();
-    static VeltActorCtrl* DollActor(engine::Component* doll, engine::GameObject* node);
+    static engine::GameObject* DollHeadMark(engine::Component* doll, engine::GameObject* node);
     static bool IsInLoading();
     static engine::NavMeshAgent* TownPlayerAgent();
     static uint64_t ServerSeconds() { return ServerMillis() / 1000; }
