@@ -25,6 +25,7 @@
 #include "engine/render/capture.h"
 #include "engine/ui/canvas.h"
 #include "engine/world.h"
+#include "launch/launch_hooks.h"
 #include "launch/resource_update_module.h"
 #include "resources/asset_bundle_module.h"
 #include "resources/resource_manager.h"
@@ -146,9 +147,9 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
     auto& clientHooks = ClientHooks::Get();
     clientHooks.luaStartFailed = [&start](const std::string& why) { start.Fail(kExitScripts, "the scripts did not start", why); };
 
-    // Until the launch flow exists the client does what its update screen would: load the
-    // resources through the bundle start-up, then create the host object "GameManager".
-    bool hostMade = false;
+    // A packaged client starts in the launcher scene; the development forms (loose scripts, a
+    // package without bundles, --start package) make the host object themselves.
+    bool hostMade = false, loginPending = false;
     std::function<void()> loadAfterStep;
     auto makeHost = [&] {
         hostMade = true;
@@ -174,14 +175,18 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
                    !problem.empty()) {
             // The content starts from this manifest: unreadable, nothing could ever load.
             start.Fail(kExitContent, "the content cannot start: its manifest cannot be read", problem);
-        } else {
-            // The update component that the launch flow would have made: once it has read the
-            // identity and the bundle mode (its start, next frame) the bundles are loaded.
-            // the login scene the update component opens its screen in (an empty one until the
-            // login flow brings its own)
-            if (!engine::SceneManager::IsRegistered("Scenes_Login")) engine::SceneManager::Register("Scenes_Login", [](engine::Scene&) {});
+        } else if (options.startFromPackage) {
+            // What the update check ends with on its file-check path, without asking the file
+            // server: the update component reads the identity and the bundle mode (its start,
+            // next frame), then the bundles are loaded and the host object made.
+            // No update screen either: the login panel opens once the login manager is there.
+            LaunchHooks::Get().openLocalPanel = nullptr;
             engine::GameObject::Create("ResourceUpdate")->AddComponent<ResourceUpdateModule>();
             loadAfterStep = [resources, createHost] { resources->LoadResource(createHost); };
+            loginPending = true;
+        } else {
+            // The launcher: logo, update check against the file server, then the host object.
+            engine::SceneManager::LoadScene("Scenes_Launcher");
         }
     };
 
@@ -217,6 +222,10 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
         if (changes) changes->AfterFrame(dt);
         stop.FrameEnded();
         if (loadAfterStep) std::exchange(loadAfterStep, nullptr)();
+        if (auto& launch = LaunchHooks::Get(); loginPending && launch.loginManagerExists && launch.loginManagerExists()) {
+            loginPending = false;
+            if (launch.showLoginPanel) launch.showLoginPanel();
+        }
         ++frames;
         elapsed += dt;
         start.TakeFirstError();

@@ -58,6 +58,8 @@ std::string ClientUsage() {
            "  --device DIR        the phone's persistent storage (created when missing)\n"
            "  --package DIR       the application package (StreamingAssets/, Resources/)\n"
            "  --scripts DIR       run scripts from loose files in DIR (development)\n"
+           "  --start FROM        launcher (default: the launcher scene and its update check against\n"
+           "                      the file server) or package (the packaged content at once)\n"
            "  --platform NAME     " + PlatformNames() + " (default Android)\n"
            "  --screen WxH        screen size in pixels, each side 1 to 16384 (default 1334x750)\n"
            "  --dpi N             screen density, 1 to 10000 (default 326)\n"
@@ -98,6 +100,12 @@ ParseResult ParseClientOptions(const std::vector<std::string>& args) {
          }},
         {"--scripts", [&](const std::string& v) {
              o.scripts = v;
+             return std::string();
+         }},
+        {"--start",
+         [&](const std::string& v) {
+             if (v != "launcher" && v != "package") return "bad start (launcher or package): " + v;
+             o.startFromPackage = v == "package";
              return std::string();
          }},
         {"--platform",

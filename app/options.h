@@ -12,6 +12,9 @@ struct ClientOptions {
     std::string device;   // the phone's persistent storage
     std::string package;  // the application package: streaming assets and local resources
     std::string scripts;  // loose script folder (development)
+    // From the package's content straight away, without the launcher and its update check
+    // (development and tests).
+    bool startFromPackage = false;
     int frames = -1;
     double seconds = -1;
     double dt = 0;  // a fixed virtual frame time; 0 = real time at the target frame rate

@@ -8,6 +8,7 @@
 #include "launch/http_downloader.h"
 #include "launch/launch_hooks.h"
 #include "launch/logo_manager.h"
+#include "launch/res_update_panel.h"
 #include "resources/asset_bundle_module.h"
 #include "resources/download_manager.h"
 #include "ui/panel_manager.h"
@@ -17,6 +18,7 @@ namespace LaunchFlow {
 void Install() {
     static std::once_flag once;
     std::call_once(once, [] { engine::ComponentTypes::Register<UI_Logo_Panel>("UI_Logo_Panel"); });
+    UI_ResUpdate_Panel_Update::RegisterComponentType();
     LogoManager::RegisterScenes();
     ClientFramework::DownloadManager::Downloaders() = [](std::vector<std::string> mirrors) -> std::unique_ptr<ClientFramework::IHttpDownloader> {
         return std::make_unique<VoskGame::Network::HttpDownloader>(mirrors);

@@ -67,6 +67,26 @@ Object* Resources::Load(std::string_view path, const AssetType* type) {
     return nullptr;
 }
 
+std::vector<Object*> Resources::LoadAll(std::string_view folder, const AssetType* type) {
+    std::vector<Object*> found;
+    auto base = SafeJoin(Application::dataPath(), "Resources");
+    auto full = base ? SafeJoin(*base, folder) : std::nullopt;
+    if (!full) {
+        Log::Error("[Resources] refused folder: " + std::string(folder));
+        return found;
+    }
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (auto& de : std::filesystem::directory_iterator(*full, ec))
+        if (de.is_regular_file()) files.push_back(de.path());
+    std::sort(files.begin(), files.end());
+    for (auto& f : files)
+        if (const auto* objects = LoadFile(f))
+            for (auto& r : *objects)
+                if (r && (!type || type->matches(r.get()))) found.push_back(r.get());
+    return found;
+}
+
 std::shared_ptr<AssetBundleRequest> Resources::LoadAsync(std::string path, const AssetType* type) {
     auto op = std::make_shared<AssetBundleRequest>();
     std::weak_ptr<AssetBundleRequest> weak = op;

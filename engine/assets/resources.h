@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/assets/asset_types.h"
 #include "engine/assets/asset_bundle.h"
@@ -19,6 +20,8 @@ public:
     static T* Load(std::string_view path) {
         return static_cast<T*>(Load(path, AssetType::Of<T>()));
     }
+    // Every asset of the type in the files of the folder, in file name order.
+    static std::vector<Object*> LoadAll(std::string_view folder, const AssetType* type = nullptr);
     // Completes in the next task phase.
     static std::shared_ptr<AssetBundleRequest> LoadAsync(std::string path, const AssetType* type = nullptr);
     // Forgets the cache (objects already handed out live on).

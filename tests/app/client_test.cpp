@@ -28,6 +28,7 @@ TEST(ClientOptions, BadOptionsAndMissingFoldersAreOneLineErrors) {
         {{"--device", pkg + "/d", "--package", pkg + "/missing"}, "package folder not found"},
         {{"--device", pkg + "/d", "--package", pkg, "--screen", "12x"}, "bad screen size"},
         {{"--device", pkg + "/d", "--package", pkg, "--frames", "-3"}, "bad frame count"},
+        {{"--device", pkg + "/d", "--package", pkg, "--start", "server"}, "bad start (launcher or package): server"},
         {{"--device", pkg + "/d", "--package", pkg, "--dt", "0"}, "bad frame time"},
         {{"--device", pkg + "/d", "--package", pkg, "--language", "Elvish"}, "unknown language"},
         {{"--device", pkg + "/d", "--package", pkg, "--version-code", "0"}, "bad version code"},
@@ -123,8 +124,8 @@ TEST(ClientRun, BootsFromPackedBundlesAndRunsMainFromTheScriptBundles) {
     std::string pack = std::string(CLIENT_BINARY_DIR) + "/bin/bundlepack " + CLIENT_SOURCE_DIR + "/content " +
                        (package / "StreamingAssets").string() + " > /dev/null";
     ASSERT_EQ(std::system(pack.c_str()), 0);
-    auto r = ParseClientOptions({"--device", (dir / "device").string(), "--package", package.string(), "--frames", "60",
-                                 "--dt", "0.016666668"});
+    auto r = ParseClientOptions({"--device", (dir / "device").string(), "--package", package.string(), "--start", "package",
+                                 "--frames", "60", "--dt", "0.016666668"});
     ASSERT_TRUE(r.options);
     engine::LogCapture log;
     EXPECT_EQ(RunClient(*r.options), 0);
@@ -198,8 +199,8 @@ TEST(ClientRun, ContentThatCannotStartEndsTheRunWithItsCodeAndReason) {
         SCOPED_TRACE(c.name);
         auto dir = testing_support::MakeTempDir();
         std::vector<std::string> args = c.prepare(dir);
-        args.insert(args.end(), {"--device", (dir / "device").string(), "--package", (dir / "package").string(), "--frames",
-                                 "60", "--dt", "0.016666668"});
+        args.insert(args.end(), {"--device", (dir / "device").string(), "--package", (dir / "package").string(), "--start",
+                                 "package", "--frames", "60", "--dt", "0.016666668"});
         auto r = ParseClientOptions(args);
         ASSERT_TRUE(r.options) << r.error;
         engine::LogCapture log;

@@ -9,9 +9,8 @@ function Game.OnInitOK()
     DebugLog.LogFormat("Game.OnInitOK: {0}", json.encode({ frames = FrameCounter.frames }))
     -- The update screen waits for the privacy consent before the login.
     ClientFramework.GameManager.IsPrivacyOk = true
-    -- The login screen, until the update screen opens it when the update is done.
+    -- The login screen's script side; the update screen opens the panel once the update is done.
     require("UI/ui_login_panel")
-    LoginManager.Instance:ShowLoginPanel()
     LoginDemo.Start()
     WidgetSample.Start()
 end
