@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "launch/client.h"
+#include "launch/debug_config.h"
 #include "tests/bindings/script_host_fixture.h"
 
 namespace {
@@ -40,6 +41,20 @@ TEST_F(LaunchBindings, ClientReadsEverythingAndWritesOnlyItsWritableSubset) {
     for (const char* readOnly : {"FileServerUrl", "sdkid", "GameID", "Channel", "LogoID"})
         EXPECT_EQ(Eval(std::string("pcall(function() Client.") + readOnly + " = 1 end)"), "false") << readOnly;
     EXPECT_EQ(Client::FileServerUrl(), "http://a/;http://b/");
+}
+
+TEST_F(LaunchBindings, DebugConfigAnswersTheScriptsWithEveryGetter) {
+    DebugConfig::Instance().Apply(DebugConfig::Json::parse(
+        R"({"login_scene_type": 2, "Res_loading_show_button_type": 1, "Res_loading_show_button_url_1": "https://a/", "cw_requesturl": 5})"));
+    EXPECT_EQ(Eval("DebugConfig.Instance:LoginSceneType() .. '|' .. DebugConfig.Instance:GetCWRequestUrl() .. '|' .. "
+                   "tostring(DebugConfig.Instance:HasLanguageType())"),
+              "2|5|true");
+    EXPECT_EQ(Eval("(function() local ok, t, a, b = DebugConfig.Instance:GetResLoadingShowBtnState() "
+                   "return tostring(ok) .. '|' .. t .. '|' .. a .. '|' .. b end)()"),
+              "true|1|https://a/|");
+    Eval("DebugConfig.Instance:Clear()");
+    EXPECT_EQ(DebugConfig::Instance().LoginSceneType(), 1);
+    DebugConfig::Instance().ResetForTests();
 }
 
 }  // namespace
