@@ -23,9 +23,12 @@ void Relay(LongPressEventTrigger& trigger) {
 
 // The recycling lists (widget_lists.cpp).
 void RegisterWidgetLists(lua_State* L);
+// The text widgets and small components (widget_text.cpp).
+void RegisterWidgetText(lua_State* L);
 
 void RegisterWidgets(lua_State* L) {
     RegisterWidgetLists(L);
+    RegisterWidgetText(L);
     lua::Class<PointerTrigger, engine::Behaviour>(L, "PointerTrigger")
         .Property("OnClick", [](PointerTrigger& t) { return ProxyFor(t, &PointerTrigger::OnClick, "OnClick"); })
         .Method("OnPointerClick", [](PointerTrigger& t) { t.OnClick.Invoke(); });

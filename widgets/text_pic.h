@@ -22,6 +22,7 @@ public:
     TextPic() = default;
     TextPic(const TextPic& other);
 
+    HrefClickEvent m_OnHrefClick;
     HrefClickEvent& onHrefClick() { return m_OnHrefClick; }
     Widgets::Delegate<const std::string&, glm::vec2, glm::vec3, glm::vec2> luaFunction;
 
@@ -49,5 +50,4 @@ private:
     std::vector<int32_t> m_ImagesVertexIndex;
     std::string m_OutputText;
     std::vector<HrefInfo> m_HrefInfos;
-    HrefClickEvent m_OnHrefClick;
 };

@@ -2,10 +2,15 @@
 
 #include <mutex>
 
+#include "widgets/emoji_input.h"
 #include "widgets/emoji_text.h"
+#include "widgets/mesh_effects.h"
 #include "widgets/prefab_helper.h"
 #include "widgets/re_scroll_rect.h"
+#include "widgets/size_components.h"
 #include "widgets/text_pic.h"
+#include "widgets/timed_displays.h"
+#include "widgets/ui_image_text.h"
 #include "widgets/ui_diff_size_warp_content.h"
 #include "widgets/ui_group_warp_content.h"
 #include "widgets/ui_ring_wrap_content.h"
@@ -25,5 +30,21 @@ void RegisterWidgetTypes() {
         ComponentTypes::Register<DiffSizeContentItem>("DiffSizeContentItem");
         ComponentTypes::Register<EmojiText>("EmojiText");
         ComponentTypes::Register<TextPic>("TextPic");
+        ComponentTypes::Register<CaretPosRecorder>("CaretPosRecorder");
+        ComponentTypes::Register<ReInputField>("ReInputField");
+        ComponentTypes::Register<UICharLimit>("UICharLimit");
+        ComponentTypes::Register<Gradient>("Gradient");
+        ComponentTypes::Register<UIImageMirror>("UIImageMirror");
+        ComponentTypes::Register<ShrinkText>("ShrinkText");
+        ComponentTypes::Register<TextAlphaAdapter>("TextAlphaAdapter");
+        ComponentTypes::Register<PreferredAutoSize>("PreferredAutoSize");
+        ComponentTypes::Register<ResetWidth>("ResetWidth");
+        ComponentTypes::Register<AdjustRotateUIObj>("AdjustRotateUIObj");
+        ComponentTypes::Register<MyDragObject>("MyDragObject");
+        ComponentTypes::Register<UIDisplayOneByOne>("UIDisplayOneByOne");
+        ComponentTypes::Register<UITimer>("UITimer");
+        ComponentTypes::Register<uTweenTextWord>("uTweenTextWord");
+        ComponentTypes::Register<UIAutoScrollText>("UIAutoScrollText");
+        ComponentTypes::Register<UIImageText>("UIImageText");
     });
 }

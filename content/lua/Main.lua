@@ -1,5 +1,7 @@
 -- The script entry: the host runs this file, then calls Main.
 
+require("Base/Str")
+
 FrameCounter = { frames = 0 }
 
 function FrameCounter:OnUpdate(dt)
