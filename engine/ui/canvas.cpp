@@ -569,17 +569,22 @@ void CanvasRegistry::Walk() {
         for (Graphic* g : c->m_graphics) g->mutableDrawState().depth = -1;
     }
     m_groups.clear();
-    std::vector<Canvas*> sorted;
-    for (Canvas* c : m_canvases)
-        if (c->isActiveAndEnabled() && c->isSortingGroup()) sorted.push_back(c);
-    auto key = [](const Canvas* c) {
+    // Each group's key once: working it out walks the hierarchy above the canvas.
+    using Key = std::tuple<int, float, int, int>;
+    std::vector<std::pair<Key, Canvas*>> keyed;
+    for (Canvas* c : m_canvases) {
+        if (!c->isActiveAndEnabled() || !c->isSortingGroup()) continue;
         const Canvas* root = c->rootCanvas();
-        bool overlay = root->renderMode() == RenderMode::ScreenSpaceOverlay ||
-                       (root->renderMode() == RenderMode::ScreenSpaceCamera && !root->worldCamera());
-        return std::make_tuple(overlay ? 1 : 0, overlay ? 0.0f : CameraDepth(root->worldCamera()),
-                               SortingLayer::GetLayerValueFromID(c->sortingLayerID()), c->sortingOrder());
-    };
-    std::stable_sort(sorted.begin(), sorted.end(), [&](Canvas* a, Canvas* b) { return key(a) < key(b); });
+        RenderMode mode = root->renderMode();
+        bool overlay = mode == RenderMode::ScreenSpaceOverlay || (mode == RenderMode::ScreenSpaceCamera && !root->worldCamera());
+        keyed.emplace_back(Key(overlay ? 1 : 0, overlay ? 0.0f : CameraDepth(root->worldCamera()),
+                               SortingLayer::GetLayerValueFromID(c->sortingLayerID()), c->sortingOrder()),
+                           c);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Canvas*> sorted;
+    sorted.reserve(keyed.size());
+    for (auto& [key, c] : keyed) sorted.push_back(c);
     for (size_t i = 0; i < sorted.size(); ++i) {
         Group group{sorted[i], {}};
         sorted[i]->m_renderOrder = int(i);

@@ -252,6 +252,7 @@ TEST_F(TutorialTest, AWalkingCharactersNameBubbleHidesBeyondRange) {
     bubble->EBubbleType = BubbleInfo::BubbbleTypeEnum::BUBBLE_PLAYERNAME;
     bubble->UIOffset = {0, 1.4f, 0};
     bubble->RotateSameCamera = true;
+    bubble->UIScale = glm::vec3(3);
     bubble->CheckCameraCanViewLength = 12;
     for (int i = 0; i < 30 && !bubble->UIRootObj(); ++i) Step();
     bubble->SetText("Hero", "");

@@ -4,6 +4,7 @@ Game = {}
 require("Login/LoginGame")
 require("Login/LoginDemo")
 require("Widgets/WidgetSample")
+require("UI/TutorialSample")
 
 function Game.OnInitOK()
     DebugLog.LogFormat("Game.OnInitOK: {0}", json.encode({ frames = FrameCounter.frames }))
@@ -13,6 +14,7 @@ function Game.OnInitOK()
     require("UI/ui_login_panel")
     LoginDemo.Start()
     WidgetSample.Start()
+    TutorialSample.Start()
 end
 
 function Game.Clear()
