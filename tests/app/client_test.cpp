@@ -356,4 +356,30 @@ TEST(ClientRun, CaptureWithoutAnIntervalWritesEachChangeNamedByTheTopmostPanel) 
     std::filesystem::remove_all(dir);
 }
 
+// The world sample's route: the town from its bundle behind the loading screen while the
+// scripts' preparation contributes to the progress, the follow camera takes the player, the map,
+// the town again with nothing loaded and no screen, then the tactics view.
+TEST(ClientRun, TheWorldSampleLoadsEachPlaceOnceBehindTheLoadingScreenAndTheFollowCameraTakesOver) {
+    auto dir = testing_support::MakeTempDir();
+    auto package = PackedPackage(dir);
+    auto r = ParseClientOptions({"--device", (dir / "device").string(), "--package", package.string(), "--start", "package",
+                                 "--frames", "220", "--dt", "0.016666668", "--setting", "WorldSample=1"});
+    ASSERT_TRUE(r.options);
+    engine::LogCapture log;
+    EXPECT_EQ(RunClient(*r.options), 0);
+    std::string route;
+    for (const auto& line : log.Lines())
+        if (line.text.starts_with("WorldSample:") || line.text.starts_with("UI_Loading_Panel:")) route += line.text + "\n";
+    // A first visit: the contributor's 20 frames behind the screen, progress 0.7 + 0.3 × (1 − 30/50).
+    const std::string loaded = R"(after [0-9]+ frames, progress 0\.816\d*, fell 0 times\nUI_Loading_Panel: shown for [0-9]+ frames, progress 0\.816\d*\n)";
+    const std::string followed = R"(WorldSample: the follow camera moved the camera (0\.[1-9]|[1-9][0-9]*\.[0-9]) units in 30 frames\n)";
+    std::regex expected("WorldSample: in the town " + loaded + followed + "WorldSample: in the map " + loaded + followed +
+                        R"(WorldSample: in the town after 0 frames, progress 0\.69\d*, fell 0 times\n)" + followed +
+                        "WorldSample: in the tactics " + loaded);
+    EXPECT_TRUE(std::regex_match(route, expected)) << route;
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "[Template]"));
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "[SceneLoad]"));
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace

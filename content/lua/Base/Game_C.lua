@@ -5,6 +5,7 @@ require("Login/LoginGame")
 require("Login/LoginDemo")
 require("Widgets/WidgetSample")
 require("UI/TutorialSample")
+require("World/WorldSample")
 
 function Game.OnInitOK()
     DebugLog.LogFormat("Game.OnInitOK: {0}", json.encode({ frames = FrameCounter.frames }))
@@ -15,6 +16,7 @@ function Game.OnInitOK()
     LoginDemo.Start()
     WidgetSample.Start()
     TutorialSample.Start()
+    WorldSample.Start()
 end
 
 function Game.Clear()
