@@ -8,6 +8,7 @@
 #include "widgets/prefab_helper.h"
 #include "widgets/re_scroll_rect.h"
 #include "widgets/size_components.h"
+#include "widgets/tab_navigator.h"
 #include "widgets/text_pic.h"
 #include "widgets/timed_displays.h"
 #include "widgets/ui_image_text.h"
@@ -46,5 +47,10 @@ void RegisterWidgetTypes() {
         ComponentTypes::Register<uTweenTextWord>("uTweenTextWord");
         ComponentTypes::Register<UIAutoScrollText>("UIAutoScrollText");
         ComponentTypes::Register<UIImageText>("UIImageText");
+        ComponentTypes::Register<TabNavigator>("TabNavigator");
+        ComponentTypes::Register<TabItem>("TabItem");
+        ComponentTypes::Register<DropDownHelper>("DropDownHelper");
+        ComponentTypes::Register<SpriteButton>("SpriteButton");
+        ComponentTypes::Register<NoDrawBlock>("NoDrawBlock");
     });
 }
