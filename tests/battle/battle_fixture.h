@@ -14,6 +14,7 @@
 #include "device/audio_manager.h"
 #include "resources/pool_module.h"
 #include "tests/resources/resource_fixture.h"
+#include "world/camera_module.h"
 
 namespace battle_test {
 
@@ -66,6 +67,7 @@ protected:
         auto& makers = ClientFramework::GameManager::ModuleMakers();
         makers.clear();
         makers.emplace_back("PoolModule", [] { return std::make_shared<GameBase::PoolModule>(); });
+        if (withCameraModule) makers.emplace_back("CameraModule", [] { return std::make_shared<CameraModule>(); });
         makers.emplace_back("TimelineModule", [] { return std::make_shared<TimelineModule>(); });
         host = engine::GameObject::Create("GameManager");
         gm = host->AddComponent<ClientFramework::GameManager>();
@@ -119,6 +121,7 @@ protected:
     // One action of the timeline module: two scaled fixed steps.
     void Action(int n = 1) { Step(2 * n); }
 
+    bool withCameraModule = false;  // set before SetUp
     engine::GameObject* host = nullptr;
     ClientFramework::GameManager* gm = nullptr;
     std::vector<std::string> journal;
