@@ -78,6 +78,7 @@ void RegisterTexts(lua_State* L) {
 }
 
 void RegisterInput(lua_State* L) {
+    lua::Class<ReInputField, engine::InputField>(L, "ReInputField");
     lua::Class<CaretPosRecorder, engine::Behaviour>(L, "CaretPosRecorder")
         .Field<&CaretPosRecorder::caretPosition>("caretPosition")
         .Method("GetEmojiString", [](CaretPosRecorder& r, const std::string& text, const std::string& tag) { return r.GetEmojiString(text, tag); });

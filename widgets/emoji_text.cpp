@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/template.h"
 #include "engine/log.h"
+#include "engine/render/material.h"
 #include "engine/text/utf16.h"
 #include "engine/ui/rect_transform.h"
 #include "resources/resource_manager.h"
@@ -97,6 +99,8 @@ EmojiText::EmojiText(const EmojiText& o) : Text(o), IsHandleHref(o.IsHandleHref)
 void EmojiText::Deserialize(const nlohmann::json& f) {
     Text::Deserialize(f);
     IsHandleHref = f.value("IsHandleHref", IsHandleHref);
+    // The material that draws emoji cells from its emoji sheet.
+    if (f.contains("material")) SetMaterial(engine::ReferenceField<engine::Material>(f, "material"));
     UpdateOutputText();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/render/material.h"
 #include "engine/render/raster.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/ui/canvas.h"
@@ -59,6 +60,24 @@ void DrawGroup(const CanvasRegistry::Group& group, const Camera* cam, RenderText
         state.depthWrite = false;
         state.cull = CullMode::Off;
         state.texture = g->mainTexture();
+        // A material with an emoji sheet draws the quads that carry second texture coordinates
+        // (emoji cells) from that sheet, the rest from the main texture.
+        const Material* material = g->materialForRendering();
+        const Texture* sheet = material ? material->GetTexture("_EmojiTex") : nullptr;
+        if (sheet) {
+            std::vector<int> own, emoji;
+            for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+                bool cell = true;
+                for (size_t k = 0; k < 3; ++k) cell = cell && mesh.vertices[size_t(indices[i + k])].uv1 != glm::vec2(0.0f);
+                auto& into = cell ? emoji : own;
+                into.insert(into.end(), indices.begin() + long(i), indices.begin() + long(i + 3));
+            }
+            DrawTriangles2D(t, state, verts, own);
+            for (size_t i = 0; i < verts.size(); ++i) verts[i].uv = mesh.vertices[i].uv1;
+            state.texture = sheet;
+            DrawTriangles2D(t, state, verts, emoji);
+            continue;
+        }
         DrawTriangles2D(t, state, verts, indices);
     }
 }

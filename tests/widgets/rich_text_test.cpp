@@ -2,6 +2,9 @@
 // link boxes and taps, pooled quad images and their sprite requests.
 #include <gtest/gtest.h>
 
+#include "engine/render/material.h"
+#include "engine/render/render_pipeline.h"
+#include "engine/render/texture.h"
 #include "engine/text/utf16.h"
 #include "engine/ui/image.h"
 #include "tests/engine/ui/ui_fixture.h"
@@ -12,6 +15,7 @@
 
 namespace {
 
+using engine::Color;
 using engine::UIVertex;
 
 const char* kTable = R"([{"Key": "[smile]", "X": "0.25", "Y": "0.5", "Size": 0.125},
@@ -220,6 +224,27 @@ TEST_F(RichTextTest, NeutralisedChatShowsMarkupAsTypedAndKeepsEmoji) {
     EXPECT_EQ(t->outputText(), t->text());
     EXPECT_TRUE(t->font()->HasCharacter(U'\u200B'));
     EXPECT_NE(m[2].uv1, glm::vec2(0.0f));  // the emoji is still drawn
+}
+
+TEST_F(RichTextTest, EmojiQuadsDrawFromTheMaterialsEmojiSheet) {
+    auto* sheet = new engine::Texture2D(2, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) sheet->SetPixel(x, y, Color(1, 0, 0, 1));
+    sheet->Apply();
+    auto* material = new engine::Material();
+    material->SetTexture("_EmojiTex", sheet);
+    auto* t = MakeText<EmojiText>("[ok]", {200, 60});
+    t->SetFontSize(40);
+    t->SetMaterial(material);
+    Step();
+    const auto& m = t->mesh().vertices;
+    ASSERT_EQ(m.size(), 4u);
+    // The quad's centre in screen pixels (the canvas is an overlay of the screen's size).
+    glm::vec2 centre = glm::vec2(t->transform()->position()) + glm::vec2(m[0].position + m[2].position) * 0.5f;
+    engine::RenderTexture& screen = engine::RenderPipeline::Get().screen();
+    engine::Color32 px = screen.colorBuffer()[size_t(centre.y) * size_t(screen.width()) + size_t(centre.x)];
+    EXPECT_GT(px.r, 200);
+    EXPECT_LT(px.g, 40);
 }
 
 // ---- TextPic ----

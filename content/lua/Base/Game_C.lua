@@ -6,6 +6,7 @@ require("Login/LoginDemo")
 require("Widgets/WidgetSample")
 require("UI/TutorialSample")
 require("World/WorldSample")
+require("Widgets/ChatSample")
 
 function Game.OnInitOK()
     DebugLog.LogFormat("Game.OnInitOK: {0}", json.encode({ frames = FrameCounter.frames }))
@@ -17,6 +18,7 @@ function Game.OnInitOK()
     WidgetSample.Start()
     TutorialSample.Start()
     WorldSample.Start()
+    ChatSample.Start()
 end
 
 function Game.Clear()
