@@ -76,7 +76,7 @@ void RegisterWorld(lua_State* L) {
     lua::Enum<Mode>(L, "SceneSchedulerNative.SceneSchedulerGCMode",
                     {{"ALWAYS", Mode::ALWAYS}, {"ON_CHANGE_SCENE", Mode::ON_CHANGE_SCENE}, {"TIME_INTERVAL", Mode::TIME_INTERVAL}});
 
-    lua::Class<SceneTimer, engine::Object>(L, "SceneTimer").Method<&SceneTimer::Stop>("Stop");
+    lua::Class<SceneTimer, engine::Object>(L, "SceneTimer").Method("Stop", [](SceneTimer& t) { t.Stop(); });
     lua::Class<SceneDollBase, engine::Behaviour>(L, "SceneDollBase")
         .Method<&SceneDollBase::ReleaseAll>("ReleaseAll")
         .Method("SetDelayTimeCallback", [](SceneDollBase& s, float delay, lua::LuaFunction fn) {

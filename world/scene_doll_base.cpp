@@ -7,14 +7,21 @@
 
 void SceneDollBase::ReleaseAll() { m_kTimerMgr.Clear(); }
 
-void SceneDollBase::SetDelayTimeCallback(float delay, Callback callback) { m_kTimerMgr.Wait(delay, 0, -1, std::move(callback)); }
+std::shared_ptr<SceneTimer> SceneDollBase::Schedule(float trigger, float hold, float interval, Callback callback) {
+    auto timer = GameBase::TimerMgr::Make<SceneTimer>(trigger, hold, interval);
+    timer->EventUpdate() += std::move(callback);
+    m_kTimerMgr.AddTimer(timer);
+    return timer;
+}
+
+void SceneDollBase::SetDelayTimeCallback(float delay, Callback callback) { Schedule(delay, 0, -1, std::move(callback)); }
 
 std::shared_ptr<SceneTimer> SceneDollBase::SetCDTimeCallback(float period, Callback callback) {
-    return m_kTimerMgr.Wait(0, -1, period, std::move(callback));
+    return Schedule(0, -1, period, std::move(callback));
 }
 
 void SceneDollBase::SetCDTimeCallbackWithDelay(float delay, float period, Callback callback) {
-    m_kTimerMgr.Wait(delay, -1, period, std::move(callback));
+    Schedule(delay, -1, period, std::move(callback));
 }
 
 void SceneDollBase::Update() { m_kTimerMgr.OnUpdate(engine::Time::deltaTime()); }

@@ -7,8 +7,14 @@
 #include <functional>
 #include <memory>
 
+#include "core/timer_mgr.h"
 #include "engine/object.h"
-#include "world/scene_timers.h"
+
+// A controller's timer as the scripts hold it: they may stop it.
+class SceneTimer : public GameBase::Timer, public engine::Object {
+public:
+    using GameBase::Timer::Timer;
+};
 
 class SceneDollBase : public engine::Behaviour {
 public:
@@ -22,7 +28,7 @@ public:
     std::shared_ptr<SceneTimer> SetCDTimeCallback(float period, Callback callback);
     // As SetCDTimeCallback, the first run delay seconds from now.
     void SetCDTimeCallbackWithDelay(float delay, float period, Callback callback);
-    SceneTimerMgr& timers() { return m_kTimerMgr; }
+    GameBase::TimerMgr& timers() { return m_kTimerMgr; }
 
     // The per-frame and destruction steps; controllers that override them call these.
     void Update() override;
@@ -32,7 +38,10 @@ protected:
     SceneDollBase() = default;
     SceneDollBase(const SceneDollBase& other) : engine::Behaviour(other) {}
 
-    SceneTimerMgr m_kTimerMgr;
+    GameBase::TimerMgr m_kTimerMgr;
+
+private:
+    std::shared_ptr<SceneTimer> Schedule(float trigger, float hold, float interval, Callback callback);
 };
 
 // The base of the controllers whose dolls carry chat bubbles.
