@@ -1,0 +1,176 @@
+// The launcher to the host object on the file-check path (logo, launch files from the loopback
+// file server, version decision, the bundle start-up over the packaged content), frames stepped
+// back to back, against fetching the same launch files and file lists with plain GETs and
+// parsing them (ratio in one run; goal at most 2). The screen is 160 x 90 pixels, so the software
+// renderer's cost per frame stays small beside the flow's.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "app/wiring.h"
+#include "bench/resources/ratio_reporter.h"
+#include "core/base.h"
+#include "core/facade.h"
+#include "core/game_manager.h"
+#include "engine/application.h"
+#include "engine/net_request.h"
+#include "engine/settings.h"
+#include "engine/world.h"
+#include "launch/bundle_load_manager.h"
+#include "launch/client.h"
+#include "launch/debug_config.h"
+#include "launch/launch_manager.h"
+#include "launch/logo_manager.h"
+#include "launch/resource_update_module.h"
+#include "resources/resource_manager.h"
+#include "tools/bundlepack/pack.h"
+#include "tools/devserver/file_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Put(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+struct Setup {
+    fs::path root = fs::temp_directory_path() / ("launcher-bench-" + std::to_string(::getpid()));
+    std::unique_ptr<devserver::FileServer> server;
+    std::vector<std::string> files;  // what the launcher fetches, as server paths
+    std::unique_ptr<engine::World> world;
+    Setup() {
+        engine::DeviceProfile p;
+        p.persistentDataPath = (root / "device").string();
+        p.streamingAssetsPath = (root / "package" / "StreamingAssets").string();
+        p.dataPath = (root / "package").string();
+        // A small screen: the software renderer draws every frame, and the launcher is measured.
+        p.screenWidth = 160;
+        p.screenHeight = 90;
+        engine::Application::SetProfile(p);
+        fs::create_directories(root / "device");
+        engine::Settings::Instance().Open((root / "prefs.db").string());
+        fs::create_directories(root / "server");
+        server = std::make_unique<devserver::FileServer>((root / "server").string());
+        std::string error;
+        if (!server->Start("127.0.0.1", 0, error)) std::fprintf(stderr, "file server: %s\n", error.c_str());
+        std::string url = server->BaseUrl() + "/";
+        // The package and the group's assets hold the same content, the newest of the window.
+        fs::path content = root / "content";
+        Put(content / "config" / "client" / "client.json", R"({"id": [1], "version": ["1.0.1"], "urls": [")" + url + R"("]})");
+        Put(content / "lua" / "Main.lua", "function Main() end");
+        for (int i = 0; i < 20; ++i) Put(content / "bundles" / ("b" + std::to_string(i)) / "a.txt", std::string(4000, char('a' + i)));
+        for (const fs::path& out : {root / "package" / "StreamingAssets", root / "server" / "g1" / "assets"}) {
+            bundlepack::Options o;
+            o.contentDir = content.string();
+            o.outDir = out.string();
+            bundlepack::Pack(o);
+        }
+        fs::path srv = root / "server";
+        Put(srv / "package.json", R"([{"id": 0, "packages": ["com.standin.client"]}])");
+        Put(srv / "group.json", R"([{"id": 1, "version": "1.0", "group": "g1", "channels": [{"id": 50000, "urls": ["https://s/"]}]}])");
+        Put(srv / "g1" / "server_list.json", R"({"id": 1, "name": null, "version_min": "1.0.0", "version_max": "1.0.1",
+            "servers": [{"id": 1, "name": "Dev", "state": 1, "urls_login": ["127.0.0.1:1"], "urls_game": ["127.0.0.1:2"]}]})");
+        Put(srv / "g1" / "notice.json", "[]");
+        Put(srv / "g1" / "debug.json", R"({"login_scene_type": 1})");
+        files = {"/package.json", "/group.json", "/g1/server_list.json", "/g1/notice.json", "/g1/debug.json",
+                 "/g1/assets/Android/files.txt", "/g1/assets/Android/files.md5"};
+        // The update screen without its looks: the run is what is measured.
+        Put(root / "package" / "Resources" / "UIPrefab" / "UI_ResUpdate_Panel.prefab",
+            R"({"name": "UI_ResUpdate_Panel", "components": [{"type": "UI_ResUpdate_Panel_Update"}]})");
+    }
+    ~Setup() {
+        world.reset();
+        server->Stop();
+        engine::Settings::Instance().Close();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    void Step() { world->Step(1.0f / 60.0f); }
+};
+
+std::unique_ptr<Setup> g_setup;
+Setup& S() {
+    if (!g_setup) g_setup = std::make_unique<Setup>();
+    return *g_setup;
+}
+
+void BM_FetchAndParseLaunchFiles(benchmark::State& state) {
+    Setup& s = S();
+    s.world = std::make_unique<engine::World>();
+    size_t parsed = 0;
+    for (auto _ : state) {
+        for (const std::string& file : s.files) {
+            auto request = engine::WebRequest::Get(s.server->BaseUrl() + file)->Send();
+            while (!request->isDone()) s.Step();
+            if (!request->error().empty()) {
+                state.SkipWithError(("fetch failed: " + request->error()).c_str());
+                break;
+            }
+            std::string text = request->text();
+            if (file.ends_with(".json"))
+                parsed += nlohmann::json::parse(text).size();
+            else
+                parsed += text.size();
+        }
+    }
+    benchmark::DoNotOptimize(parsed);
+    s.world.reset();
+}
+
+void BM_LauncherToHostObject(benchmark::State& state) {
+    Setup& s = S();
+    int frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // a new process each time (the device keeps its verified files), after the logo
+        s.world = std::make_unique<engine::World>();
+        AppFacade::Shutdown();
+        ResourceUpdateModule::isFirst = true;
+        ResourceUpdateModule::DataLoadMode = ResourceUpdateModule::DataLoadModeEnum::None;
+        BundleLoadManager::m_IsBundleInitOk = false;
+        ClientFramework::ResourceManager::Reset();
+        Client::m_ClientConfig = ClientConfig();
+        LaunchManager::Instance() = LaunchManager();
+        ClientWiring::Install();
+        LogoManager::isFirst = false;
+        state.ResumeTiming();
+        engine::SceneManager::LoadScene("Scenes_Launcher");
+        frames = 0;
+        while (!engine::FindObjectOfType<Main>() && frames < 100000) {
+            s.Step();
+            ++frames;
+        }
+        if (frames >= 100000) {
+            state.SkipWithError("no host object");
+            break;
+        }
+        state.PauseTiming();
+        s.world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = frames;
+}
+
+BENCHMARK(BM_FetchAndParseLaunchFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LauncherToHostObject)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine::Log::SetMinLevel(engine::LogLevel::Error);
+    int rc = bench::RunWithRatio(argc, argv, "BM_FetchAndParseLaunchFiles", "BM_LauncherToHostObject", [](double ratio) {
+        char line[200];
+        std::snprintf(line, sizeof line, "launcher to host object (file check) / fetching and parsing the same files = %.3f (goal <= 2)\n",
+                      ratio);
+        return std::string(line);
+    });
+    g_setup.reset();
+    return rc;
+}
