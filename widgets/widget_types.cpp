@@ -3,6 +3,11 @@
 #include <mutex>
 
 #include "widgets/emoji_input.h"
+#include "widgets/enhanced_scroll_view.h"
+#include "widgets/enhanced_scroll_view_2d.h"
+#include "widgets/layout_helpers.h"
+#include "widgets/page_scroll_tool.h"
+#include "widgets/scroll_view_layout.h"
 #include "widgets/emoji_text.h"
 #include "widgets/mesh_effects.h"
 #include "widgets/prefab_helper.h"
@@ -52,5 +57,14 @@ void RegisterWidgetTypes() {
         ComponentTypes::Register<DropDownHelper>("DropDownHelper");
         ComponentTypes::Register<SpriteButton>("SpriteButton");
         ComponentTypes::Register<NoDrawBlock>("NoDrawBlock");
+        ComponentTypes::Register<PageScrollTool>("PageScrollTool");
+        ComponentTypes::Register<AnimationCurveHelper>("AnimationCurveHelper");
+        ComponentTypes::Register<BottomScrollViewLayout>("BottomScrollViewLayout");
+        ComponentTypes::Register<AutoLayoutGridView>("AutoLayoutGridView");
+        ComponentTypes::Register<BackPackItemSaleSelect>("BackPackItemSaleSelect");
+        ComponentTypes::Register<ScrollViewLayout>("ScrollViewLayout");
+        ComponentTypes::Register<EnhancedScrollView>("EnhancedScrollView");
+        ComponentTypes::Register<ScrollViewItem>("ScrollViewItem");
+        ComponentTypes::Register<EnhancedScrollView2D>("EnhancedScrollView2D");
     });
 }

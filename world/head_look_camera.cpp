@@ -21,7 +21,6 @@ using engine::Mathf;
 using engine::Quaternions;
 using engine::Vectors;
 
-const RayHitComparer RayHitComparer::Comparer;
 float HeadLookCamera::Patch_DistancePect = 0;
 
 namespace {

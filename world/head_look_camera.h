@@ -14,6 +14,7 @@
 #include "engine/object.h"
 #include "engine/physics/physics.h"
 #include "engine/tween/tween.h"
+#include "widgets/ray_hit_comparer.h"
 #include "world/bezier_curve.h"
 
 class CameraModule;
@@ -63,16 +64,6 @@ public:
     // A new preset owned by the current world.
     static HeadLookCameraConfig* New();
     static HeadLookCameraConfig* New(const HeadLookCameraConfig& copyFrom);
-};
-
-// Orders ray-cast hits by distance, nearest first.
-class RayHitComparer {
-public:
-    static const RayHitComparer Comparer;
-    int Compare(const engine::RaycastHit& a, const engine::RaycastHit& b) const {
-        return a.distance < b.distance ? -1 : a.distance > b.distance ? 1 : 0;
-    }
-    bool operator()(const engine::RaycastHit& a, const engine::RaycastHit& b) const { return a.distance < b.distance; }
 };
 
 // The preset carrier on a scene object, with the spline path on its child "CurveRoot" and an
