@@ -58,6 +58,7 @@ struct Worlds {
     std::filesystem::path root = std::filesystem::temp_directory_path() / "client-bubble-bench";
     Packaged update;
     std::unique_ptr<engine::World> bubbles, plain;
+    std::vector<BubbleInfo*> list;
     int made = 0;
 
     Worlds() {
@@ -93,7 +94,6 @@ struct Worlds {
         engine::Camera* camera = cam->AddComponent<engine::Camera>();
         camera->SetCullingMask(0);
         UIWorldReads::Get().cameraModuleCamera = [camera] { return camera; };
-        std::vector<BubbleInfo*> list;
         for (int i = 0; i < kCount; ++i) {
             engine::GameObject* go = engine::GameObject::Create("Npc" + std::to_string(i));
             go->transform()->SetPosition({float(i % 25) - 12.0f, 0, 5.0f + float(i / 25)});
@@ -140,6 +140,13 @@ void BM_LiveBubbles(benchmark::State& st) {
     st.counters["live"] = double(BubbleInfo::LiveCount());
 }
 
+// The bubbles' own per-frame work (placing, turning, sizing and the view test), without the frame.
+void BM_BubbleUpdatesOnly(benchmark::State& st) {
+    Worlds& w = TheWorlds();
+    for (auto _ : st)
+        for (BubbleInfo* b : w.list) b->UpdateUI();
+}
+
 void BM_FmtIntoReusedBuffer(benchmark::State& st) {
     fmt::memory_buffer buffer;
     for (auto _ : st) {
@@ -161,6 +168,7 @@ void BM_CountDownFormat(benchmark::State& st) {
 
 BENCHMARK(BM_PlainPoseWriters);
 BENCHMARK(BM_LiveBubbles);
+BENCHMARK(BM_BubbleUpdatesOnly);
 BENCHMARK(BM_FmtIntoReusedBuffer);
 BENCHMARK(BM_CountDownFormat);
 
@@ -171,6 +179,8 @@ int main(int argc, char** argv) {
         argc, argv,
         {{"BM_PlainPoseWriters", "BM_LiveBubbles",
           [](double r) { return "bubbles: a frame of 500 live bubbles takes " + std::to_string(r) + " x 500 pose writers (goal <= 3)\n"; }},
+         {"BM_PlainPoseWriters", "BM_BubbleUpdatesOnly",
+          [](double r) { return "bubbles: their own updates alone take " + std::to_string(r) + " x a frame of 500 pose writers\n"; }},
          {"BM_FmtIntoReusedBuffer", "BM_CountDownFormat",
           [](double r) { return "count-down: formatting 10,000 counts takes " + std::to_string(r) + " x fmt into a reused buffer (goal <= 1.5)\n"; }}});
 }

@@ -150,6 +150,23 @@ TEST_F(TutorialTest, TheMaskFramesItsHoleAndLetsClicksThrough) {
     EXPECT_EQ(mask->mesh().vertices.size(), 4u);  // covers all of its area
 }
 
+TEST_F(TutorialTest, CopiesGoAboveTheMaskWithTheirWorldPose) {
+    TutorialHelper* helper = Overlay();
+    GameObject* a = GameObject::Create("IconA");
+    a->transform()->SetPosition({1, 2, 3});
+    a->transform()->SetLocalScale({2, 2, 2});
+    GameObject::Create("IconB");
+    std::vector<std::string> paths = {"IconA", "Missing", "IconB"};
+    helper->CoypBatch(&paths, helper->transform());
+    helper->CoypBatch(nullptr, helper->transform());
+    int copies = 0;
+    for (engine::Transform* c : helper->transform()->children()) copies += c->gameObject()->name().starts_with("Icon") ? 1 : 0;
+    EXPECT_EQ(copies, 2);
+    engine::Transform* copy = helper->transform()->GetChild(helper->transform()->childCount() - 2);
+    EXPECT_NEAR(glm::distance(copy->position(), glm::vec3(1, 2, 3)), 0, 1e-3f);
+    EXPECT_EQ(copy->localScale(), glm::vec3(2));
+}
+
 TEST_F(TutorialTest, LookAtTurnsAboutTheVerticalAxisOnly) {
     auto* look = GameObject::Create("Guide")->AddComponent<TutorialLookAt>();
     GameObject* target = GameObject::Create("Goal");
