@@ -217,6 +217,10 @@ void Install() {
     auto& reads = UIWorldReads::Get();
     reads.isInLoading = [] { return SceneSchedulerNative::IsInLoading(); };
     reads.serverMillis = [] { return ServerTime::GetCurTime(); };
+    reads.cameraModuleCamera = []() -> engine::Camera* {
+        CameraModule* module = CameraModule::FromGameManager();
+        return module ? module->GetCamera() : nullptr;
+    };
     UIDialogs::InstallHooks();
     LoginManager::RegisterComponentTypes();
     auto& login = LoginHooks::Get();
