@@ -126,6 +126,9 @@ void AdjustRotateUIObj::Update() {
     engine::RectTransform* rt = curRt.get();
     if (!rt) return;
     glm::vec2 own = rt->rect().size();
+    // The height is compared with its value before the width step, so a change of both in one
+    // frame resizes both kinds of children.
+    const float lastHeight = initSize.y;
     if (own.x != initSize.x && !horObjs.empty()) {
         // Heights from the recorded ones and the latest change only (they do not compound).
         float ratio = initSize.x != 0 ? own.x / initSize.x : 1.0f;
@@ -133,8 +136,8 @@ void AdjustRotateUIObj::Update() {
             if (o.uiRt) o.uiRt->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, o.initSize.y * ratio);
         initSize = own;
     }
-    if (own.y != initSize.y && !verObjs.empty()) {
-        float ratio = initSize.y != 0 ? own.y / initSize.y : 1.0f;
+    if (own.y != lastHeight && !verObjs.empty()) {
+        float ratio = lastHeight != 0 ? own.y / lastHeight : 1.0f;
         for (UIRotateObj& o : verObjs)
             if (o.uiRt) {
                 o.uiRt->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, ratio * o.uiRt->rect().width);

@@ -171,7 +171,7 @@ void UIAutoScrollText::RemapReferences(const engine::ReferenceMap& map) {
 
 void UIAutoScrollText::Start() {
     engine::Ref<UIAutoScrollText> self(this);
-    mTimeMgr.Wait(3.0f, 0.0f, 3.0f, [self] {
+    mTimeMgr.Wait(3.0f, -1.0f, 3.0f, [self] {
         if (!self || self->tempText.empty()) return;
         if (self->currentIndex >= int(self->tempText.size())) self->currentIndex = 0;
         self->Show(self->tempText[size_t(self->currentIndex++)]);

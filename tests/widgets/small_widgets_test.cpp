@@ -350,3 +350,66 @@ TEST_F(SmallWidgetsTest, ImageTextRequestsOneSpritePerCharacterAndReusesPlaces) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SmallWidgetsTest, ResetWidthAndAdjustRotateFollowTheirContent) {
+    auto* box = Rect("Box", {10, 10});
+    auto* label = Rect("Label", {120, 24}, box->transform())->AddComponent<engine::Text>();
+    label->SetText("label");
+    auto* reset = box->AddComponent<ResetWidth>();
+    reset->m_Offset = 8;
+    Step();
+    EXPECT_EQ(RT(box)->sizeDelta(), glm::vec2(128, 54));  // width + offset, height + 30
+    RT(label->gameObject())->SetSizeDelta({200, 24});
+    Step();
+    EXPECT_EQ(RT(box)->sizeDelta(), glm::vec2(208, 54));
+
+    // A turned panel: a horizontal child's height follows the own width, a vertical child's width
+    // the own height.
+    auto* turned = Rect("Turned", {100, 50});
+    turned->SetActive(false);
+    auto* hor = Rect("Hor", {40, 20}, turned->transform());
+    auto* ver = Rect("Ver", {30, 10}, turned->transform());
+    auto* adjust = turned->AddComponent<AdjustRotateUIObj>();
+    adjust->AddHorizontal(RT(hor));
+    adjust->AddVertical(RT(ver));
+    turned->SetActive(true);
+    RT(turned)->SetSizeDelta({200, 100});
+    Step();
+    EXPECT_EQ(RT(hor)->rect().size(), glm::vec2(40, 40));
+    EXPECT_EQ(RT(ver)->rect().size(), glm::vec2(60, 10));
+}
+
+TEST_F(SmallWidgetsTest, AutoScrollTextMovesCopiesInEveryThreeSeconds) {
+    auto* host = Rect("Ticker", {400, 100});
+    host->SetActive(false);
+    auto* content = Rect("Content", {400, 100}, host->transform());
+    auto* born = Rect("Born", {1, 1}, host->transform());
+    born->transform()->SetLocalPosition({0, -100, 0});
+    auto* gone = Rect("Gone", {1, 1}, host->transform());
+    gone->transform()->SetLocalPosition({0, 100, 0});
+    auto* shown = Rect("Shown", {300, 30}, host->transform());
+    auto* templateText = shown->AddComponent<engine::Text>();
+    auto* ticker = host->AddComponent<UIAutoScrollText>();
+    ticker->chatText = engine::Ref<engine::Text>(templateText);
+    ticker->content = engine::Ref<engine::Transform>(content->transform());
+    ticker->bornPoint = engine::Ref<engine::Transform>(born->transform());
+    ticker->gonePoint = engine::Ref<engine::Transform>(gone->transform());
+    ticker->tempText = {"first", "second"};
+    host->SetActive(true);
+    Step(175, 1.0f / 60);
+    EXPECT_EQ(content->transform()->children().size(), 0u);
+    Step(10, 1.0f / 60);  // 3 s: the first copy comes in
+    ASSERT_EQ(content->transform()->children().size(), 1u);
+    Step(70, 1.0f / 60);
+    ASSERT_NE(ticker->currentText(), nullptr);
+    EXPECT_EQ(ticker->currentText()->text(), "first");
+    EXPECT_NEAR(ticker->currentText()->transform()->position().y, shown->transform()->position().y, 0.01f);
+    Step(183, 1.0f / 60);  // 6 s: the second comes in, the first leaves and is gone a second later
+    ASSERT_EQ(content->transform()->children().size(), 1u);
+    EXPECT_EQ(ticker->currentText()->text(), "second");
+    EXPECT_EQ(ticker->currentIndex, 2);
+}
+
+}  // namespace
