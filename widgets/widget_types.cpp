@@ -4,7 +4,9 @@
 
 #include "widgets/emoji_input.h"
 #include "widgets/enhanced_scroll_view.h"
+#include "widgets/effect_player.h"
 #include "widgets/enhanced_scroll_view_2d.h"
+#include "widgets/hand_cards.h"
 #include "widgets/layout_helpers.h"
 #include "widgets/page_scroll_tool.h"
 #include "widgets/scroll_view_layout.h"
@@ -66,5 +68,9 @@ void RegisterWidgetTypes() {
         ComponentTypes::Register<EnhancedScrollView>("EnhancedScrollView");
         ComponentTypes::Register<ScrollViewItem>("ScrollViewItem");
         ComponentTypes::Register<EnhancedScrollView2D>("EnhancedScrollView2D");
+        ComponentTypes::Register<ClickHandCard>("ClickHandCard");
+        ComponentTypes::Register<DragHandCard>("DragHandCard");
+        ComponentTypes::Register<DropHandCard>("DropHandCard");
+        ComponentTypes::Register<EffectPlayer>("EffectPlayer");
     });
 }
