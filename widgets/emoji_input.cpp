@@ -131,6 +131,40 @@ void ReInputField::RemoveBeforeCaret() {
     ForceLabelUpdate();
 }
 
+void ReInputField::MoveLine(bool up, bool shift) {
+    const int n = int(Utf8ToUtf16(text()).size());
+    int p = selectionFocusPosition();
+    if (!shift && selectionAnchorPosition() != p)
+        p = up ? std::min(p, selectionAnchorPosition()) : std::max(p, selectionAnchorPosition());
+    int to = up ? 0 : n;
+    engine::Text* label = textComponent();
+    if (label) {
+        engine::TextGenerator& gen = label->cachedTextGenerator();
+        const auto& chars = gen.characters();
+        const auto& lines = gen.lines();
+        if (p < gen.characterCountVisible() && p < int(chars.size()) && !lines.empty()) {
+            int line = 0;
+            while (line + 1 < int(lines.size()) && lines[size_t(line + 1)].startCharIdx <= p) ++line;
+            const float x = chars[size_t(p)].cursorPos.x;
+            const int target = up ? line - 1 : line + 1;
+            if (target >= 0 && target < int(lines.size())) {
+                int begin = lines[size_t(target)].startCharIdx;
+                int end = target + 1 < int(lines.size()) ? lines[size_t(target + 1)].startCharIdx - 1 : n;
+                to = end;
+                for (int i = begin; i < end && i < int(chars.size()); ++i)
+                    if (chars[size_t(i)].cursorPos.x >= x) {
+                        to = i;
+                        break;
+                    }
+            }
+        }
+    }
+    if (shift)
+        SetSelectionFocusPosition(to);
+    else
+        SetCaretPosition(to);
+}
+
 engine::InputField::EditState ReInputField::KeyPressed(const engine::Event& e) {
     using engine::KeyCode;
     engine::RuntimePlatform platform = engine::Application::platform();
@@ -142,13 +176,16 @@ engine::InputField::EditState ReInputField::KeyPressed(const engine::Event& e) {
         if (!nothingSelected || readOnly) break;
         RemoveBeforeCaret();
         return EditState::Continue;
+    case KeyCode::UpArrow:
+    case KeyCode::DownArrow:
+        if (!multiLine()) break;
+        MoveLine(e.keyCode == KeyCode::UpArrow, e.shift());
+        return EditState::Continue;
     case KeyCode::Delete:
     case KeyCode::Home:
     case KeyCode::End:
     case KeyCode::LeftArrow:
     case KeyCode::RightArrow:
-    case KeyCode::UpArrow:
-    case KeyCode::DownArrow:
     case KeyCode::Return:
     case KeyCode::KeypadEnter:
     case KeyCode::Escape: break;

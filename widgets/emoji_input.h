@@ -61,6 +61,9 @@ protected:
 private:
     // Backspace with nothing selected: the tag or character before the caret goes.
     void RemoveBeforeCaret();
+    // Up and Down in a multi-line field: to the first character of the neighbour line at or
+    // right of the caret's x.
+    void MoveLine(bool up, bool shift);
 };
 
 class UICharLimit : public engine::Behaviour {

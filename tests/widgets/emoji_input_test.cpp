@@ -176,6 +176,28 @@ TEST_F(EmojiInputTest, CharLimitRaisesTheFieldLimitAndCutsAtEditEnd) {
     EXPECT_EQ(ends, 1);
 }
 
+TEST_F(EmojiInputTest, UpAndDownMoveBetweenLinesOfAMultiLineField) {
+    field->SetLineType(engine::InputField::LineType::MultiLineNewline);
+    Focus();
+    struct Case {
+        int from;
+        KeyCode key;
+        int to;
+    } cases[] = {
+        {6, KeyCode::UpArrow, 2},    // "aaa\naa|a" to "aa|a"
+        {1, KeyCode::DownArrow, 5},  // "a|aa" to "\na|aa"
+        {1, KeyCode::UpArrow, 0},    // on the first line: the start
+        {5, KeyCode::DownArrow, 7},  // on the last line: the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        Edit("aaa\naaa", c.from);
+        Step();  // the label lays the text out
+        Tap(c.key);
+        EXPECT_EQ(field->caretPosition(), c.to);
+    }
+}
+
 TEST_F(EmojiInputTest, TypedCharactersTheFontLacksAreDropped) {
     Focus();
     input().PushText("a\xEE\x80\x80" "b");  // U+E000: no glyph in the packaged fonts
