@@ -25,10 +25,13 @@ void Relay(LongPressEventTrigger& trigger) {
 void RegisterWidgetLists(lua_State* L);
 // The text widgets and small components (widget_text.cpp).
 void RegisterWidgetText(lua_State* L);
+// Tabs, carousels, paged and snap layouts, hand cards (widget_layout.cpp).
+void RegisterWidgetLayout(lua_State* L);
 
 void RegisterWidgets(lua_State* L) {
     RegisterWidgetLists(L);
     RegisterWidgetText(L);
+    RegisterWidgetLayout(L);
     lua::Class<PointerTrigger, engine::Behaviour>(L, "PointerTrigger")
         .Property("OnClick", [](PointerTrigger& t) { return ProxyFor(t, &PointerTrigger::OnClick, "OnClick"); })
         .Method("OnPointerClick", [](PointerTrigger& t) { t.OnClick.Invoke(); });
