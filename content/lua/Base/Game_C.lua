@@ -4,6 +4,8 @@ Game = {}
 require("Login/LoginGame")
 require("Login/LoginDemo")
 require("Widgets/WidgetSample")
+-- The sample battle starts once the game is entered (EnterGame) with the setting "BattleSample".
+require("Battle/BattleDemo")
 require("UI/TutorialSample")
 require("World/WorldSample")
 require("Widgets/ChatSample")

@@ -13,6 +13,7 @@ function EnterGame.Enter(ok)
         return
     end
     DebugLog.LogFormat("EnterGame: entered the game")
+    if BattleDemo ~= nil then BattleDemo.Start() end
 end
 
 Player = {}

@@ -1,0 +1,117 @@
+-- A sample battle, once the game is entered with the setting "BattleSample": two 2 x 3 grids, one
+-- Brambo on each side, the skill timeline played by the owner on the target; when it completes
+-- the target is hurt, then killed, and everything goes back to its pool. Run twice: the second
+-- run takes the pooled instances again.
+
+BattleDemo = { runs = 0, wanted = 2 }
+
+local SKILL = "SSS_Brambo_Skill_01"
+
+local function log(fmt, ...)
+    DebugLog.LogFormat("BattleDemo: " .. fmt, ...)
+end
+
+function BattleDemo.Start()
+    if BattleDemo.started or PlayerPrefsX.Get("BattleSample") == nil then return end
+    BattleDemo.started = true
+    UpdateBeat:Add(BattleDemo.OnUpdate, BattleDemo)
+    -- The timeline's and the effects' pools are made before the first play, as a battle's
+    -- loading does.
+    local pending = 0
+    local function loaded(pool)
+        pending = pending - 1
+        if pending == 0 then
+            log("pools ready")
+            BattleDemo.Run()
+        end
+    end
+    for _, name in ipairs({ SKILL, "BCommon_Hit_01", "BCommon_Die_01" }) do
+        pending = pending + 1
+        ClientFramework.ResourceManager.LoadPrefabAsyncAndCreatePool(name, loaded, PoolRootType.SKILL, true)
+    end
+end
+
+function BattleDemo.SetUpGrid()
+    VeltBattleFormation.SetFormationSize(2, 3, 6)
+    VeltBattleFormation.SetPlayerForce(1)
+    VeltBattleEngine.PlayerForce = 1
+    for id = 1, 6 do
+        local row, col = math.floor((id - 1) / 3), (id - 1) % 3
+        VeltBattleFormation.SetFormationPos(1, id, (col - 1) * 2, 0, -3 - row * 2)
+        VeltBattleFormation.SetFormationPos(2, id, (col - 1) * 2, 0, 3 + row * 2)
+    end
+end
+
+function BattleDemo.Run()
+    BattleDemo.runs = BattleDemo.runs + 1
+    BattleDemo.SetUpGrid()
+    BattleDemo.owner, BattleDemo.target = nil, nil
+    local ownerPos = VeltBattleFormation.GetColumnFrontPos(1, 2)
+    local targetPos = VeltBattleFormation.GetColumnFrontPos(2, 5)
+    ClientFramework.ResourceManager.LoadPrefabAsyncAndCreateActorCtrl(2, 1, ownerPos.x, ownerPos.y, ownerPos.z, 0, 1, "Brambo", 100,
+        function(actor) BattleDemo.OnActor("owner", actor) end)
+    ClientFramework.ResourceManager.LoadPrefabAsyncAndCreateActorCtrl(5, 2, targetPos.x, targetPos.y, targetPos.z, 0, -1, "Brambo", 120,
+        function(actor) BattleDemo.OnActor("target", actor) end)
+end
+
+function BattleDemo.OnActor(role, actor)
+    if actor == nil then
+        log("no {0} actor", role)
+        return
+    end
+    BattleDemo[role] = actor
+    log("run {0}: {1} {2} in slot {3} of force {4}", BattleDemo.runs, role, actor.name, actor.FormationID, actor.ForceID)
+    if BattleDemo.owner ~= nil and BattleDemo.target ~= nil then BattleDemo.Skill() end
+end
+
+function BattleDemo.Skill()
+    local owner, target = BattleDemo.owner, BattleDemo.target
+    owner:PlayAnim(AnimType.ATTACK)
+    owner:PlayVoice(VoiceType.Skill1)
+    local timeline = VeltBattleEngine.PlayTimeLine(SKILL, owner.gameObject, target.gameObject, PlayTimeLineMode.DEFAULT_MODE)
+    if timeline == nil then
+        log("no timeline {0}", SKILL)
+        return
+    end
+    BattleDemo.timeline = timeline
+    BattleDemo.completed = 0
+    timeline.CompleteCallFunc = function() BattleDemo.OnSkillComplete() end
+    BattleDemo.phase, BattleDemo.clock = "skill", 0
+    log("skill {0} started, {1} frames, {2} s", SKILL, timeline.Length, timeline.PersistTime)
+end
+
+function BattleDemo.OnSkillComplete()
+    BattleDemo.completed = BattleDemo.completed + 1
+    log("skill {0} complete at frame {1} (completions {2})", SKILL, BattleDemo.timeline:GetCurrentFrame(), BattleDemo.completed)
+    local target = BattleDemo.target
+    target:Hurt()
+    target:PlayEffect("BCommon_Hit_01", RootType.BODY, false, 1)
+    log("target hurt")
+    BattleDemo.phase, BattleDemo.clock = "hurt", 0
+end
+
+function BattleDemo:OnUpdate(dt)
+    if self.phase == nil then return end
+    self.clock = self.clock + dt
+    local target = self.target
+    if self.phase == "skill" and self.clock >= 0.5 and not self.timeline:IsStopLoop() then
+        -- The skill loops on its charge until told to go on.
+        log("loop left at frame {0}", self.timeline:GetCurrentFrame())
+        self.timeline:StopLoop()
+    elseif self.phase == "hurt" and self.clock >= 0.5 then
+        target:Die("BCommon_Die_01")
+        log("target dying")
+        self.phase, self.clock = "dying", 0
+    elseif self.phase == "dying" and target:IsDie() then
+        log("target dead, back in its pool: {0}", tostring(not target.gameObject.activeSelf))
+        self.owner:Release()
+        log("owner back in its pool: {0}", tostring(not self.owner.gameObject.activeSelf))
+        self.phase = nil
+        if self.runs < self.wanted then
+            self.Run()
+        else
+            ClientFramework.ResourceManager.ReleaseResource("Brambo")
+            log("done after {0} runs", self.runs)
+        end
+    end
+end
