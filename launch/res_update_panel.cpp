@@ -120,6 +120,10 @@ void UI_ResUpdate_Panel_Update::Start() {
     Sprite_Loading_Index = PictureCycle(names);
 }
 
+// A deactivation ends the run's task: the handle is not kept past it. An earlier run that goes on
+// (only this behaviour disabled) is still kept from making the host object by its run number.
+void UI_ResUpdate_Panel_Update::OnDisable() { m_run = nullptr; }
+
 void UI_ResUpdate_Panel_Update::OnDestroy() {
     Sprite_Loading_Index.clear();
     for (auto& sprite : m_SpriteArray)

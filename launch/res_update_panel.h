@@ -74,6 +74,7 @@ public:
     void Awake() override;
     void Start() override;
     void LateUpdate() override;
+    void OnDisable() override;
     void OnDestroy() override;
     void Deserialize(const nlohmann::json& fields) override;
     void RemapReferences(const engine::ReferenceMap& map) override;
