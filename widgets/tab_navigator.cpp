@@ -103,9 +103,16 @@ void DropDownHelper::Start() {
     engine::Dropdown* dd = dropdown();
     if (!dd || m_listening) return;
     m_listening = true;
-    dd->onValueChanged.AddListener([this](int index) {
+    m_listener = dd->onValueChanged.AddListener([this](int index) {
         if (OnOptionsChanged.valid()) OnOptionsChanged.Call(index);
     });
+}
+
+void DropDownHelper::OnDestroy() {
+    // The drop-down may outlive this helper.
+    if (m_listening && _dropdown) _dropdown->onValueChanged.RemoveListener(m_listener);
+    m_listening = false;
+    OnOptionsChanged.reset();
 }
 
 void DropDownHelper::AddOption(const std::string& title, bool first, bool last) {

@@ -80,11 +80,12 @@ public:
     engine::Dropdown* dropdown();
 
     void Start() override;
-    void OnDestroy() override { OnOptionsChanged.reset(); }
+    void OnDestroy() override;
 
 private:
     engine::Ref<engine::Dropdown> _dropdown;
     bool m_listening = false;
+    uint64_t m_listener = 0;
 };
 
 class SpriteButton : public engine::Button {

@@ -147,6 +147,11 @@ TEST_F(DropDown, SetValueCallsTheScriptOnlyOnAChange) {
     lua_getglobal(L, "result");
     EXPECT_STREQ(lua_tostring(L, -1), "2,0");
     lua_pop(L, 1);
+
+    // A helper removed before its drop-down leaves nothing listening behind it.
+    engine::DestroyImmediate(helper);
+    dropdown->SetValue(1);
+    EXPECT_EQ(dropdown->value(), 1);
 }
 
 class Controls : public widgets_testing::ListFixture {};
