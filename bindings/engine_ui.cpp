@@ -178,6 +178,10 @@ void RegisterEvents(lua_State* L) {
         .Method("GetPersistentEventCount", [](UIEventProxy& p) {
             Component* c = p.owner.get();
             return c ? p.count(*c) : 0;
+        })
+        .Method("Invoke", [](UIEventProxy& p) {
+            if (!p.invoke) throw std::invalid_argument("UIEvent.Invoke: only an event without arguments is raised from the scripts");
+            if (Component* c = p.owner.get()) p.invoke(*c);
         });
 
     lua::Class<Selectable, Behaviour>(L, "Selectable")

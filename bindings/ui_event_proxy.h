@@ -1,7 +1,7 @@
 #pragma once
 // A control's event (engine::UIEvent) as the scripts hold it: AddListener, RemoveListener,
-// RemoveAllListeners and GetPersistentEventCount, reading as empty once its control is
-// destroyed. One proxy per control and event, kept by the world.
+// RemoveAllListeners, GetPersistentEventCount and, for an event without arguments (a click),
+// Invoke; reading as empty once its control is destroyed. One proxy per control and event, kept by the world.
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +21,7 @@ public:
     std::function<void(engine::Component&, uint64_t)> remove;
     std::function<void(engine::Component&)> removeAll;
     std::function<int(engine::Component&)> count;
+    std::function<void(engine::Component&)> invoke;  // empty for an event with arguments
 };
 
 struct UIEventProxies : engine::WorldService {
@@ -42,6 +43,7 @@ UIEventProxy* ProxyFor(C& control, engine::UIEvent<A...> C::*member, std::string
         slot->remove = [member](engine::Component& c, uint64_t id) { (static_cast<C&>(c).*member).RemoveListener(id); };
         slot->removeAll = [member](engine::Component& c) { (static_cast<C&>(c).*member).RemoveAllListeners(); };
         slot->count = [member](engine::Component& c) { return (static_cast<C&>(c).*member).listenerCount(); };
+        if constexpr (sizeof...(A) == 0) slot->invoke = [member](engine::Component& c) { (static_cast<C&>(c).*member).Invoke(); };
     }
     return slot.get();
 }

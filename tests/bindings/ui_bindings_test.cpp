@@ -80,11 +80,15 @@ TEST_F(UIBindings, ScriptsLayOutRectsAndListenToControls) {
     Step(2);
     EXPECT_EQ(Eval("clicks"), "1");
     EXPECT_EQ(Eval("EventSystem.current.currentSelectedGameObject.name"), "Button");
+    // A script presses the button itself; an event with arguments cannot be raised without them.
+    Run("GameObject.Find('Button'):GetComponent('Button').onClick:Invoke()");
+    EXPECT_EQ(Eval("clicks"), "2");
+    EXPECT_EQ(Eval("pcall(function() GameObject.Find('Field'):GetComponent('InputField').onValueChanged:Invoke() end)"), "false");
     Run("GameObject.Find('Button'):GetComponent('Button').onClick:RemoveAllListeners()");
     input.BeginTouch(0, {667, 375});
     input.EndTouch(0, {667, 375});
     Step(2);
-    EXPECT_EQ(Eval("clicks"), "1");
+    EXPECT_EQ(Eval("clicks"), "2");
     EXPECT_EQ(Eval("GameObject.Find('Label'):GetComponent('Text').preferredHeight > 0"), "true");
 }
 
