@@ -71,7 +71,11 @@ std::string FloatText(float value) {
     return std::string(buffer, end);
 }
 
-bool SwitchSetting(const char* key) { return engine::Settings::Instance().GetInt(key, 0) == 1; }
+// On as the integer 1, or the text "1" a client option sets.
+bool SwitchSetting(const char* key) {
+    const engine::Settings& settings = engine::Settings::Instance();
+    return settings.GetInt(key, 0) == 1 || settings.GetString(key) == "1";
+}
 
 int64_t PlayerValue(uint32_t key) { return Player::Self().GetValues().GetValue(key); }
 }  // namespace

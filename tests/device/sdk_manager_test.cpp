@@ -3,6 +3,9 @@
 // role-data reports and the pay orders with their results.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "device/desktop_host.h"
 #include "device/sdk_manager.h"
 #include "engine/settings.h"
@@ -273,6 +276,23 @@ TEST_F(SdkTest, ChannelValuesOfThisClient) {
     EXPECT_EQ(SDKManager::ChannelId(), 0);
     EXPECT_EQ(SDKManager::GetGroupChannel(), 50000);
     EXPECT_EQ(SDKManager::ChannelName(), "Trel");
+}
+
+TEST_F(SdkTest, SwitchSettingsAreOnAsTheNumberOneOrItsText) {
+    // A client option (--setting KEY=VALUE) sets text; a stored setting may hold the integer.
+    struct Case {
+        std::optional<int32_t> number;
+        std::optional<std::string> text;
+        bool on;
+    } cases[] = {{{}, {}, false}, {1, {}, true}, {{}, "1", true}, {2, {}, false}, {{}, "yes", false}, {{}, "", false}};
+    auto& settings = engine::Settings::Instance();
+    for (const Case& c : cases) {
+        settings.DeleteKey("trel_web_activity");
+        if (c.number) settings.SetInt("trel_web_activity", *c.number);
+        if (c.text) settings.SetString("trel_web_activity", *c.text);
+        sdk().OnSDKLoginGame("u1", "name", "tok");
+        EXPECT_EQ(SDKManager::SupportWebActivity, c.on) << (c.text ? *c.text : std::to_string(c.number.value_or(0)));
+    }
 }
 
 TEST_F(SdkTest, AHostCallTheHostCannotTakeIsLogged) {
