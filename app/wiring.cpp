@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/dev_server_list.h"
 #include "battle/velt_actor_ctrl.h"
 #include "battle/velt_battle_engine.h"
 #include "bindings/bindings.h"
@@ -224,6 +225,7 @@ void Install() {
     UIDialogs::InstallHooks();
     LoginManager::RegisterComponentTypes();
     auto& login = LoginHooks::Get();
+    InstallDevServerList();
     login.createPanel = [](const std::string& path, bool local, std::function<void(engine::GameObject*)> done) {
         ClientFramework::PanelManager::CreatePanel(path, std::move(done), local);
     };

@@ -7,12 +7,17 @@
 #include <sstream>
 
 #include "app/client_app.h"
+#include "app/dev_server_list.h"
 #include "app/options.h"
 #include "core/facade.h"
 #include "core/game_manager.h"
+#include "login/login_hooks.h"
+#include "net/packet_id.h"
 #include "tests/engine/assets/bundle_test_util.h"
 #include "tests/support/child_process.h"
 #include "tests/support/world_fixture.h"
+#include "tools/devserver/file_server.h"
+#include "tools/devserver/game_server.h"
 
 namespace {
 
@@ -380,6 +385,84 @@ TEST(ClientRun, TheWorldSampleLoadsEachPlaceOnceBehindTheLoadingScreenAndTheFoll
     EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "[Template]"));
     EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "[SceneLoad]"));
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample content's login screen against the dev server, driven by the demo's player: the
+// dev account typed in and remembered, the remembered fields in a new run on the same device,
+// then the desktop host's channel login through the enter button, each time into the game.
+TEST(ClientLogin, TheSampleScreenLogsInTypedRememberedAndThroughTheChannel) {
+    auto dir = testing_support::MakeTempDir();
+    auto package = PackedPackage(dir);
+    devserver::ServerOptions serverOptions;
+    serverOptions.scenario.password = "dev-password";
+    devserver::GameServer server(serverOptions);
+    devserver::FileServer files((dir / "http").string());
+    std::filesystem::create_directories(dir / "http");
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    ASSERT_TRUE(files.Start("127.0.0.1", 0, error)) << error;
+    const std::string login = "127.0.0.1:" + std::to_string(server.LoginPort());
+    const std::string game = "127.0.0.1:" + std::to_string(server.GamePort());
+    const std::string servers = R"(DevServerList=[{"id":1,"name":"dev","state":1,"login":[")" + login + R"("],"game":[")" + game + R"("]}])";
+    size_t logins = 0;
+    for (const char* mode : {"account", "remembered", "channel"}) {
+        SCOPED_TRACE(mode);
+        const std::string demo = std::string(R"(LoginDemo={"mode":")") + mode + R"(","login":")" + login + R"(","game":")" + game +
+                                 R"(","account":"dev","password":"dev-password"})";
+        auto r = ParseClientOptions({"--device", (dir / "device").string(), "--package", package.string(), "--frames", "150",
+                                     "--dt", "0.016666668", "--setting", servers, "--setting", demo, "--setting", "DesktopHost.ThirdPayUrl=http://127.0.0.1:" + std::to_string(files.Port()) + "/thirdpay"});
+        ASSERT_TRUE(r.options) << r.error;
+        engine::LogCapture log;
+        EXPECT_EQ(RunClient(*r.options), 0);
+        EXPECT_TRUE(log.Contains(mode == std::string("account")      ? "LoginDemo: typing the account dev"
+                                 : mode == std::string("remembered") ? "LoginDemo: the screen remembered the account dev and its password"
+                                                                     : "LoginDemo: the channel login answered; pressing enter on"));
+        EXPECT_EQ(log.Contains("SDK login game start"), mode == std::string("channel"));
+        EXPECT_TRUE(log.Contains("EnterGame: entered the game"));
+        EXPECT_TRUE(log.Contains("LoginDemo: the server answered \"hello\""));
+        EXPECT_FALSE(log.Contains("dev-password"));
+        EXPECT_FALSE(log.Contains("desktop-session")) << "the channel's session token";
+        EXPECT_EQ(server.CountReceived(Packet::LOGIN_REQ, false), ++logins);
+    }
+    EXPECT_EQ(server.CountReceived(Packet::ENTERROLE_REQ), 3u);
+    LoginHooks::Get().serverList = nullptr;
+    LoginHooks::Get().serverState = nullptr;
+    files.Stop();
+    server.Stop();
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClientLogin, TheDevServerListKeepsTheEntriesItCanRead) {
+    engine::LogCapture log;
+    auto servers = ClientWiring::ParseDevServerList(
+        R"([{"id":1,"name":"dev","state":2,"login":["a:1","b:2"],"game":["c:3"]},
+            {"name":"no id"}, {"id":0}, {"id":"3"}, {"id":4294967297}, 7,
+            {"id":5,"name":6,"state":"hot","login":"a:1","game":[8,"d:4"]}])");
+    ASSERT_EQ(servers->size(), 2u);
+    const LoginServer& first = (*servers)[0];
+    EXPECT_EQ(first.id, 1);
+    EXPECT_EQ(first.name, "dev");
+    EXPECT_EQ(first.state, 2);
+    EXPECT_EQ(first.urls_login, (std::vector<std::string>{"a:1", "b:2"}));
+    EXPECT_EQ(first.urls_game, (std::vector<std::string>{"c:3"}));
+    // Members of the wrong kind read as absent.
+    const LoginServer& odd = (*servers)[1];
+    EXPECT_EQ(odd.id, 5);
+    EXPECT_EQ(odd.name, "");
+    EXPECT_EQ(odd.state, 0);
+    EXPECT_TRUE(odd.urls_login.empty());
+    EXPECT_EQ(odd.urls_game, (std::vector<std::string>{"d:4"}));
+    EXPECT_EQ(log.Lines().size(), 5u) << "one line per entry left out";
+    EXPECT_TRUE(ClientWiring::ParseDevServerList("{\"id\":1}")->empty());
+    EXPECT_TRUE(ClientWiring::ParseDevServerList("[{")->empty());
 }
 
 }  // namespace

@@ -1,22 +1,68 @@
--- The demo's player: with the setting "LoginDemo" ({"login": "host:port", "game": "host:port",
--- "account": ..., "password": ...}) it logs in with the dev account as soon as the scripts run,
--- lets the host pick or create a role, and once in game calls a server script.
+-- The demo's player. With the setting "LoginDemo" ({"mode": ..., "login": "host:port",
+-- "game": "host:port", "account": ..., "password": ...}) it drives the login screen as a player
+-- would, once the screen is up:
+--   "account"    types the account and password, keeps "remember" on and presses the login button;
+--   "remembered" presses the login button with the fields as the screen filled them;
+--   "channel"    waits for the channel login and presses the enter button.
+-- The host then picks or creates a role and enters; once in game it calls a server script.
 
 LoginDemo = {}
+
+local kPanel = "ui_login_panel"
 
 function LoginDemo.Start()
     local demo = PlayerPrefsX.Get("LoginDemo")
     if demo == nil then return end
-    Client.Zone = 1
-    Client.ZoneName = "dev"
-    Client.LoginUrls = { demo.login }
-    Client.GameUrls = { demo.game }
-    local login = LoginManager.Instance
-    login.Account = demo.account
-    login.Password = demo.password
+    LoginDemo.demo = demo
+    LoginDemo.mode = demo.mode or "account"
+    LoginDemo.frames = 0
     LoginDemo.started = true
-    DebugLog.LogFormat("LoginDemo: logging in as {0}", demo.account)
-    login:Login()
+    if LoginDemo.mode ~= "channel" then
+        -- The server the account logs in to; the enter button sets it from the chosen server.
+        Client.Zone = 1
+        Client.ZoneName = "dev"
+        Client.LoginUrls = { demo.login }
+        Client.GameUrls = { demo.game }
+    end
+    UpdateBeat:Add(LoginDemo.OnUpdate, LoginDemo)
+end
+
+local function Find(root, path)
+    local t = root:Find(path)
+    return t and t.gameObject
+end
+
+function LoginDemo:OnUpdate(dt)
+    self.frames = self.frames + 1
+    local panel = ui_login_panel and ui_login_panel.gameObject
+    -- A few frames for the screen to fill its fields and the channel login to answer.
+    if panel == nil or self.frames < 20 then return end
+    local root = panel.transform
+    if self.mode == "channel" then
+        local enter = Find(root, "Node_SwitchServer/Button_EnterGame")
+        if enter == nil or not enter.activeInHierarchy then return end
+        DebugLog.LogFormat("LoginDemo: the channel login answered; pressing enter on {0}",
+            Find(root, "Node_SwitchServer/Panel_Server/Text_SelectServerName"):GetComponent("Text").text)
+        self:Press(enter)
+        return
+    end
+    local account = Find(root, "Node_Login/Panel_Account/InputField_Account"):GetComponent("InputField")
+    local password = Find(root, "Node_Login/Panel_Account/InputField_Password"):GetComponent("InputField")
+    if self.mode == "account" then
+        DebugLog.LogFormat("LoginDemo: typing the account {0}", self.demo.account)
+        account.text = self.demo.account
+        password.text = self.demo.password
+        Find(root, "Node_Login/Panel_Account/Toggle_RemPassword"):GetComponent("Toggle").isOn = true
+    else
+        DebugLog.LogFormat("LoginDemo: the screen remembered the account {0} and {1}", account.text,
+            password.text ~= "" and "its password" or "no password")
+    end
+    self:Press(Find(root, "Node_Login/Panel_Account/Button_Login"))
+end
+
+function LoginDemo:Press(button)
+    UpdateBeat:Remove(LoginDemo.OnUpdate, LoginDemo)
+    button:GetComponent("Button").onClick:Invoke()
 end
 
 function LoginDemo.OnEntered(player)
@@ -24,5 +70,6 @@ function LoginDemo.OnEntered(player)
 end
 
 function LoginDemo.OnRpc(buff)
-    DebugLog.LogFormat("LoginDemo: the server answered \"{0}\"", buff)
+    DebugLog.LogFormat("LoginDemo: the server answered \"{0}\"; third pay offered: {1}", buff,
+        tostring(LuaHelper.IsSupporThirdPay()))
 end

@@ -13,6 +13,12 @@ function EnterGame.Enter(ok)
         return
     end
     DebugLog.LogFormat("EnterGame: entered the game")
+    -- The game takes over the screen: the login screen goes, and the connecting overlay's last
+    -- request (left for the scripts) is taken down.
+    LoginManager.Instance:CloseLogin()
+    if UI_Waiting_Panel_Manager ~= nil then
+        UI_Waiting_Panel_Manager.GetInstance():HideUI(FloatType.NETCONNECTING)
+    end
     if BattleDemo ~= nil then BattleDemo.Start() end
 end
 
