@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::RatioReporter reporter({{"BM_RawLuaCalls", "BM_ValuesSyncWithReports", line("values sync with reports / raw Lua calls", 1.5)},
-                                   {"BM_BareEntryCopies", "BM_LoginScreen1000Servers", line("login screen / bare entry copies", 1.3)}});
+                                   {"BM_BareEntryCopies/manual_time", "BM_LoginScreen1000Servers/manual_time", line("login screen / bare entry copies", 1.3)}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
