@@ -392,7 +392,8 @@ TEST(ClientRun, TheWorldSampleLoadsEachPlaceOnceBehindTheLoadingScreenAndTheFoll
 namespace {
 
 // The sample content's login screen against the dev server, driven by the demo's player: the
-// dev account typed in and remembered, the remembered fields in a new run on the same device,
+// dev account typed in and remembered (then out to the launcher), the remembered fields in a new
+// run on the same device,
 // then the desktop host's channel login through the enter button, each time into the game.
 TEST(ClientLogin, TheSampleScreenLogsInTypedRememberedAndThroughTheChannel) {
     auto dir = testing_support::MakeTempDir();
@@ -413,7 +414,7 @@ TEST(ClientLogin, TheSampleScreenLogsInTypedRememberedAndThroughTheChannel) {
         SCOPED_TRACE(mode);
         const std::string demo = std::string(R"(LoginDemo={"mode":")") + mode + R"(","login":")" + login + R"(","game":")" + game +
                                  R"(","account":"dev","password":"dev-password"})";
-        auto r = ParseClientOptions({"--device", (dir / "device").string(), "--package", package.string(), "--frames", "150",
+        auto r = ParseClientOptions({"--device", (dir / "device").string(), "--package", package.string(), "--start", "package", "--frames", "150",
                                      "--dt", "0.016666668", "--setting", servers, "--setting", demo, "--setting", "DesktopHost.ThirdPayUrl=http://127.0.0.1:" + std::to_string(files.Port()) + "/thirdpay"});
         ASSERT_TRUE(r.options) << r.error;
         engine::LogCapture log;
@@ -424,6 +425,9 @@ TEST(ClientLogin, TheSampleScreenLogsInTypedRememberedAndThroughTheChannel) {
         EXPECT_EQ(log.Contains("SDK login game start"), mode == std::string("channel"));
         EXPECT_TRUE(log.Contains("EnterGame: entered the game"));
         EXPECT_TRUE(log.Contains("LoginDemo: the server answered \"hello\""));
+        // The account run logs out to the launcher, which without launch files (a package start)
+        // goes no further: one login per run.
+        EXPECT_EQ(log.Contains("LoginDemo: logging out to the launcher"), mode == std::string("account"));
         EXPECT_FALSE(log.Contains("dev-password"));
         EXPECT_FALSE(log.Contains("desktop-session")) << "the channel's session token";
         EXPECT_EQ(server.CountReceived(Packet::LOGIN_REQ, false), ++logins);

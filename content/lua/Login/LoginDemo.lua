@@ -2,19 +2,26 @@
 -- "game": "host:port", "account": ..., "password": ...}) it drives the login screen as a player
 -- would, once the screen is up:
 --   "account"    types the account and password, keeps "remember" on and presses the login button;
+--                once in game it logs out to the launcher and logs in again as "remembered";
 --   "remembered" presses the login button with the fields as the screen filled them;
 --   "channel"    waits for the channel login and presses the enter button.
 -- The host then picks or creates a role and enters; once in game it calls a server script.
 
 LoginDemo = {}
 
-local kPanel = "ui_login_panel"
+local kReturned = "LoginDemo.Returned"
 
 function LoginDemo.Start()
     local demo = PlayerPrefsX.Get("LoginDemo")
     if demo == nil then return end
     LoginDemo.demo = demo
     LoginDemo.mode = demo.mode or "account"
+    -- Back from the launcher after the account login: in again from the remembered fields.
+    if LoginDemo.mode == "account" and PlayerPrefsX.HasKey(kReturned) then
+        PlayerPrefsX.DeleteKey(kReturned)
+        LoginDemo.mode = "remembered"
+        LoginDemo.back = true
+    end
     LoginDemo.frames = 0
     LoginDemo.started = true
     if LoginDemo.mode ~= "channel" then
@@ -72,4 +79,10 @@ end
 function LoginDemo.OnRpc(buff)
     DebugLog.LogFormat("LoginDemo: the server answered \"{0}\"; third pay offered: {1}", buff,
         tostring(LuaHelper.IsSupporThirdPay()))
+    if LoginDemo.mode == "account" and not LoginDemo.back then
+        -- Once per account run: out to the launcher, whose login screen comes back.
+        PlayerPrefsX.Set(kReturned, true)
+        DebugLog.LogFormat("LoginDemo: logging out to the launcher")
+        LoginManager.Instance:Logout()
+    end
 end
