@@ -183,10 +183,6 @@ void MotionMembers(lua::Class<List, engine::Behaviour>& c) {
 
 void RegisterWarpContent(lua_State* L) {
     using W = UIWarpContent;
-    lua::Enum<W::Arrangement>(L, "UIWarpContent.Arrangement",
-                              {{"Horizontal", W::Arrangement::Horizontal}, {"Vertical", W::Arrangement::Vertical}, {"Ignore", W::Arrangement::Ignore}});
-    lua::Enum<Widgets::LerpType>(L, "UIWarpContent.LerpType",
-                                 {{"Horizontal", Widgets::LerpType::Horizontal}, {"Vertical", Widgets::LerpType::Vertical}, {"Grid", Widgets::LerpType::Grid}});
     auto c = lua::Class<W, engine::Behaviour>(L, "UIWarpContent");
     MotionMembers(c);
     c.Field<&W::onInitializeItemLua>("onInitializeItemLua")
@@ -212,12 +208,15 @@ void RegisterWarpContent(lua_State* L) {
         .Method<&W::AimAtCenterPos>("AimAtCenterPos")
         .Method<&W::AimAtLastPos>("AimAtLastPos")
         .Method<&W::SetItemInView>("SetItemInView");
+    // Nested types go under the class table once it exists.
+    lua::Enum<W::Arrangement>(L, "UIWarpContent.Arrangement",
+                              {{"Horizontal", W::Arrangement::Horizontal}, {"Vertical", W::Arrangement::Vertical}, {"Ignore", W::Arrangement::Ignore}});
+    lua::Enum<Widgets::LerpType>(L, "UIWarpContent.LerpType",
+                                 {{"Horizontal", Widgets::LerpType::Horizontal}, {"Vertical", Widgets::LerpType::Vertical}, {"Grid", Widgets::LerpType::Grid}});
 }
 
 void RegisterGroupWarpContent(lua_State* L) {
     using G = UIGroupWarpContent;
-    lua::Enum<Widgets::LerpType>(L, "UIGroupWarpContent.LerpType",
-                                 {{"Horizontal", Widgets::LerpType::Horizontal}, {"Vertical", Widgets::LerpType::Vertical}, {"Grid", Widgets::LerpType::Grid}});
     auto c = lua::Class<G, engine::Behaviour>(L, "UIGroupWarpContent");
     MotionMembers(c);
     c.Field<&G::onInitializeItemLua>("onInitializeItemLua")
@@ -236,6 +235,9 @@ void RegisterGroupWarpContent(lua_State* L) {
         .Method<&G::RefreshHeader>("RefreshHeader")
         .Method<&G::RefreshGroup>("RefreshGroup")
         .Method<&G::RefreshAll>("RefreshAll");
+    // Nested types go under the class table once it exists.
+    lua::Enum<Widgets::LerpType>(L, "UIGroupWarpContent.LerpType",
+                                 {{"Horizontal", Widgets::LerpType::Horizontal}, {"Vertical", Widgets::LerpType::Vertical}, {"Grid", Widgets::LerpType::Grid}});
 }
 
 // Items as the scripts read them: {index =, itemSize = Vector2}, in order.
@@ -268,10 +270,6 @@ int DiffSizeClick(lua_State* L) {
 
 void RegisterDiffSizeWarpContent(lua_State* L) {
     using D = UIDiffSizeWarpContent;
-    lua::Enum<D::Layout>(L, "UIDiffSizeWarpContent.Layout", {{"Vertical", D::Layout::Vertical}, {"Horizontal", D::Layout::Horizontal}});
-    lua::Enum<D::Alignment>(L, "UIDiffSizeWarpContent.Alignment",
-                            {{"Left", D::Alignment::Left}, {"Mid", D::Alignment::Mid}, {"Right", D::Alignment::Right},
-                             {"Top", D::Alignment::Top}, {"Bottom", D::Alignment::Bottom}});
     lua::Class<D, engine::Behaviour>(L, "UIDiffSizeWarpContent")
         .Field<&D::layout>("layout")
         .Field<&D::spacing>("spacing")
@@ -296,12 +294,15 @@ void RegisterDiffSizeWarpContent(lua_State* L) {
         .Method("OnProgress", [](D& d, float progress) { d.OnProgress(progress); });
     lua::SetMember(L, &lua::InfoOf<D>(), lua::Member::Getter, "lstData", &GetItems<&D::lstData>);
     lua::SetMember(L, &lua::InfoOf<D>(), lua::Member::Getter, "lstTopData", &GetItems<&D::lstTopData>);
+    // Nested types go under the class table once it exists.
+    lua::Enum<D::Layout>(L, "UIDiffSizeWarpContent.Layout", {{"Vertical", D::Layout::Vertical}, {"Horizontal", D::Layout::Horizontal}});
+    lua::Enum<D::Alignment>(L, "UIDiffSizeWarpContent.Alignment",
+                            {{"Left", D::Alignment::Left}, {"Mid", D::Alignment::Mid}, {"Right", D::Alignment::Right},
+                             {"Top", D::Alignment::Top}, {"Bottom", D::Alignment::Bottom}});
 }
 
 void RegisterRingWrapContent(lua_State* L) {
     using R = UIRingWrapContent;
-    lua::Enum<R::Direction>(L, "UIRingWrapContent.Direction", {{"clockwise", R::Direction::clockwise}, {"contraclockwise", R::Direction::contraclockwise}});
-    lua::Enum<R::ShowType>(L, "UIRingWrapContent.ShowType", {{"Normal", R::ShowType::Normal}, {"Loop", R::ShowType::Loop}});
     lua::Class<R, engine::Behaviour>(L, "UIRingWrapContent")
         .Field<&R::onInitializeItemLua>("onInitializeItemLua")
         .Field<&R::onInitializeItemLuaSelf>("onInitializeItemLuaSelf")
@@ -326,6 +327,9 @@ void RegisterRingWrapContent(lua_State* L) {
         .Method<&R::UpdateItemPostion>("UpdateItemPostion")
         .Method<&R::SetDirection>("SetDirection")
         .Method<&R::SetShowType>("SetShowType");
+    // Nested types go under the class table once it exists.
+    lua::Enum<R::Direction>(L, "UIRingWrapContent.Direction", {{"clockwise", R::Direction::clockwise}, {"contraclockwise", R::Direction::contraclockwise}});
+    lua::Enum<R::ShowType>(L, "UIRingWrapContent.ShowType", {{"Normal", R::ShowType::Normal}, {"Loop", R::ShowType::Loop}});
 }
 
 void RegisterPrefabHelper(lua_State* L) {

@@ -59,6 +59,13 @@ protected:
     std::string Calls() { return Eval("table.concat(calls, ', ')"); }
 };
 
+TEST_F(WidgetListBindings, NestedEnumsSitUnderTheirClasses) {
+    EXPECT_EQ(Eval("tostring(UIWarpContent.Arrangement.Vertical ~= nil and UIWarpContent.LerpType.Grid ~= nil and "
+                   "UIGroupWarpContent.LerpType.Grid ~= nil and UIDiffSizeWarpContent.Alignment.Top ~= nil and "
+                   "UIRingWrapContent.ShowType.Loop ~= nil)"),
+              "true");
+}
+
 TEST_F(WidgetListBindings, ItemCallbacksRunNativeFirstThenTheScriptWithItsTableFirst) {
     UIWarpContent* list = MakeList();
     list->onInitializeItem = [this](GameObject* go, int32_t i) { manager->DoString("note('native', '" + go->name() + "', " + std::to_string(i) + ")"); };
