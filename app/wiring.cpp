@@ -76,7 +76,7 @@ void RegisterManagers(AppFacade& f) {
     f.AddManager<ClientFramework::ResourceManager>(ManagerName::Resource);
     f.AddManager<ThreadManager>(ManagerName::Thread);
     f.AddManager<ClientFramework::GameManager>(ManagerName::Game);
-    f.AddManager<InputManager>(ManagerName::UserInput);
+    f.AddManager<ClientFramework::InputManager>(ManagerName::UserInput);
     f.AddManager<AudioManager>(ManagerName::AudioMgr);
     f.AddManager<SDKPushXG>(ManagerName::PushMgr);
     f.AddManager<VoskShareManager>(ManagerName::VoskShareManager);
@@ -270,6 +270,7 @@ void Install() {
 
     ClientFramework::LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;
     ClientFramework::LuaManager::InstallHooks();
+    InstallScriptServices();
 }
 
 }  // namespace ClientWiring

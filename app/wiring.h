@@ -3,4 +3,6 @@
 // seven game modules and the launch-cycle hooks.
 namespace ClientWiring {
 void Install();
+// The scripts' entry points' targets and the login flow's dialogs (part of Install).
+void InstallScriptServices();
 }

@@ -9,8 +9,10 @@ void RegisterAll(lua_State* L) {
     RegisterMaths(L);
     RegisterSimulation(L);
     RegisterCore(L);
+    RegisterEntryPoints(L);
     RegisterResources(L);
     RegisterUI(L);
+    RegisterUIDialogs(L);
     RegisterWidgets(L);
     RegisterLaunch(L);
     RegisterLogin(L);

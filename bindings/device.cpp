@@ -1,10 +1,8 @@
 // The device folder's script-facing classes: the audio manager and its companions, the device
-// tier and graphics level, the push and share managers, and the SDK entries of LuaHelper.
+// tier and graphics level, and the push and share managers.
 #include "bindings/bindings.h"
-#include "core/facade.h"
 #include "device/audio_manager.h"
 #include "device/device_tool.h"
-#include "device/sdk_manager.h"
 #include "device/sdk_push.h"
 #include "device/share_manager.h"
 #include "engine/lua/binding.h"
@@ -85,34 +83,12 @@ void RegisterPushAndShare(lua_State* L) {
         .Method<&VoskShareManager::EditorImpl>("EditorImpl");
 }
 
-// LuaHelper's SDK and device entries, set on the LuaHelper table.
-void RegisterLuaHelperEntries(lua_State* L) {
-    lua::Function(L, "LuaHelper.GetAudioManager", [] { return AppFacade::Instance().GetManager<AudioManager>(ManagerName::AudioMgr); });
-    lua::Function(L, "LuaHelper.GetPushManager", [] { return AppFacade::Instance().GetManager<SDKPushXG>(ManagerName::PushMgr); });
-    lua::Function(L, "LuaHelper.GetVoskShareManager",
-                  [] { return AppFacade::Instance().AddManager<VoskShareManager>(ManagerName::VoskShareManager); });
-    lua::Function(L, "LuaHelper.PayItem", [](std::string item, std::function<void(int32_t)> callback) {
-        SDKManager::Instance().Pay(item, std::move(callback));
-    });
-    lua::Function(L, "LuaHelper.SetAutoDefineEvent",
-                  [](std::string eventId, std::string content) { VoskSDKMgr::Inst().LogEvents(eventId, content); });
-    lua::Function(L, "LuaHelper.ShowPersonalCenter", [] { VoskSDKMgr::Inst().ShowToolBar(true); });
-    lua::Function(L, "LuaHelper.ShowCustomService", [] { VoskSDKMgr::Inst().ShowToolBar(false); });
-    lua::Function(L, "LuaHelper.CompleteTutorial", [] { SDKManager::Instance().OnTutorialComplete(); });
-    lua::Function(L, "LuaHelper.IsSupporThirdPay", [] { return SDKManager::SupportThirdPay; });
-    lua::Function(L, "LuaHelper.IsSupportWebActivity", [] { return SDKManager::SupportWebActivity; });
-    lua::Function(L, "LuaHelper.SetGameData", [] {});
-    lua::Function(L, "LuaHelper.SetEconomy", [] {});
-    lua::Function(L, "LuaHelper.GetPlatformFlag", [] { return 2; });
-}
-
 }  // namespace
 
 void RegisterDevice(lua_State* L) {
     RegisterAudio(L);
     RegisterDeviceTool(L);
     RegisterPushAndShare(L);
-    RegisterLuaHelperEntries(L);
 }
 
 }  // namespace Bindings

@@ -2,9 +2,12 @@
 
 #include "core/client_hooks.h"
 #include "core/facade.h"
+#include "core/lua_helper.h"
 #include "device/audio_manager.h"
 #include "device/device_tool.h"
 #include "device/sdk_manager.h"
+#include "device/share_manager.h"
+#include "device/vosk_sdk_mgr.h"
 #include "engine/application.h"
 #include "engine/log.h"
 #include "launch/launch_hooks.h"
@@ -15,6 +18,20 @@ namespace DeviceServices {
 
 namespace {
 AudioManager* Audio() { return AppFacade::Instance().GetManager<AudioManager>(ManagerName::AudioMgr); }
+
+// What the scripts' LuaHelper asks of the SDK layer.
+class SdkServices : public ClientFramework::ISdkServices {
+public:
+    void Pay(const std::string& itemJson, std::function<void(int32_t)> callback) override {
+        SDKManager::Instance().Pay(itemJson, std::move(callback));
+    }
+    void LogEvents(const std::string& eventId, const std::string& content) override { VoskSDKMgr::Inst().LogEvents(eventId, content); }
+    void ShowToolBar(bool personalCentre) override { VoskSDKMgr::Inst().ShowToolBar(personalCentre); }
+    void OnTutorialComplete() override { SDKManager::Instance().OnTutorialComplete(); }
+    bool SupportThirdPay() override { return SDKManager::SupportThirdPay; }
+    bool SupportWebActivity() override { return SDKManager::SupportWebActivity; }
+};
+
 }  // namespace
 
 void Install() {
@@ -28,6 +45,11 @@ void Install() {
     sound.playSE = [](int32_t id) {
         if (AudioManager* audio = Audio()) audio->Play(SoundType::SE, id);
     };
+
+    static SdkServices sdk;
+    auto& helper = ClientFramework::LuaHelperTargets::Get();
+    helper.sdk = &sdk;
+    helper.shareManager = [] { return AppFacade::Instance().AddManager<VoskShareManager>(ManagerName::VoskShareManager); };
 
     auto& core = ClientHooks::Get();
     core.sdkLogoutSucc = [] { return SDKManager::isLogoutSucc; };

@@ -3,12 +3,15 @@
 #include <mutex>
 
 #include "core/client_hooks.h"
+#include "core/lua_helper.h"
 #include "engine/tween/tween.h"
 #include "resources/asset_bundle_module.h"
 #include "resources/download_manager.h"
+#include "resources/resource_manager.h"
 #include "ui/fade_in_out.h"
 #include "ui/loading_manager.h"
 #include "ui/message_box.h"
+#include "ui/panel_manager.h"
 #include "ui/waiting_panel.h"
 
 namespace UIDialogs {
@@ -56,6 +59,13 @@ void InstallHooks() {
         d.useSafeMode = true;
         d.defaultEase = engine::Ease::Linear;
     };
+    auto& helper = ClientFramework::LuaHelperTargets::Get();
+    helper.panelManager = [] { return ClientFramework::PanelManager::GetInst(); };
+    helper.resManager = [] { return ClientFramework::ResourceManager::GetInst(); };
+    helper.fadeControl = [] { return UI_FadeInOut_Manager::GetInst(); };
+    helper.netConnectingControl = [] { return UI_Waiting_Panel_Manager::GetInstance(); };
+    helper.setReconnectSilent = [](bool on) { UI_Waiting_Panel_Manager::GetInstance()->SetSilentMode(on); };
+
     auto& bundles = AssetBundleModule::Hooks();
     bundles.showMessageBoxOK = [](const std::string& text, std::function<void()> onOk) {
         UI_MessageBox_Manager::GetInst()->ShowMessageBox_OK("", text, std::move(onOk), "", "", true, true, true);

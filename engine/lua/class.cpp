@@ -383,7 +383,21 @@ void SetGlobalPath(lua_State* L, std::string_view dottedName) {
     lua_settop(L, value - 1);
 }
 
+std::unordered_map<std::string, const ClassInfo*>& ClassesByName() {
+    static std::unordered_map<std::string, const ClassInfo*> classes;
+    return classes;
+}
+
+bool PushClassTable(lua_State* L, std::string_view dottedName) {
+    auto it = ClassesByName().find(std::string(dottedName));
+    if (it == ClassesByName().end() || !PushMetatable(L, it->second)) return false;
+    lua_getfield(L, -1, "c");
+    lua_remove(L, -2);
+    return true;
+}
+
 void DefineClass(lua_State* L, ClassInfo* info, const ClassInfo* base) {
+    ClassesByName()[info->name] = info;
     int top = lua_gettop(L);
     int baseMt = 0;
     if (base && PushMetatable(L, base)) baseMt = lua_gettop(L);

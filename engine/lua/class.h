@@ -4,6 +4,7 @@
 // script error. Class descriptions are process-wide; metatables are made per state.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <typeinfo>
@@ -93,6 +94,10 @@ void PushObject(lua_State* L, T* p) {
 // Drops the identity cache's entries for destroyed engine objects (their userdata stays valid
 // for whoever holds it); returns how many went.
 int SweepDeadObjects(lua_State* L);
+
+// Pushes the class table of the registered class with that dotted name; false (nothing pushed)
+// when no class of the name is registered with this state.
+bool PushClassTable(lua_State* L, std::string_view dottedName);
 
 // Per-state support: the identity cache and the member lookup closures.
 void InitBindingSupport(lua_State* L);

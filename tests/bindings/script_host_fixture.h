@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bindings/bindings.h"
 #include "core/facade.h"
@@ -52,6 +53,16 @@ protected:
         if (values.empty() || !values[0].AsRef()) return "<no chunk>";
         auto out = engine::lua::LuaFunction(*values[0].AsRef()).CallValues();
         return out.empty() ? "<nothing>" : out[0].AsString();
+    }
+
+    void Run(const std::string& chunk) { manager->DoString(chunk); }
+    // What the scripts appended to their global table "calls" since the last look, then forgotten.
+    std::vector<std::string> Taken() {
+        std::vector<std::string> out;
+        int n = std::stoi(Eval("#calls"));
+        for (int i = 1; i <= n; ++i) out.push_back(Eval("calls[" + std::to_string(i) + "]"));
+        Run("calls = {}");
+        return out;
     }
 
     engine::GameObject* host = nullptr;

@@ -86,15 +86,6 @@ protected:
         lua_pushinteger(L, lua_Integer(self->view ? self->view->ClickBindingCount() : 0));
         return 1;
     }
-    void Run(const std::string& chunk) { manager->DoString(chunk); }
-    // The calls recorded since the last look, then forgotten.
-    std::vector<std::string> Taken() {
-        std::vector<std::string> out;
-        int n = std::stoi(Eval("#calls"));
-        for (int i = 1; i <= n; ++i) out.push_back(Eval("calls[" + std::to_string(i) + "]"));
-        Run("calls = {}");
-        return out;
-    }
     template <class C>
     C* Control(const std::string& name) {
         GameObject* go = GameObject::CreateWith<engine::RectTransform>(name);

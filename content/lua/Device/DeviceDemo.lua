@@ -1,6 +1,8 @@
 -- The device services the sample scripts use: the sound table with the login music, a pay with
 -- its callback, a screenshot share once the share package is there, and the push token handler.
 
+local LuaHelper = ClientFramework.LuaHelper
+
 MessagePush = {}
 
 -- The host's push registration hands the token over here (as a value, never as script text).
