@@ -29,6 +29,12 @@ inline std::string ReadContent(const std::filesystem::path& relative) {
     return text.str();
 }
 
+// A full-screen button under every dialog: what the overlay and the fades must keep touches from.
+inline constexpr const char* kUnderButtonPanel = R"({"name": "UI_Under_Panel", "layer": "UI",
+  "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1]},
+  "components": [{"type": "Image", "fields": {"color": [0.3, 0.3, 0.3, 1]}},
+                 {"type": "Button", "fields": {"targetGraphic": {"ref": "UI_Under_Panel", "component": "Image"}}}]})";
+
 class DialogFixture : public ResourceFixture {
 protected:
     void Customize(engine::DeviceProfile& profile) override {

@@ -10,15 +10,10 @@ namespace {
 
 using ClientFramework::PanelManager;
 
-const char* kUnderPanel = R"({"name": "UI_Under_Panel", "layer": "UI",
-  "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1]},
-  "components": [{"type": "Image", "fields": {"color": [0.3, 0.3, 0.3, 1]}},
-                 {"type": "Button", "fields": {"targetGraphic": {"ref": "UI_Under_Panel", "component": "Image"}}}]})";
-
 class FadeTest : public testing_support::DialogFixture {
 protected:
     void SetUp() override {
-        extraBundles = {{"ui_under_panel", {{"UI_Under_Panel.prefab", kUnderPanel}}}};
+        extraBundles = {{"ui_under_panel", {{"UI_Under_Panel.prefab", testing_support::kUnderButtonPanel}}}};
         scripts = "calls = {}\n"
                   "function Note(what) return function() calls[#calls + 1] = what end end\n";
         DialogFixture::SetUp();

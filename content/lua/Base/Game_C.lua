@@ -3,6 +3,8 @@ Game = {}
 
 require("Login/LoginGame")
 require("Login/LoginDemo")
+require("Notice/NoticeFetch")
+require("UI/UI_Loading_Panel")
 require("Widgets/WidgetSample")
 -- The sample battle starts once the game is entered (EnterGame) with the setting "BattleSample".
 require("Battle/BattleDemo")
@@ -21,6 +23,7 @@ function Game.OnInitOK()
     TutorialSample.Start()
     WorldSample.Start()
     ChatSample.Start()
+    NoticeFetch.Start()
 end
 
 function Game.Clear()

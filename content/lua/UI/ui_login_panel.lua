@@ -17,7 +17,9 @@ function ui_login_panel.Start()
 end
 
 function ui_login_panel:OnLogoClick(logo)
-    DebugLog.LogFormat("ui_login_panel: logo clicked, account '{0}'", self.account.text)
+    local account = self.account.text
+    local valid = ClientFramework.LuaHelper.IsValidName(account)
+    DebugLog.LogFormat("ui_login_panel: logo clicked, account '{0}' {1}", account, valid and "valid" or "refused")
 end
 
 function ui_login_panel.OnVersionHeld(line)
