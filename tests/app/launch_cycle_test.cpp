@@ -27,6 +27,7 @@
 #include "ui/panel_manager.h"
 #include "tools/devserver/file_server.h"
 #include "ui/fade_in_out.h"
+#include "ui/loading_manager.h"
 #include "ui/waiting_panel.h"
 
 namespace {
@@ -155,15 +156,51 @@ TEST_F(LaunchCycleTest, TheSecondCycleStartsCleanAfterTheReturnToTheLauncher) {
     EXPECT_TRUE(OverlayBlocks());
 }
 
-// The sample notice script on a host with every binding: the download manager, its overlay and
-// the fades are the real ones, the notice comes from a slow local file server.
-class NoticeFetchTest : public testing_support::DialogFixture {
+// Sample scripts of the content on a host with every binding and the real dialogs.
+class ContentScriptTest : public testing_support::DialogFixture {
 protected:
     void SetUp() override {
         DialogFixture::SetUp();
         lua->Close();
         ClientFramework::LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;
         lua->InitStart();
+        lua->DoString("json = require('cjson')");
+    }
+    void RunContent(const char* script) { lua->DoString(testing_support::ReadContent(script)); }
+};
+
+struct Runner : engine::Behaviour {};
+
+TEST_F(ContentScriptTest, TheLoadingScreensTableFillsItsBarTowardsTheProgress) {
+    RunContent("lua/UI/UI_Loading_Panel.lua");
+    auto* runner = engine::GameObject::Create("runner")->AddComponent<Runner>();
+    LoadingManager loading;
+    runner->StartCoroutine(loading.Start());
+    for (int i = 0; i < 60 && !LoadingManager::uLoadingObject(); ++i) Step();
+    ASSERT_NE(LoadingManager::uLoadingObject(), nullptr);
+    auto fill = [] {
+        engine::Transform* t = LoadingManager::uLoadingObject()->transform()->Find("Bar/Fill");
+        return static_cast<engine::RectTransform*>(t)->anchorMax().x;
+    };
+    Step(30);
+    float crept = fill();
+    EXPECT_GT(crept, 0.5f);
+    EXPECT_LT(crept, 0.9f);  // no progress reported: short of full
+    lua->DoString("UI_Loading_Panel.progress = 1");
+    Step(60);
+    EXPECT_GT(fill(), 0.99f);
+    runner->StartCoroutine(loading.Complete());
+    Step(3);
+    EXPECT_EQ(LoadingManager::uLoadingObject(), nullptr);
+    EXPECT_EQ(LuaGlobal("UI_Loading_Panel.progress").AsNumber(-1), -1);  // Close forgot it
+}
+
+// The sample notice script: the download manager, its overlay and the fades are the real ones,
+// the notice comes from a slow local file server.
+class NoticeFetchTest : public ContentScriptTest {
+protected:
+    void SetUp() override {
+        ContentScriptTest::SetUp();
         downloads = lua->gameObject()->AddComponent<ClientFramework::DownloadManager>();
         AppFacade::Instance().AddManager(ManagerName::DownloadManager, downloads);
         std::filesystem::create_directories(root / "www");
@@ -178,14 +215,12 @@ protected:
         ASSERT_TRUE(server->Start("127.0.0.1", 0, error)) << error;
         PlayerPrefsX::Set("NoticeDemo", PlayerPrefsX::Json{{"address", "http://127.0.0.1:" + std::to_string(server->Port()) + "/"},
                                                            {"file", "notice.json"}});
-        lua->DoString("json = require('cjson')");
-        for (const char* script : {"lua/Base/EventManager.lua", "lua/Notice/NoticeFetch.lua"})
-            lua->DoString(testing_support::ReadContent(script));
+        for (const char* script : {"lua/Base/EventManager.lua", "lua/Notice/NoticeFetch.lua"}) RunContent(script);
     }
     void TearDown() override {
         world.reset();
         server->Stop();
-        DialogFixture::TearDown();
+        ContentScriptTest::TearDown();
     }
     bool StepUntil(const std::function<bool()>& done) {
         for (int i = 0; i < 1500 && !done(); ++i) {
