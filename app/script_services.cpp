@@ -1,11 +1,14 @@
 // What the scripts' entry points and the login flow reach above the core: the word filter, the
-// server clock and session records, the update component's silent mode, and the shared dialogs
-// the login flow shows.
+// server list and switch file, the server clock and session records, the update component's
+// silent mode, and the shared dialogs the login flow shows.
 #include <memory>
+#include <stdexcept>
 
 #include "app/wiring.h"
 #include "core/client_hooks.h"
 #include "core/lua_helper.h"
+#include "launch/launch_config.h"
+#include "launch/launch_manager.h"
 #include "launch/resource_update_module.h"
 #include "login/login_hooks.h"
 #include "login/player.h"
@@ -24,6 +27,22 @@ class ServerClock : public ClientFramework::IServerClock {
 public:
     uint64_t GetCurTime() override { return ServerTime::GetCurTime(); }
     uint64_t GetCurLocalTime() override { return ServerTime::GetCurLocalTime(); }
+};
+
+class LaunchFiles : public ClientFramework::ILaunchFiles {
+public:
+    std::string GetServerNameByID(int32_t id) override {
+        for (const auto& server : ServerListConfig::Instance().GetServerList())
+            if (server.id == id) return server.name.value_or("");
+        return "Error";
+    }
+    std::string DebugFilePath() override {
+        LaunchManager& launch = LaunchManager::Instance();
+        if (!launch.group()) throw std::runtime_error(ClientFramework::LuaHelper::kLaunchFilesMissing);
+        std::optional<std::string> path = launch.LocalPath(launch.group()->group + "/" + LaunchManager::kDebugFile);
+        if (!path) throw std::runtime_error("the switch file's path is refused");
+        return *path;
+    }
 };
 
 class SessionRecords : public ClientFramework::ISessionRecords {
@@ -71,7 +90,9 @@ void InstallLoginDialogs() {
 void InstallScriptServices() {
     static ServerClock clock;
     static SessionRecords session;
+    static LaunchFiles launchFiles;
     auto& helper = ClientFramework::LuaHelperTargets::Get();
+    helper.launchFiles = &launchFiles;
     helper.serverClock = &clock;
     helper.session = &session;
     helper.hasFilterWord = [](std::string_view text) { return WordFilter::Instance().HasFilterWord(text); };

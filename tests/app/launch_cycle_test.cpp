@@ -18,6 +18,7 @@
 #include "core/lua_helper.h"
 #include "core/script_timer.h"
 #include "engine/ui/selectable.h"
+#include "launch/launch_config.h"
 #include "login/login_hooks.h"
 #include "login/login_manager.h"
 #include "resources/download_manager.h"
@@ -193,6 +194,28 @@ TEST_F(ContentScriptTest, TheLoadingScreensTableFillsItsBarTowardsTheProgress) {
     Step(3);
     EXPECT_EQ(LoadingManager::uLoadingObject(), nullptr);
     EXPECT_EQ(LuaGlobal("UI_Loading_Panel.progress").AsNumber(-1), -1);  // Close forgot it
+}
+
+TEST_F(ContentScriptTest, ServerNamesAndTheSwitchFileComeFromTheLaunchFiles) {
+    ClientWiring::InstallScriptServices();
+    ASSERT_TRUE(ServerListConfig::Instance().Parse(
+        R"({"id": 1, "name": "dev", "version_min": "1.0.0", "version_max": "1.0.1", "patch_url": "", "servers": [
+          {"id": 7, "name": "East", "state": 1, "urls_login": [], "urls_game": []},
+          {"id": 8, "state": 1, "urls_login": [], "urls_game": []}]})"));
+    struct Case {
+        const char* expr;
+        const char* value;
+    } cases[] = {{"ClientFramework.LuaHelper.GetServerNameByID(7)", "East"},
+                 {"ClientFramework.LuaHelper.GetServerNameByID(8)", ""},
+                 {"ClientFramework.LuaHelper.GetServerNameByID(9)", "Error"},
+                 {"ClientFramework.LuaHelper.GetServerDebugFileContent()", ""}};
+    for (const Case& c : cases) EXPECT_EQ(LuaGlobal(c.expr).AsString(), c.value) << c.expr;
+    // No group is chosen yet: the launch manager's own message.
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, ClientFramework::LuaHelper::kLaunchFilesMissing));
+    ServerListConfig::Instance().Parse(R"({"id": 0, "version_min": "", "version_max": "", "servers": []})");
+    ClientFramework::LuaHelperTargets::Get() = {};
+    LoginHooks::Get() = {};
+    ClientHooks::Get() = {};
 }
 
 // The sample notice script: the download manager, its overlay and the fades are the real ones,
