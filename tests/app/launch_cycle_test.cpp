@@ -28,7 +28,6 @@
 #include "ui/panel_manager.h"
 #include "tools/devserver/file_server.h"
 #include "ui/fade_in_out.h"
-#include "ui/loading_manager.h"
 #include "ui/waiting_panel.h"
 
 namespace {
@@ -169,32 +168,6 @@ protected:
     }
     void RunContent(const char* script) { lua->DoString(testing_support::ReadContent(script)); }
 };
-
-struct Runner : engine::Behaviour {};
-
-TEST_F(ContentScriptTest, TheLoadingScreensTableFillsItsBarTowardsTheProgress) {
-    RunContent("lua/UI/UI_Loading_Panel.lua");
-    auto* runner = engine::GameObject::Create("runner")->AddComponent<Runner>();
-    LoadingManager loading;
-    runner->StartCoroutine(loading.Start());
-    for (int i = 0; i < 60 && !LoadingManager::uLoadingObject(); ++i) Step();
-    ASSERT_NE(LoadingManager::uLoadingObject(), nullptr);
-    auto fill = [] {
-        engine::Transform* t = LoadingManager::uLoadingObject()->transform()->Find("Bar/Fill");
-        return static_cast<engine::RectTransform*>(t)->anchorMax().x;
-    };
-    Step(30);
-    float crept = fill();
-    EXPECT_GT(crept, 0.5f);
-    EXPECT_LT(crept, 0.9f);  // no progress reported: short of full
-    lua->DoString("UI_Loading_Panel.progress = 1");
-    Step(60);
-    EXPECT_GT(fill(), 0.99f);
-    runner->StartCoroutine(loading.Complete());
-    Step(3);
-    EXPECT_EQ(LoadingManager::uLoadingObject(), nullptr);
-    EXPECT_EQ(LuaGlobal("UI_Loading_Panel.progress").AsNumber(-1), -1);  // Close forgot it
-}
 
 TEST_F(ContentScriptTest, ServerNamesAndTheSwitchFileComeFromTheLaunchFiles) {
     ClientWiring::InstallScriptServices();

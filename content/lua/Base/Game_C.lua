@@ -4,7 +4,6 @@ Game = {}
 require("Login/LoginGame")
 require("Login/LoginDemo")
 require("Notice/NoticeFetch")
-require("UI/UI_Loading_Panel")
 require("Widgets/WidgetSample")
 -- The sample battle starts once the game is entered (EnterGame) with the setting "BattleSample".
 require("Battle/BattleDemo")
