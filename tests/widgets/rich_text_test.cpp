@@ -2,6 +2,7 @@
 // link boxes and taps, pooled quad images and their sprite requests.
 #include <gtest/gtest.h>
 
+#include "engine/assets/object_store.h"
 #include "engine/render/material.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/render/texture.h"
@@ -227,11 +228,11 @@ TEST_F(RichTextTest, NeutralisedChatShowsMarkupAsTypedAndKeepsEmoji) {
 }
 
 TEST_F(RichTextTest, EmojiQuadsDrawFromTheMaterialsEmojiSheet) {
-    auto* sheet = new engine::Texture2D(2, 2);
+    auto* sheet = engine::New<engine::Texture2D>(2, 2);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x) sheet->SetPixel(x, y, Color(1, 0, 0, 1));
     sheet->Apply();
-    auto* material = new engine::Material();
+    auto* material = engine::New<engine::Material>();
     material->SetTexture("_EmojiTex", sheet);
     auto* t = MakeText<EmojiText>("[ok]", {200, 60});
     t->SetFontSize(40);
