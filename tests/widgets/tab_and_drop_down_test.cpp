@@ -2,7 +2,6 @@
 // button's extra images and the invisible hit block.
 #include <gtest/gtest.h>
 
-#include "engine/assets/object_store.h"
 #include "engine/lua/binding.h"
 #include "engine/render/texture.h"
 #include "engine/ui/dropdown.h"
@@ -164,7 +163,7 @@ TEST_F(Controls, SpriteButtonSwapsItsExtraImagesByState) {
     GameObject* icon = MakeRect("Icon", go->transform());
     auto* iconImage = icon->AddComponent<engine::Image>();
     iconImage->SetRaycastTarget(false);
-    auto* texture = engine::New<engine::Texture2D>(4, 4);
+    auto* texture = new engine::Texture2D(4, 4);
     auto* own = engine::Sprite::Create(texture, {0, 0, 4, 4}, {0.5f, 0.5f});
     auto* pressed = engine::Sprite::Create(texture, {0, 0, 2, 2}, {0.5f, 0.5f});
     auto* disabled = engine::Sprite::Create(texture, {2, 2, 2, 2}, {0.5f, 0.5f});
