@@ -205,7 +205,7 @@ protected:
         devserver::FileFault slow;
         slow.glob = "/notice.json";
         slow.kind = devserver::FileFault::Kind::Slow;
-        slow.value = 60;  // bytes per second: most of a second for the file
+        slow.value = 15;  // bytes per second: a few seconds for the file, slower than any machine's 0.6 s of frames
         server->AddFault(slow);
         std::string error;
         ASSERT_TRUE(server->Start("127.0.0.1", 0, error)) << error;

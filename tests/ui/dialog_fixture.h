@@ -83,7 +83,7 @@ protected:
         ClientFramework::LuaManager::StartSetup().dataPath = [this] { return root.string() + "/"; };
         auto* host = engine::GameObject::Create("GameManager");
         lua = host->AddComponent<ClientFramework::LuaManager>();
-        AppFacade::Instance().AddManager(ManagerName::Lua, lua);
+        AppFacade::Instance().AddManager(ManagerName::Lua, lua.get());
         lua->InitStart();
     }
     std::string Events() {
@@ -117,7 +117,7 @@ protected:
 
     std::vector<Bundle> extraBundles;  // set before SetUp
     std::string scripts;               // more script lines for Main.lua, set before SetUp
-    ClientFramework::LuaManager* lua = nullptr;
+    engine::Ref<ClientFramework::LuaManager> lua;  // the world may destroy it first (a return to the launcher)
 };
 
 }  // namespace testing_support
