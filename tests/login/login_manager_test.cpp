@@ -2,6 +2,7 @@
 // a role in game and back to the launcher, roles created by the scripts, the queue, a lost
 // connection, the server's logout notice and every refusal's box; and, without a server, the
 // login request's mode, the third-pay query and the back key.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <httplib.h>
@@ -110,7 +111,10 @@ TEST_F(LoginManagerTest, LogsInEntersTheFirstRoleAndLogsOutToTheLauncher) {
     EXPECT_TRUE(Calls().ends_with("|OnLogout|OnRelease")) << Calls();
     ASSERT_TRUE(StepUntil([&] { return launcherLoads == 1; }));
     EXPECT_FALSE(manager->isReturning());
-    ASSERT_TRUE(server.WaitFor([](auto&) { return true; }));
+    // The request travels on the connection's thread: wait until the server has taken it.
+    ASSERT_TRUE(server.WaitFor([](const auto& got) {
+        return std::any_of(got.begin(), got.end(), [](const auto& r) { return r.head._id == Packet::LOGOUT_REQ; });
+    }));
     EXPECT_EQ(server.CountReceived(Packet::LOGOUT_REQ), 1u);
 }
 
