@@ -18,6 +18,7 @@ void RegisterAll(lua_State* L) {
     RegisterLogin(L);
     RegisterDevice(L);
     RegisterWorld(L);
+    RegisterWorldTown(L);
     RegisterBattle(L);
 }
 

@@ -22,6 +22,7 @@ void RegisterLaunch(lua_State* L);
 void RegisterLogin(lua_State* L);
 void RegisterDevice(lua_State* L);
 void RegisterWorld(lua_State* L);
+void RegisterWorldTown(lua_State* L);
 void RegisterBattle(lua_State* L);
 
 }  // namespace Bindings

@@ -17,6 +17,7 @@
 //                        _playerLookPoint, BoundsOffset, _headLookObj, _camFollow: references},
 //                        ModelRoot, _PointLB, _PointRT: references}
 //   SceneSchedulerNative (no fields)
+//   GameTownShaderControl {hologramMat: asset reference}
 #include "world/world_types.h"
 
 #include <mutex>
@@ -25,6 +26,7 @@
 #include "world/bezier_curve.h"
 #include "world/camera_helpers.h"
 #include "world/camera_module.h"
+#include "world/game_town_shader_control.h"
 #include "world/head_look_camera.h"
 #include "world/lerp_move_camera.h"
 #include "world/map_camera.h"
@@ -50,5 +52,6 @@ void RegisterWorldTypes() {
         ComponentTypes::Register<HeadLookCamera>("HeadLookCamera");
         ComponentTypes::Register<TouchCamera>("TouchCamera");
         ComponentTypes::Register<GenericMapSceneCtrl>("GenericMapSceneCtrl");
+        ComponentTypes::Register<GameTownShaderControl>("GameTownShaderControl");
     });
 }
