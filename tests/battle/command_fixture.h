@@ -29,6 +29,7 @@ protected:
         owner = Spawn(2, 1, VeltBattleFormation::GetColumnFrontPos(1, 2), 0);
         target = Spawn(5, 2, VeltBattleFormation::GetColumnFrontPos(2, 5), 180);
         timelineObject = engine::GameObject::Create("Timeline");
+        timelineObject->transform()->SetParent(VeltBattleEngine::GetSkillRoot()->transform(), false);
         timeline = timelineObject->AddComponent<VeltCmtTimeLineCtrl>();
         timeline->OwnerActor = owner->gameObject();
         timeline->TargetActor = target->gameObject();
