@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/wiring.h"
+#include "battle/battle_presenters.h"
 #include "core/client_hooks.h"
 #include "core/lua_helper.h"
 #include "launch/launch_config.h"
@@ -100,6 +101,7 @@ void InstallScriptServices() {
     helper.filterWord = [](std::string_view text, char32_t mask) { return WordFilter::Instance().Filter(text, mask); };
     ClientHooks::Get().isIOSSPMode = [] { return ResourceUpdateModule::IsIOSSPMode; };
     InstallLoginDialogs();
+    BattlePresenters::Install();
 }
 
 }  // namespace ClientWiring

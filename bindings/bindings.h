@@ -24,5 +24,6 @@ void RegisterDevice(lua_State* L);
 void RegisterWorld(lua_State* L);
 void RegisterWorldTown(lua_State* L);
 void RegisterBattle(lua_State* L);
+void RegisterBattleModels(lua_State* L);
 
 }  // namespace Bindings

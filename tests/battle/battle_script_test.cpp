@@ -1,48 +1,12 @@
 // The scripts' side of the battle: the grid, a pooled timeline with a script completion, actors.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "battle/velt_actor_ctrl.h"
-#include "bindings/bindings.h"
-#include "core/lua_loader.h"
-#include "core/lua_manager.h"
-#include "engine/lua/refs.h"
-#include "tests/battle/battle_fixture.h"
+#include "tests/battle/battle_lua_fixture.h"
 
 namespace {
 
-using ClientFramework::LuaManager;
-
-class BattleScriptTest : public battle_test::BattleFixture {
-protected:
-    void SetUp() override {
-        BattleFixture::SetUp();
-        const char* src = std::getenv("CLIENT_SOURCE_DIR");
-        ASSERT_NE(src, nullptr);
-        ClientFramework::LuaLoader::SetLooseScriptsFolder((std::filesystem::path(src) / "content" / "lua").string());
-        LuaManager::StartSetup() = {};
-        LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;
-        LuaManager::StartSetup().dataPath = [this] { return root.string() + "/"; };
-        lua = host->AddComponent<LuaManager>();
-        AppFacade::Instance().AddManager(ManagerName::Lua, lua);
-        lua->InitStart();
-    }
-    void TearDown() override {
-        if (lua) lua->Close();
-        ClientFramework::LuaLoader::SetLooseScriptsFolder("");
-        LuaManager::StartSetup() = {};
-        BattleFixture::TearDown();
-    }
-    std::string Eval(const std::string& expr) {
-        auto values = lua->CallFunction("load", "return tostring(" + expr + ")");
-        if (values.empty() || !values[0].AsRef()) return "<no chunk>";
-        auto out = engine::lua::LuaFunction(*values[0].AsRef()).CallValues();
-        return out.empty() ? "<nothing>" : out[0].AsString();
-    }
-    LuaManager* lua = nullptr;
-};
+using BattleScriptTest = battle_test::BattleLuaFixture;
 
 TEST_F(BattleScriptTest, ScriptsSetUpTheGridPlayATimelineAndDriveActors) {
     engine::GameObject::Create("Owner")->AddComponent<VeltActorCtrl>();

@@ -1,0 +1,309 @@
+// Dialogue stages driven by a recording "GL_DialogueCtrl", the typewriter text and the dialogue
+// test scene.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "battle/battle_presenters.h"
+#include "battle/dialogue_mgr.h"
+#include "battle/dialogue_scene_test.h"
+#include "battle/drama_word_play.h"
+#include "core/game_manager.h"
+#include "engine/input/gui.h"
+#include "tests/battle/battle_lua_fixture.h"
+#include "widgets/text_pic.h"
+
+namespace {
+
+constexpr const char* kStages = R"({"id": [1001, 1002, 1003, 1004, 1005],
+    "step_index": [[101, 201, 102, 103], [1, 2], [2], [1, 2, 4], [1, 7, 307]]})";
+
+// Records every callback as one line; onstart[index] runs after the start line of that entry.
+constexpr const char* kRecorder = R"(
+    ET = DialogueMgr.eEventType
+    mgr = DialogueMgr.GetInst()
+    journal, acts, onstart = {}, {}, {}
+    function note(x) journal[#journal + 1] = tostring(x) end
+    function fire(index, ...) acts[index]:DialogueFireEvent(...) end
+    GL_DialogueCtrl = {
+        OnStartCallBack = function(a)
+            local index = a:GetStepInfo().step_index
+            acts[index] = a
+            note("start " .. index)
+            if onstart[index] then onstart[index](a) end
+        end,
+        OnEndCallBack = function(stage, index) note("end " .. stage .. " " .. index) end,
+        OnCloseUICallBack = function() note("close") end,
+    }
+    function take() local s = table.concat(journal, "|"); journal = {}; return s end
+)";
+
+class DialogueTest : public battle_test::BattleLuaFixture {
+protected:
+    void SetUp() override {
+        BattleLuaFixture::SetUp();
+        DialogueMgr::Clear();
+        Start({{"lua_config_normal", {{"DialogueBase.json.bytes", kStages}, {"Unit.json.bytes", R"({"id": [5, 150, 20000]})"},
+                                      {"Qaltor.json.bytes", R"({"id": [300, 400]})"}}}});
+        AssetBundleModule::GetInst()->LoadAssetBundleAsync("lua_config_normal", "", LoadedABType::RESIDENT, nullptr);
+        StepUntilIdle();
+        lua->DoString(kRecorder);
+        log.Clear();
+    }
+    void TearDown() override {
+        DialogueMgr::Clear();
+        BattleLuaFixture::TearDown();
+    }
+    std::string Run(const std::string& code) {
+        lua->DoString(code);
+        return Eval("take()");
+    }
+};
+
+TEST_F(DialogueTest, EventsGiveTheCallbackOrders) {
+    struct Case {
+        const char* name;
+        int32_t stage;  // played first, its start lines dropped; 0 plays nothing
+        const char* code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"next step", 1001, "fire(101, ET.ET_GO_NEXT_STEP, 0)", "end 1001 101|end 1001 201|start 102"},
+        {"next step without a successor", 1002, "fire(1, ET.ET_GO_NEXT_STEP, 0) fire(2, ET.ET_GO_NEXT_STEP, 0)",
+         "end 1002 1|start 2|close|end 1002 2"},
+        {"jump", 1001, "fire(101, ET.ET_GO_NEXT_STEP, 3)", "end 1001 101|end 1001 201|start 103"},
+        {"negative parameter", 1001, "fire(101, ET.ET_GO_NEXT_STEP, -1) note(mgr:GetCurStepActionCount())",
+         "end 1001 101|end 1001 201|0"},
+        {"destroy each", 1001, "fire(101, ET.ET_DESTROY) fire(201, ET.ET_DESTROY)", "start 102"},
+        {"destroy the last step", 1002, "fire(1, ET.ET_GO_NEXT_STEP, 0) fire(2, ET.ET_DESTROY)", "end 1002 1|start 2|close"},
+        {"close 0", 1001, "fire(101, ET.ET_CLOSE_STAGE, 0) note(mgr:GetCurStepActionCount())", "end 1001 101|end 1001 201|close|-1"},
+        {"close with a stage id", 1001, "fire(101, ET.ET_CLOSE_STAGE, 1002) note(mgr:StageId())",
+         "end 1001 101|end 1001 201|close|start 1|1002"},
+        {"next stage", 1001, "fire(101, ET.ET_GO_NEXT_STAGE, 1002) note(mgr:StageId())",
+         "end 1001 101|end 1001 201|start 102|end 1001 102|close|start 1|1002"},
+        {"next stage 0", 1001, "fire(101, ET.ET_GO_NEXT_STAGE, 0)", "end 1001 101|end 1001 201|start 102|end 1001 102|close"},
+        {"next stage from the last step", 1002, "fire(1, ET.ET_GO_NEXT_STEP, 0) fire(2, ET.ET_GO_NEXT_STAGE, 0)",
+         "end 1002 1|start 2|close|end 1002 2|close"},
+        {"play while running", 1001, "mgr:PlayStage(1002)", "end 1001 101|end 1001 201|close|start 1"},
+        {"no step 1 closes inside PlayStage", 0, "mgr:PlayStage(1003) note('returned')", "close|returned"},
+        {"steps 1, 2, 4 advance", 1004, "fire(1, ET.ET_GO_NEXT_STEP, 0) fire(2, ET.ET_GO_NEXT_STEP, 0)",
+         "end 1004 1|start 2|close|end 1004 2"},
+        {"steps 1, 2, 4 jump", 1004, "fire(1, ET.ET_GO_NEXT_STEP, 4)", "end 1004 1|start 4"},
+        {"7 and 307 share a step", 1005, "fire(1, ET.ET_GO_NEXT_STEP, 7)", "end 1005 1|start 7|start 307"},
+        // A start callback that destroys its own action: the next one still starts, and the
+        // stage is not yet the manager's during the first starts.
+        {"destroy inside a start", 0,
+         "onstart[101] = function(a) note(mgr:GetCurStepActionCount()) a:DialogueFireEvent(ET.ET_DESTROY) end "
+         "mgr:PlayStage(1001) note(mgr:GetCurStepActionCount()) fire(201, ET.ET_DESTROY)",
+         "start 101|-1|start 201|1|start 102"},
+        {"stage events", 1001, "mgr:FireEvent(eConditionType.CT_BATTLE_END, 3) note(mgr:GetCurStepActionCount())", "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run("mgr:OnReset() onstart = {}");
+        if (c.stage) Run("mgr:PlayStage(" + std::to_string(c.stage) + ")");
+        EXPECT_EQ(Run(c.code), c.expected);
+    }
+    EXPECT_FALSE(log.Contains("Remove failed"));
+    EXPECT_FALSE(log.Contains("out of range"));
+    Run("mgr:FireEvent(eConditionType.CT_COUNT, 0)");
+    EXPECT_TRUE(log.Contains("[Dialogue]Stage event out of range!"));
+}
+
+TEST_F(DialogueTest, StepsGroupEntriesAndActionsLiveUnderTheKeptRoot) {
+    BattlePresenters::Install();
+    EXPECT_EQ(Eval("ClientFramework.LuaHelper.GetDialogueMgr() == mgr"), "true");
+    EXPECT_EQ(Run("mgr:PlayStage(1001)"), "start 101|start 201");
+    engine::GameObject* root = engine::GameObject::Find("DialogueActionRoot");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->transform()->childCount(), 2);
+    EXPECT_EQ(Eval("acts[201]:DStepID() .. ' ' .. acts[201]:DStageID()"), "1 1001");
+    Run("fire(101, ET.ET_GO_NEXT_STEP, 0)");
+    Step();
+    EXPECT_EQ(root->transform()->childCount(), 1);  // the released actions' objects went
+    engine::GameObject* manager = engine::GameObject::Find("_DialogueMgr");
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->scene(), engine::World::Current().keptScene());
+    EXPECT_EQ(root->scene(), engine::World::Current().keptScene());
+    // A missing row: logged, a stage that never calls the scripts.
+    EXPECT_EQ(Run("mgr:PlayStage(4242)"), "end 1001 102|close");
+    EXPECT_TRUE(log.Contains("LoadDialogueCofig Error, _iIndex : 4242"));
+    EXPECT_EQ(Eval("mgr:GetCurStepActionCount()"), "0");
+}
+
+TEST_F(DialogueTest, ADelayedEventFiresOnceUnlessItsActionIsReleasedFirst) {
+    Run("mgr:PlayStage(1001) fire(101, 0.5, ET.ET_GO_NEXT_STEP, 0)");
+    Step(29);
+    EXPECT_EQ(Eval("take()"), "");
+    Step(2);
+    EXPECT_EQ(Eval("take()"), "end 1001 101|end 1001 201|start 102");
+    // Released before its delay: its timers go with it.
+    Run("fire(102, 0.5, ET.ET_GO_NEXT_STEP, 0) fire(102, ET.ET_GO_NEXT_STEP, -1)");
+    Step(60);
+    EXPECT_EQ(Eval("take()"), "");
+    EXPECT_EQ(Eval("mgr:StageId() .. ' ' .. mgr:GetCurStepActionCount()"), "1001 0");
+}
+
+// ---- typewriter ----
+
+class TypewriterTest : public battle_test::BattleLuaFixture {
+protected:
+    void SetUp() override {
+        BattleLuaFixture::SetUp();
+        engine::GameObject* go = engine::GameObject::Create("Line");
+        text = go->AddComponent<TextPic>();
+        play = go->AddComponent<DramaWordPlay>();
+        lua->DoString("finished = 0");
+        auto values = lua->CallFunction("load", std::string("finished = finished + 1"));
+        ASSERT_FALSE(values.empty());
+        play->onPlayFinishedLua = engine::lua::LuaFunction(*values[0].AsRef());
+    }
+    int Finished() { return std::stoi(Eval("finished")); }
+    TextPic* text = nullptr;
+    DramaWordPlay* play = nullptr;
+};
+
+// The timer acts in the first frame that begins with its time reached: the first character comes
+// in the first frame after 0.1 s, the overdue ones of a long frame together after it.
+TEST_F(TypewriterTest, TypesOneUnitPerIntervalAfterTheFirstTenth) {
+    play->PlayDrama("abcde", 10);
+    struct Frame {
+        float dt;
+        const char* shown;
+    };
+    const Frame frames[] = {{0.05f, ""}, {0.05f, ""}, {0.05f, "a"}, {0.05f, "a"}, {0.05f, "ab"}, {0.3f, "ab"}, {0.05f, "abcde"}};
+    for (const Frame& f : frames) {
+        Step(1, f.dt);
+        EXPECT_EQ(text->text(), f.shown);
+    }
+    EXPECT_EQ(play->currentIndex(), 0);
+    Step(9, 0.05f);
+    EXPECT_EQ(Finished(), 0);
+    Step(2, 0.05f);
+    EXPECT_EQ(Finished(), 1);
+
+    // A character of two units takes two steps and shows whole on the second.
+    text->SetText("");
+    play->PlayDrama("a\xF0\x9F\x98\x80" "b", 10);
+    const char* shown[] = {"a", "a", "a\xF0\x9F\x98\x80", "a\xF0\x9F\x98\x80" "b"};
+    Step(1, 0.1f);
+    for (const char* s : shown) {
+        Step(1, 0.1f);
+        EXPECT_EQ(text->text(), s);
+    }
+
+    // Speed 0 types nothing.
+    text->SetText("");
+    play->PlayDrama("xyz", 0);
+    Step(20, 0.5f);
+    EXPECT_EQ(text->text(), "");
+}
+
+TEST_F(TypewriterTest, ShowAllTextFinishesEachLineOnce) {
+    play->PlayDrama("hello", 10);
+    Step(2, 0.1f);
+    EXPECT_EQ(text->text(), "h");
+    play->ShowAllText();
+    EXPECT_EQ(text->text(), "hello");
+    EXPECT_TRUE(play->isShowAll());
+    Step(3, 0.1f);
+    EXPECT_EQ(text->text(), "hello");  // typing stopped
+    EXPECT_EQ(Finished(), 0);
+    Step(3, 0.1f);
+    EXPECT_EQ(Finished(), 1);
+    EXPECT_FALSE(play->isShowAll());
+
+    // A tap within the finish time of a natural finish shows the line and finishes it once.
+    text->SetText("");
+    play->PlayDrama("ok", 100);
+    Step(3, 0.1f);
+    EXPECT_EQ(text->text(), "ok");
+    play->ShowAllText();
+    Step(10, 0.1f);
+    EXPECT_EQ(Finished(), 2);
+
+    // After the finish ran, ShowAllText shows the same line and finishes again.
+    play->ShowAllText();
+    EXPECT_EQ(text->text(), "ok");
+    Step(6, 0.1f);
+    EXPECT_EQ(Finished(), 3);
+
+    // A new line drops the finish still pending for the last one.
+    play->PlayDrama("a", 100);
+    Step(3, 0.1f);
+    text->SetText("");
+    play->PlayDrama("b", 100);
+    Step(4, 0.1f);
+    EXPECT_EQ(Finished(), 3);
+    Step(3, 0.1f);
+    EXPECT_EQ(Finished(), 4);
+}
+
+TEST_F(TypewriterTest, WithoutAFunctionTheWholeLineSticks) {
+    play->onPlayFinishedLua.reset();
+    play->PlayDrama("abc", 10);
+    play->ShowAllText();
+    Step(10, 0.1f);
+    EXPECT_TRUE(play->isShowAll());
+    text->SetText("cleared");
+    play->ShowAllText();
+    EXPECT_EQ(text->text(), "cleared");
+}
+
+// ---- dialogue test scene ----
+
+class DialogueSceneTestTest : public DialogueTest {
+protected:
+    void SetUp() override {
+        DialogueTest::SetUp();
+        lua->DoString("GL_DialogueCtrl.CustomPlayStage = function(...) local t = {} "
+                      "for i, v in ipairs({...}) do t[i] = tostring(v) end "
+                      "note(table.concat(t, ' ')) end");
+        ClientFramework::GameManager::initialize = true;
+        scene = engine::GameObject::Create("Scene")->AddComponent<DialogueSceneTest>();
+    }
+    void TearDown() override {
+        ClientFramework::GameManager::initialize = false;
+        DialogueTest::TearDown();
+    }
+    DialogueSceneTest* scene = nullptr;
+};
+
+TEST_F(DialogueSceneTestTest, PlaysWithTwelveArgumentsAndBoundedSearches) {
+    scene->DialogueID = 1001;
+    Step();
+    EXPECT_TRUE(scene->InitOk());
+    // Row 0 (id 5) is below the minimum: the search climbs to 150.
+    EXPECT_EQ(Eval("take()"), "1001 150 0 0 100 0 (1200.00, 1200.00) (0.00, 200.00) 1 (0.00, -0.86, 2.65) 160 1");
+    EXPECT_EQ(scene->ActorIndex, 1);
+    // "Next" past the rows: logged, id 0, no endless climb.
+    auto& gui = engine::ImmediateGui::Get();
+    gui.Click(DialogueSceneTest::kNext);
+    Step();
+    EXPECT_EQ(scene->ActorIndex, 1);  // 20000 is past the maximum: back to 150
+    EXPECT_EQ(Eval("take()"), "1001 150 0 0 100 0 (1200.00, 1200.00) (0.00, 200.00) 1 (0.00, -0.86, 2.65) 160 1");
+    scene->ActorIndex = 3;
+    scene->Play();
+    EXPECT_EQ(Eval("take()"), "1001 0 0 0 100 0 (1200.00, 1200.00) (0.00, 200.00) 1 (0.00, -0.86, 2.65) 160 1");
+    EXPECT_TRUE(log.Contains("[DialogueSceneTest]No creature id"));
+}
+
+TEST_F(DialogueSceneTestTest, ATrainerIndexPastTheRowsLogsAndPlaysZero) {
+    scene->QaltorMode = true;
+    scene->QaltorIndex = 1;
+    Step();
+    EXPECT_EQ(scene->QaltorID, 400);
+    Eval("take()");
+    scene->QaltorIndex = 2;
+    scene->Play();
+    EXPECT_EQ(scene->QaltorID, 0);
+    EXPECT_TRUE(log.Contains("LoadQaltorCofig Error:_index 2 out of range(2)!"));
+    // "Pre" at 0 plays the same trainer again.
+    scene->QaltorIndex = 0;
+    engine::ImmediateGui::Get().Click(DialogueSceneTest::kPre);
+    Step(2);
+    EXPECT_EQ(scene->QaltorIndex, 0);
+    EXPECT_EQ(scene->QaltorID, 300);
+}
+
+}  // namespace
