@@ -106,8 +106,11 @@ bool Settings::Open(const std::string& path, std::string* error) {
         why = "the file or its folder is read-only";
         return fail();
     }
-    // Every write is its own transaction, synced before it returns.
-    if (!m_impl->Exec("PRAGMA synchronous=FULL;", &why) ||
+    // Every write is its own transaction, in the file before it returns. The write-ahead log
+    // keeps that without a disk sync per write (a sync costs milliseconds, and the launcher and
+    // login write a dozen keys); it syncs at its checkpoints, so a crash of the process loses
+    // nothing and the file stays whole.
+    if (!m_impl->Exec("PRAGMA journal_mode=WAL;", &why) || !m_impl->Exec("PRAGMA synchronous=NORMAL;", &why) ||
         !m_impl->Exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)", &why))
         return fail();
     sqlite3_stmt* st = nullptr;
