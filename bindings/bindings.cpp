@@ -19,6 +19,7 @@ void RegisterAll(lua_State* L) {
     RegisterDevice(L);
     RegisterWorld(L);
     RegisterWorldTown(L);
+    RegisterWorldHubs(L);
     RegisterBattle(L);
     RegisterBattleModels(L);
 }

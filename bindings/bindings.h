@@ -23,6 +23,7 @@ void RegisterLogin(lua_State* L);
 void RegisterDevice(lua_State* L);
 void RegisterWorld(lua_State* L);
 void RegisterWorldTown(lua_State* L);
+void RegisterWorldHubs(lua_State* L);
 void RegisterBattle(lua_State* L);
 void RegisterBattleModels(lua_State* L);
 

@@ -53,5 +53,6 @@ void RegisterWorldTypes() {
         ComponentTypes::Register<TouchCamera>("TouchCamera");
         ComponentTypes::Register<GenericMapSceneCtrl>("GenericMapSceneCtrl");
         ComponentTypes::Register<GameTownShaderControl>("GameTownShaderControl");
+        RegisterHubTypes();
     });
 }

@@ -7,6 +7,7 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/render/material.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/render/shader.h"
 #include "engine/render/texture.h"
@@ -225,6 +226,9 @@ Ray Camera::ViewportPointToRay(const glm::vec3& viewport) const {
 Ray Camera::ScreenPointToRay(const glm::vec3& screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
 
 // ---- the rest ----
+
+Material* Skybox::material() const { return static_cast<Material*>(m_material.get()); }
+void Skybox::SetMaterial(Material* material) { m_material = Ref<Object>(material); }
 
 void Camera::Render() { RenderPipeline::Get().RenderCamera(*this); }
 

@@ -29,6 +29,7 @@
 
 namespace engine {
 
+class Material;
 class RenderTexture;
 class Shader;
 
@@ -204,6 +205,17 @@ private:
     Ref<Object> m_replacement;
     std::string m_replacementTag;
     std::optional<glm::mat4> m_customView, m_customProjection, m_customCulling;
+};
+
+// A camera's own sky: a camera clearing to its sky uses this material before the scene's.
+class Skybox : public Behaviour {
+public:
+    void Deserialize(const nlohmann::json& fields) override;
+    Material* material() const;
+    void SetMaterial(Material* material);
+
+private:
+    Ref<Object> m_material;
 };
 
 // Low-level drawing state.

@@ -278,7 +278,9 @@ void RenderPipeline::RenderCamera(Camera& cam) {
     switch (cam.clearFlags()) {
     case CameraClearFlags::Skybox: {
         Color sky = cam.backgroundColor();
-        if (Material* m = RenderSettings::skybox()) {
+        Material* m = RenderSettings::skybox();
+        if (auto* own = cam.GetComponent<Skybox>(); own && own->isActiveAndEnabled() && own->material()) m = own->material();
+        if (m) {
             for (const char* p : {"_Tint", "_SkyTint", "_Color"})
                 if (m->values().Vector(p)) {
                     sky = m->GetColor(p);

@@ -2,6 +2,7 @@
 //   Camera {fieldOfView, orthographic, orthographicSize, nearClipPlane, farClipPlane, depth,
 //           cullingMask: number or [layer names], clearFlags: "Skybox"|"SolidColor"|"Depth"|"Nothing",
 //           backgroundColor: [r,g,b,a], rect: [x,y,w,h], depthTextureMode, useOcclusionCulling}
+//   Skybox {material: reference}
 //   Light {type: "Directional"|"Point"|"Spot"|"Area", color, intensity, bounceIntensity, range,
 //          spotAngle, cullingMask}
 //   Projector {material, nearClipPlane, farClipPlane, fieldOfView, aspectRatio, orthographic,
@@ -82,6 +83,7 @@ bool ReadEnum(const nlohmann::json& f, const char* key, std::initializer_list<st
 
 const bool g_registered = [] {
     ComponentTypes::Register<Camera>("Camera");
+    ComponentTypes::Register<Skybox>("Skybox");
     ComponentTypes::Register<Light>("Light");
     ComponentTypes::Register<Projector>("Projector");
     ComponentTypes::Register<MeshFilter>("MeshFilter");
@@ -118,6 +120,10 @@ void Camera::Deserialize(const nlohmann::json& f) {
         SetRect(Rect((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()));
     Read(f, "depthTextureMode", m_depthTextureMode);
     Read(f, "useOcclusionCulling", m_occlusionCulling);
+}
+
+void Skybox::Deserialize(const nlohmann::json& f) {
+    if (f.contains("material")) SetMaterial(ReferenceField<Material>(f, "material"));
 }
 
 void Light::Deserialize(const nlohmann::json& f) {
