@@ -318,7 +318,9 @@ void RegisterInput(lua_State* L) {
         .StaticProperty("anyKeyDown", [] { return Input::anyKeyDown(); })
         .StaticProperty("inputString", [] { return Input::inputString(); })
         .StaticProperty("acceleration", [] { return Input::acceleration(); })
-        .StaticProperty("compositionString", [] { return Input::compositionString(); });
+        .StaticProperty("compositionString", [] { return Input::compositionString(); })
+        // A touch for the next frame, as the device would report it (the demo's finger).
+        .Static("PushTouch", [](int finger, TouchPhase phase, glm::vec2 position) { InputQueue::Get().PushTouch(finger, phase, position); });
     lua::Class<GUIUtility>(L, "GUIUtility")
         .StaticProperty("systemCopyBuffer", [] { return GUIUtility::systemCopyBuffer(); },
                         [](std::string t) { GUIUtility::SetSystemCopyBuffer(std::move(t)); });

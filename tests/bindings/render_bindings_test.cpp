@@ -79,6 +79,11 @@ TEST_F(RenderBindings, MaterialsRenderersParticlesInputAndAudioAnswerScripts) {
     Step();
     EXPECT_EQ(Eval("Input.GetKeyDown(KeyCode.Escape) and Input.touchCount == 1"), "true");
     EXPECT_EQ(Eval("Input.GetTouch(0).phase == TouchPhase.Began and Input.GetTouch(0).position.y"), "20");
+    // A script's touch arrives with the next frame, as the device's would.
+    Run("Input.PushTouch(0, TouchPhase.Moved, Vector2.New(30, 40))");
+    EXPECT_EQ(Eval("Input.GetTouch(0).phase == TouchPhase.Began"), "true");
+    Step();
+    EXPECT_EQ(Eval("Input.GetTouch(0).phase == TouchPhase.Moved and Input.GetTouch(0).position.x"), "30");
     Step(40);  // past the duration: no more emission, the particles live on
     EXPECT_EQ(Eval("not fx.isEmitting and fx.isPlaying and fx.particleCount > 0"), "true");
     Run("fx:Stop(true, ParticleSystemStopBehavior.StopEmittingAndClear)");

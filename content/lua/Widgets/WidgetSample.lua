@@ -1,7 +1,11 @@
--- The widgets sample panel: a recycling list of 1,000 rows, a grouped list of three groups, a
--- notice of paragraphs of their own heights whose older pages this script answers, and a ring.
+-- The widgets sample panel, a main tab bar over two pages. The lists page: a recycling list of
+-- 1,000 rows, a grouped list of three groups, a notice of paragraphs of their own heights whose
+-- older pages this script answers, and a ring; the widgets page is WidgetSamplePage's.
 -- With the setting "WidgetSample" the scripts open it at the start and drag the 1,000-row list
--- to row 500, let it coast and snap, and log what the list asked this script to fill.
+-- to row 500, let it coast and snap, and log what the list asked this script to fill; then the
+-- widgets page's demo runs.
+
+require("Widgets/WidgetSamplePage")
 
 WidgetSample = { fills = 0, filled = {}, distinct = 0 }
 UI_WidgetSample_Panel = {}
@@ -61,19 +65,19 @@ end
 function WidgetSample:OnOpened(panel)
     local t = panel.transform
     self.panel = panel
-    self.scroll = t:Find("List1000"):GetComponent("ReScrollRect")
-    self.list = t:Find("List1000"):GetComponent("UIWarpContent")
+    self.scroll = t:Find("Lists/List1000"):GetComponent("ReScrollRect")
+    self.list = t:Find("Lists/List1000"):GetComponent("UIWarpContent")
     self.list:AddInitFunction(self)
     self.list.onInitializeItemLua = WidgetSample.OnRow
     self.list:Init(ROWS)
 
-    self.groups = t:Find("Groups"):GetComponent("UIGroupWarpContent")
+    self.groups = t:Find("Lists/Groups"):GetComponent("UIGroupWarpContent")
     self.groups:AddInitFunction(self)
     self.groups.onInitializeItemLua = WidgetSample.OnGroupRecord
     self.groups:Init(GROUPS)
     self.groups:ClickHeader(0)
 
-    self.notice = t:Find("Notice"):GetComponent("UIDiffSizeWarpContent")
+    self.notice = t:Find("Lists/Notice"):GetComponent("UIDiffSizeWarpContent")
     self.notice:SetSelf(self)
     self.notice.onInitializeItemLua = WidgetSample.OnParagraph
     self.notice.onLoadHistoryItemLua = WidgetSample.OnLoadHistory
@@ -85,11 +89,12 @@ function WidgetSample:OnOpened(panel)
         self.notice:AddItem(i - 1, Vector2.New(300, h))
     end
 
-    self.ring = t:Find("Ring"):GetComponent("UIRingWrapContent")
+    self.ring = t:Find("Lists/Ring"):GetComponent("UIRingWrapContent")
     self.ring.onInitializeItemLuaSelf = self
     self.ring.onInitializeItemLua = function(_, go, index) Label(go, tostring(index + 1)) end
     self.ring:InitItem(10)
 
+    WidgetSamplePage.Open(panel)
     DebugLog.LogFormat("WidgetSample: opened with {0} rows, {1} groups, {2} paragraphs", ROWS, #GROUPS, #PARAGRAPHS)
     self.frame = 0
     UpdateBeat:Add(WidgetSample.Drive, self)
@@ -132,6 +137,7 @@ function WidgetSample:Drive()
             for _, i in ipairs(rows) do again[#again + 1] = string.format("%d (%d times)", i, self.filled[i]) end
             DebugLog.LogFormat("WidgetSample: rows filled more than once: {0}", table.concat(again, ", "))
             UpdateBeat:Remove(WidgetSample.Drive, self)
+            WidgetSamplePage.StartDemo()
         end
     end
 end
