@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bindings/bindings.h"
+#include "bindings/script_callback.h"
 #include "engine/lua/binding.h"
 #include "world/camera_module.h"
 #include "world/head_look_camera.h"
@@ -21,25 +22,6 @@ namespace Bindings {
 namespace lua = engine::lua;
 
 namespace {
-
-// A script function held as a native callback, so reading the callback gives it back.
-template <class... A>
-struct ScriptCallback {
-    lua::LuaFunction fn;
-    void operator()(A... args) const { fn.Call(args...); }
-};
-
-template <class... A>
-std::function<void(A...)> FromScript(lua::LuaFunction fn) {
-    if (!fn.valid()) return nullptr;
-    return ScriptCallback<A...>{std::move(fn)};
-}
-
-template <class... A>
-lua::LuaFunction ToScript(const std::function<void(A...)>& f) {
-    const auto* held = f.template target<ScriptCallback<A...>>();
-    return held ? held->fn : lua::LuaFunction();
-}
 
 // The contributor answers with a boolean; a failed call or no answer lets the switch go on.
 SceneSchedulerImpl::Contributor Contributor(lua::LuaFunction fn) {

@@ -54,5 +54,6 @@ void RegisterWorldTypes() {
         ComponentTypes::Register<GenericMapSceneCtrl>("GenericMapSceneCtrl");
         ComponentTypes::Register<GameTownShaderControl>("GameTownShaderControl");
         RegisterHubTypes();
+        RegisterAdventureTypes();
     });
 }

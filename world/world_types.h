@@ -3,3 +3,5 @@
 void RegisterWorldTypes();
 // The hub scenes' and scene content's types; RegisterWorldTypes calls it.
 void RegisterHubTypes();
+// The adventure scenes' types; RegisterWorldTypes calls it.
+void RegisterAdventureTypes();
