@@ -13,7 +13,10 @@ namespace GameBase {
 class PoolCtrl;
 class PoolModule;
 }  // namespace GameBase
+class BattleCamera;
 class TimelineModule;
+class TouchCamera;
+class VeltActorCtrl;
 class VeltCmtTimeLineCtrl;
 
 enum class PlayTimeLineMode : int32_t { DEFAULT_MODE = 0, DUNGEON_MODE = 1 };
@@ -44,6 +47,19 @@ public:
     static void Clear();
     // Stops every timeline, then gives every pooled instance back; the pools stay.
     static void Release();
+
+    // The scene's "BattleCamera" (null, logged, when missing); finds the battle camera and the
+    // tactics orbit camera on "BattleCamera/CameraNode/Camera" while the cached ones are gone.
+    static engine::GameObject* GetBattleCameraRoot();
+    static void ActiveTouchCamera(bool active);
+    static void ActiveBattleCamera(bool active);
+    // Points the battle camera at look node 1..5 ("BattleCamera/Node1_EnemyFront" ...).
+    static void CameraLookAtPos(int32_t pos, bool immediate = false);
+    // Only while the battle camera is enabled (a camera command owning the camera keeps it).
+    static void CameraLookAtActor(VeltActorCtrl* actor, bool evolution);
+    // The cached components (none before GetBattleCameraRoot found them).
+    static BattleCamera* GetBattleCamera();
+    static TouchCamera* GetTouchCamera();
 
     // Spawns a pooled timeline under the skill root and starts it on the owner (and target).
     static VeltCmtTimeLineCtrl* PlayTimeLine(const std::string& name, engine::GameObject* owner, engine::GameObject* target,

@@ -64,6 +64,13 @@ void RegisterEngineAndFormation(lua_State* L) {
         .Static<&VeltBattleEngine::StopAllTimeLine>("StopAllTimeLine")
         .Static<&VeltBattleEngine::Clear>("Clear")
         .Static<&VeltBattleEngine::Release>("Release")
+        .Static<&VeltBattleEngine::GetBattleCameraRoot>("GetBattleCameraRoot")
+        .Static<&VeltBattleEngine::ActiveTouchCamera>("ActiveTouchCamera")
+        .Static<&VeltBattleEngine::ActiveBattleCamera>("ActiveBattleCamera")
+        .StaticOverload(
+            "CameraLookAtPos", [](int32_t pos) { VeltBattleEngine::CameraLookAtPos(pos); },
+            [](int32_t pos, bool immediate) { VeltBattleEngine::CameraLookAtPos(pos, immediate); })
+        .Static<&VeltBattleEngine::CameraLookAtActor>("CameraLookAtActor")
         .StaticOverload(
             "PlayTimeLine",
             [](const std::string& name, GameObject* owner, GameObject* target, PlayTimeLineMode mode) {
@@ -226,6 +233,7 @@ void RegisterBattle(lua_State* L) {
     RegisterEngineAndFormation(L);
     RegisterTimelines(L);
     RegisterActors(L);
+    RegisterBattleCamera(L);
 }
 
 }  // namespace Bindings

@@ -27,5 +27,6 @@ void RegisterWorldHubs(lua_State* L);
 void RegisterWorldAdventure(lua_State* L);
 void RegisterBattle(lua_State* L);
 void RegisterBattleModels(lua_State* L);
+void RegisterBattleCamera(lua_State* L);
 
 }  // namespace Bindings
