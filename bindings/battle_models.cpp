@@ -1,13 +1,19 @@
 // The battle folder's presentation classes the scripts reach: dialogue stages and their actions,
-// the typewriter text.
+// the typewriter text, material tools and projector shadows.
 #include <cmath>
 #include <string>
 
 #include "battle/dialogue_mgr.h"
 #include "battle/dialogue_scene_test.h"
 #include "battle/drama_word_play.h"
+#include "battle/material_tool.h"
+#include "battle/shadow_projector.h"
 #include "bindings/bindings.h"
 #include "engine/assets/object_store.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 #include "engine/lua/binding.h"
 
 namespace Bindings {
@@ -83,11 +89,33 @@ void RegisterTypewriter(lua_State* L) {
                                  {"_8Samples", AntiAliasingEnum::_8Samples}});
 }
 
+void RegisterMaterialsAndShadows(lua_State* L) {
+    lua::Class<MaterialTool>(L, "MaterialTool")
+        .Static<&MaterialTool::LoadFromResource>("LoadFromResource")
+        .Static<&MaterialTool::AddMaterial>("AddMaterial")
+        .Static<&MaterialTool::RemoveMaterial>("RemoveMaterial");
+    lua::Class<MaterialHolder, engine::Behaviour>(L, "MaterialHolder").Method<&MaterialHolder::SetRenderMat>("SetRenderMat");
+    lua::Class<ShadowProjector, engine::Behaviour>(L, "ShadowProjector")
+        .Static<&ShadowProjector::GetInstance>("GetInstance")
+        .Static<&ShadowProjector::AddShadowCasterList>("AddShadowCasterList")
+        .Static<&ShadowProjector::RemoveAllShadowCasterList>("RemoveAllShadowCasterList")
+        .Static<&ShadowProjector::SetLightObject>("SetLightObject")
+        .Method<&ShadowProjector::SetShadowCasterList>("SetShadowCasterList");
+    lua::Enum<ShadowProjector::TextureWidthEnum>(L, "ShadowProjector.TextureWidthEnum",
+                                                 {{"_16", ShadowProjector::TextureWidthEnum::_16},
+                                                  {"_32", ShadowProjector::TextureWidthEnum::_32},
+                                                  {"_64", ShadowProjector::TextureWidthEnum::_64},
+                                                  {"_128", ShadowProjector::TextureWidthEnum::_128},
+                                                  {"_256", ShadowProjector::TextureWidthEnum::_256},
+                                                  {"_512", ShadowProjector::TextureWidthEnum::_512}});
+}
+
 }  // namespace
 
 void RegisterBattleModels(lua_State* L) {
     RegisterDialogue(L);
     RegisterTypewriter(L);
+    RegisterMaterialsAndShadows(L);
 }
 
 }  // namespace Bindings
