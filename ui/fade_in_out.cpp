@@ -10,36 +10,15 @@
 #include "engine/ui/image.h"
 #include "engine/world.h"
 #include "ui/panel_manager.h"
+#include "ui/panel_singleton.h"
 
 namespace {
 
-engine::Ref<UI_FadeInOut_Manager>& Instance() {
-    static engine::Ref<UI_FadeInOut_Manager> instance;
-    return instance;
-}
+constexpr auto Instance = SingletonInstance<UI_FadeInOut_Manager>;
 
 }  // namespace
 
-UI_FadeInOut_Manager* UI_FadeInOut_Manager::GetInst() {
-    if (Instance()) return Instance().get();
-    auto* manager = engine::New<UI_FadeInOut_Manager>();
-    Instance() = manager;
-    engine::Ref<UI_FadeInOut_Manager> self(manager);
-    ClientFramework::PanelManager::CreatePanel(
-        kPanelPath,
-        [self](engine::GameObject* panel) {
-            UI_FadeInOut_Manager* m = self.get();
-            // A panel that arrives for a manager closed meanwhile would stay registered and
-            // refuse the next manager's panel: it is closed at once.
-            if (!m || Instance().get() != m) {
-                ClientFramework::PanelManager::ClosePanelUI(panel, false);
-                return;
-            }
-            m->OnPanelArrived(panel);
-        },
-        false);
-    return manager;
-}
+UI_FadeInOut_Manager* UI_FadeInOut_Manager::GetInst() { return PanelSingleton(kPanelPath, &UI_FadeInOut_Manager::OnPanelArrived); }
 
 bool UI_FadeInOut_Manager::IsExist() { return Instance().get() != nullptr; }
 

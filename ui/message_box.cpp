@@ -12,15 +12,11 @@
 #include "engine/world.h"
 #include "ui/lua_behaviour.h"
 #include "ui/panel_manager.h"
+#include "ui/panel_singleton.h"
 
 namespace {
 
-// The manager lives in the world's object store: forgetting it destroys it at the end of the
-// frame, so a caller still inside one of its operations finishes safely.
-engine::Ref<UI_MessageBox_Manager>& Instance() {
-    static engine::Ref<UI_MessageBox_Manager> instance;
-    return instance;
-}
+constexpr auto Instance = SingletonInstance<UI_MessageBox_Manager>;
 
 // Shared by every manager of the process: it outlives the manager being forgotten.
 std::vector<UI_MessageBox_Info>& Stack() {

@@ -5,13 +5,11 @@
 #include "engine/log.h"
 #include "engine/world.h"
 #include "ui/panel_manager.h"
+#include "ui/panel_singleton.h"
 
 namespace {
 
-engine::Ref<UI_Waiting_Panel_Manager>& Instance() {
-    static engine::Ref<UI_Waiting_Panel_Manager> instance;
-    return instance;
-}
+constexpr auto Instance = SingletonInstance<UI_Waiting_Panel_Manager>;
 
 void RaiseVisible(bool visible) {
     ClientFramework::CallMethod("EventManager", "OnGlobalEvent", std::string("OnWaittingPanelVisible"), visible);
@@ -24,24 +22,7 @@ void SetActive(const engine::Ref<engine::GameObject>& go, bool on) {
 }  // namespace
 
 UI_Waiting_Panel_Manager* UI_Waiting_Panel_Manager::GetInstance() {
-    if (Instance()) return Instance().get();
-    auto* manager = engine::New<UI_Waiting_Panel_Manager>();
-    Instance() = manager;
-    engine::Ref<UI_Waiting_Panel_Manager> self(manager);
-    ClientFramework::PanelManager::CreatePanel(
-        kPanelPath,
-        [self](engine::GameObject* panel) {
-            UI_Waiting_Panel_Manager* m = self.get();
-            // A panel that arrives for a manager closed meanwhile would stay registered and
-            // refuse the next manager's panel: it is closed at once.
-            if (!m || Instance().get() != m) {
-                ClientFramework::PanelManager::ClosePanelUI(panel, false);
-                return;
-            }
-            m->OnPanelArrived(panel);
-        },
-        false);
-    return manager;
+    return PanelSingleton(kPanelPath, &UI_Waiting_Panel_Manager::OnPanelArrived);
 }
 
 UI_Waiting_Panel_Manager* UI_Waiting_Panel_Manager::Existing() { return Instance().get(); }
