@@ -383,6 +383,37 @@ void SetGlobalPath(lua_State* L, std::string_view dottedName) {
     lua_settop(L, value - 1);
 }
 
+namespace {
+
+// Entries already at a class's path (enums, functions or nested classes registered before the
+// class) go into the class table, which replaces the table they were in.
+void KeepEntriesAt(lua_State* L, std::string_view dottedName, int classTable) {
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    size_t start = 0;
+    while (lua_istable(L, -1)) {
+        size_t dot = dottedName.find('.', start);
+        std::string_view part = dottedName.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        lua_pushlstring(L, part.data(), part.size());
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+        if (dot == std::string_view::npos) break;
+        start = dot + 1;
+    }
+    // A plain table only: a class table (it has a metatable) registered again is replaced.
+    if (lua_istable(L, -1) && !lua_getmetatable(L, -1)) {
+        for (lua_pushnil(L); lua_next(L, -2);) {
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, classTable);
+        }
+    } else if (lua_istable(L, -1)) {
+        lua_pop(L, 1);  // the metatable
+    }
+    lua_pop(L, 1);
+}
+
+}  // namespace
+
 std::unordered_map<std::string, const ClassInfo*>& ClassesByName() {
     static std::unordered_map<std::string, const ClassInfo*> classes;
     return classes;
@@ -458,6 +489,7 @@ void DefineClass(lua_State* L, ClassInfo* info, const ClassInfo* base) {
     lua_pushvalue(L, ct);
     lua_setfield(L, mt, "c");
 
+    KeepEntriesAt(L, info->name, ct);
     lua_pushvalue(L, ct);
     SetGlobalPath(L, info->name);
     if (info->shortName != info->name) {

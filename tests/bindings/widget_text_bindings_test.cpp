@@ -92,4 +92,10 @@ TEST_F(WidgetTextBindings, SpriteNumbersFromAnIntegerOrAText) {
     EXPECT_EQ(ids, (std::vector<int32_t>{14, 12, 17}));
 }
 
+// Enumerations that sit under a class registered after them.
+TEST_F(WidgetTextBindings, NestedEnumsRegisteredBeforeTheirClassesReadFromScripts) {
+    EXPECT_EQ(Eval("Image.Type.Filled"), "3");
+    EXPECT_EQ(Eval("Gradient.GradientDir.Horizontal == 1 and Gradient.GradientMode.Local"), "1");
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // destroyed objects, errors at the call boundary, references after Close, stack balance.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <span>
 #include <stdexcept>
@@ -78,6 +79,9 @@ void RegisterTestClasses(lua_State* L) {
             [](Pet& p, int grams) { return "grams " + std::to_string(grams); },
             [](Pet& p, std::string food) { return "food " + food; });
     lua::Class<Dog, Pet>(L, "Zoo.Dog").Method<&Dog::Fetch>("Fetch");
+    // Put at the class's path before the class itself.
+    lua::Enum<Mood>(L, "Registry.Mood", {{"Calm", Mood::Calm}, {"Happy", Mood::Happy}});
+    lua::Function(L, "Registry.Version", [] { return 2; });
     lua::Class<Registry>(L, "Registry")
         .Static("Instance", [] { return &Registry::Instance(); })
         .Method("Touch", [](Registry& r) { return ++r.calls; });
@@ -244,6 +248,14 @@ TEST_F(BindingTest, ClassesInheritanceOverloadsAndValues) {
         {"Zoo.Pet.Speak(nil, 1)", "bad argument #1 (Pet expected, got nil)"},
     };
     for (const auto& b : bad) EXPECT_NE(RunError(b.chunk).find(b.message), std::string::npos) << b.chunk;
+}
+
+TEST_F(BindingTest, EntriesRegisteredAtAClassPathBeforeTheClassStayUnderIt) {
+    ExpectEach(std::array<ExprCase, 3>{{
+        {"Registry.Mood.Happy", "3"},
+        {"Registry.Version()", "2"},
+        {"Registry.Instance():Touch() > 0 and rawequal(Registry.Instance(), Registry.Instance())", "true"},
+    }});
 }
 
 TEST_F(BindingTest, DestroyedObjectsReadAsAbsent) {
