@@ -5,6 +5,7 @@
 #include "app/dev_server_list.h"
 #include "battle/velt_actor_ctrl.h"
 #include "battle/velt_battle_engine.h"
+#include "battle/world_services.h"
 #include "bindings/bindings.h"
 #include "core/lua_manager.h"
 #include "core/client_hooks.h"
@@ -124,6 +125,7 @@ void Install() {
         actor->Initialize(formation, force);
         return actor;
     };
+    VeltWorldServices::Install();
     h.isInGame = [] { return LoginManager::Instance() && LoginManager::Instance()->IsInGame(); };
     h.logout = [] {
         if (auto* login = LoginManager::Instance()) login->Logout();

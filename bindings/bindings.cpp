@@ -20,6 +20,7 @@ void RegisterAll(lua_State* L) {
     RegisterWorld(L);
     RegisterWorldTown(L);
     RegisterWorldHubs(L);
+    RegisterWorldDolls(L);
     RegisterWorldAdventure(L);
     RegisterBattle(L);
     RegisterBattleModels(L);

@@ -24,6 +24,7 @@ void RegisterDevice(lua_State* L);
 void RegisterWorld(lua_State* L);
 void RegisterWorldTown(lua_State* L);
 void RegisterWorldHubs(lua_State* L);
+void RegisterWorldDolls(lua_State* L);
 void RegisterWorldAdventure(lua_State* L);
 void RegisterBattle(lua_State* L);
 void RegisterBattleModels(lua_State* L);

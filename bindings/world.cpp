@@ -14,6 +14,7 @@
 #include "world/lerp_move_camera.h"
 #include "world/map_camera.h"
 #include "world/rt_camera.h"
+#include "ui/bubble_info.h"
 #include "world/scene_doll_base.h"
 #include "world/scene_scheduler.h"
 
@@ -72,6 +73,9 @@ void RegisterWorld(lua_State* L) {
         });
     lua::Class<SceneCharCtrl, SceneDollBase>(L, "SceneCharCtrl")
         .Method("Clear", [](SceneCharCtrl& s) { s.Clear(); })
+        .Method<&SceneCharCtrl::GetBubbleInfo>("GetBubbleInfo")
+        .Method<&SceneCharCtrl::RemoveBubbleInfo>("RemoveBubbleInfo")
+        .Method<&SceneCharCtrl::ShowPlayerQuickChat>("ShowPlayerQuickChat")
         .Field<&SceneCharCtrl::BubbleUIOffset>("BubbleUIOffset");
 
     lua::Class<CameraModule, ClientFramework::GameModule>(L, "CameraModule")

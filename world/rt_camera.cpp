@@ -74,6 +74,11 @@ engine::Camera* RTCameraCtrl::GetRTCamrea(int instanceId) {
     return cam;
 }
 
+engine::Camera* RTCameraCtrl::FindRTCamera(int instanceId) {
+    auto it = m_RTCameraObjDic.find(instanceId);
+    return it == m_RTCameraObjDic.end() ? nullptr : it->second.RTCamera.get();
+}
+
 void RTCameraCtrl::HideRTCameraObj(int instanceId) {
     auto it = m_RTCameraObjDic.find(instanceId);
     if (it == m_RTCameraObjDic.end()) return;

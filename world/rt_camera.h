@@ -27,6 +27,8 @@ public:
     static void AddRTCamrea(int instanceId);
     static engine::GameObject* GetRTCamreaObj(int instanceId);
     static engine::Camera* GetRTCamrea(int instanceId);
+    // The owner's camera when it has one; nothing is made.
+    static engine::Camera* FindRTCamera(int instanceId);
     static void HideRTCameraObj(int instanceId);
     static void DeleteRTCameraObj(int instanceId);
     static engine::GameObject* Root() { return m_RTCameraRoot_Obj.get(); }

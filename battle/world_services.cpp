@@ -1,0 +1,49 @@
+#include "battle/world_services.h"
+
+#include "battle/velt_actor_ctrl.h"
+#include "battle/velt_battle_engine.h"
+#include "battle/velt_cmt_base.h"
+#include "ui/world_reads.h"
+#include "world/battle_services.h"
+#include "world/doll_control.h"
+
+namespace {
+
+VeltActorCtrl* Actor(GameBase::PoolCtrl* actor) { return dynamic_cast<VeltActorCtrl*>(actor); }
+
+class BattleSide final : public BattleServices {
+public:
+    void PlayAnim(GameBase::PoolCtrl* actor, DollAnim type, float fade) override {
+        if (VeltActorCtrl* a = Actor(actor)) a->PlayAnim(AnimType(type), fade);
+    }
+    bool IsPlayingAnim(GameBase::PoolCtrl* actor, DollAnim type) override {
+        VeltActorCtrl* a = Actor(actor);
+        return a && a->IsPlayingAnim(AnimType(type));
+    }
+    void Die(GameBase::PoolCtrl* actor, const std::string& effectName) override {
+        if (VeltActorCtrl* a = Actor(actor)) a->Die(effectName);
+    }
+    GameBase::PoolCtrl* PlayEffectOnPosition(const std::string& name, const glm::vec3& p, float releaseSeconds) override {
+        return VeltBattleEngine::PlayEffectOnPosition(name, p.x, p.y, p.z, releaseSeconds);
+    }
+    engine::Component* PlayWalkTimeLine(const std::string& name, engine::GameObject* model) override {
+        return VeltBattleEngine::PlayTimeLine(name, model, model, PlayTimeLineMode::DUNGEON_MODE, false, CameraAnimMode::PLAY);
+    }
+    void StopTimeLine(engine::Component* timeline) override {
+        if (auto* t = dynamic_cast<VeltCmtTimeLineCtrl*>(timeline)) t->Stop(true);
+    }
+};
+
+}  // namespace
+
+void VeltWorldServices::Install() {
+    BattleServices::Install(std::make_unique<BattleSide>());
+    UIWorldReads::Get().dollHeadMark = [](engine::Component* doll, engine::GameObject* node) -> engine::GameObject* {
+        auto* d = dynamic_cast<DollControl*>(doll);
+        if (!d && node) d = node->GetComponent<DollControl>();
+        VeltActorCtrl* actor = d ? Actor(d->ActorCtrl()) : nullptr;
+        if (!actor) return nullptr;
+        if (engine::GameObject* mark = actor->GetRoot(RootType::ROOT_BUFF)) return mark;
+        return actor->GetRoot(RootType::NAME_01);
+    };
+}

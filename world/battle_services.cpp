@@ -1,0 +1,49 @@
+#include "world/battle_services.h"
+
+#include <set>
+#include <string_view>
+
+#include "engine/log.h"
+
+namespace {
+std::unique_ptr<BattleServices>& Installed() {
+    static std::unique_ptr<BattleServices> services = std::make_unique<BattleServices>();
+    return services;
+}
+std::set<std::string_view>& Reported() {
+    static std::set<std::string_view> reported;
+    return reported;
+}
+}  // namespace
+
+BattleServices& BattleServices::Get() { return *Installed(); }
+
+void BattleServices::Install(std::unique_ptr<BattleServices> services) {
+    Installed() = services ? std::move(services) : std::make_unique<BattleServices>();
+    Reported().clear();
+}
+
+void BattleServices::NotInstalled(const char* member) {
+    if (Reported().insert(member).second) engine::Log::Warning(std::string("[BattleServices]") + member + " not installed");
+}
+
+void BattleServices::PlayAnim(GameBase::PoolCtrl*, DollAnim, float) { NotInstalled("PlayAnim"); }
+bool BattleServices::IsPlayingAnim(GameBase::PoolCtrl*, DollAnim) {
+    NotInstalled("IsPlayingAnim");
+    return false;
+}
+void BattleServices::Die(GameBase::PoolCtrl*, const std::string&) { NotInstalled("Die"); }
+GameBase::PoolCtrl* BattleServices::PlayEffectOnPosition(const std::string&, const glm::vec3&, float) {
+    NotInstalled("PlayEffectOnPosition");
+    return nullptr;
+}
+engine::Component* BattleServices::PlayWalkTimeLine(const std::string&, engine::GameObject*) {
+    NotInstalled("PlayWalkTimeLine");
+    return nullptr;
+}
+void BattleServices::StopTimeLine(engine::Component*) { NotInstalled("StopTimeLine"); }
+bool BattleServices::AddShadowCasterList(engine::GameObject*, bool, bool) {
+    NotInstalled("AddShadowCasterList");
+    return false;
+}
+void BattleServices::RemoveAllShadowCasterList() { NotInstalled("RemoveAllShadowCasterList"); }
