@@ -12,6 +12,7 @@
 #include "ui/panel_manager.h"
 #include "ui/ui_tools.h"
 #include "widgets/ui_image_text.h"
+#include "widgets/widget_types.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ class BattleHudTest : public BattleFixture {
 protected:
     void SetUp() override {
         BattleFixture::SetUp();
+        RegisterWidgetTypes();
         UITools::SpriteSource() = [](int32_t, int32_t, std::function<void(engine::Sprite*)> cb, bool) { cb(nullptr); };
         camera = GameObject::Create("Main Camera");
         camera->SetTag("MainCamera");
@@ -102,7 +104,9 @@ TEST_F(BattleHudTest, DamageNumbersStackPerAnchorUntilResetAndShowTheAbsoluteVal
     };
     hud->DisplayTextDamage(-250, a);
     EXPECT_EQ(sprites, (std::vector<int32_t>{102, 105, 100}));  // "250"
-    EXPECT_EQ(Shown("Text_Damage").back()->transform()->localScale(), glm::vec3(1));
+    GameObject* item = Shown("Text_Damage").back();
+    EXPECT_EQ(item->GetComponent<BattleTextPoolCtrl>()->ImgText.get(), item->GetComponent<UIImageText>());  // its own digits
+    EXPECT_EQ(item->transform()->localScale(), glm::vec3(1));
 }
 
 TEST_F(BattleHudTest, EachKindSpawnsFromItsOwnPoolAndTextsAreFilled) {
