@@ -12,6 +12,13 @@
 #include "resources/json_manager.h"
 #include "resources/resource_manager.h"
 
+namespace {
+[[maybe_unused]] const bool g_types = [] {
+    engine::ComponentTypes::Register<DialogueSceneTest>("DialogueSceneTest");
+    return true;
+}();
+}  // namespace
+
 DialogueSceneTest::DialogueSceneTest() = default;
 DialogueSceneTest::DialogueSceneTest(const DialogueSceneTest& other) = default;
 DialogueSceneTest::~DialogueSceneTest() = default;

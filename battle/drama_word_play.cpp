@@ -8,6 +8,11 @@
 
 namespace {
 
+[[maybe_unused]] const bool g_types = [] {
+    engine::ComponentTypes::Register<DramaWordPlay>("DramaWordPlay");
+    return true;
+}();
+
 std::vector<std::string> SplitUnits(const std::string& text) {
     std::vector<std::string> pieces;
     pieces.reserve(text.size());

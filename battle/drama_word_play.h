@@ -27,6 +27,7 @@ public:
 
     bool isShowAll() const { return m_isShowAll; }
     bool finishPending() const { return m_finishPending; }
+    bool typing() const { return m_typing != nullptr; }
     int32_t currentIndex() const { return m_currentIndex; }
     const std::string& contentText() const { return m_contentText; }
 

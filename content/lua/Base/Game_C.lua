@@ -7,6 +7,9 @@ require("Notice/NoticeFetch")
 require("Widgets/WidgetSample")
 -- The sample battle starts once the game is entered (EnterGame) with the setting "BattleSample".
 require("Battle/BattleDemo")
+-- The dialogue module the native stages call; its sample plays once the game is entered with the
+-- setting "DialogueSample".
+require("Battle/GL_DialogueCtrl")
 require("UI/TutorialSample")
 require("World/WorldSample")
 require("Widgets/ChatSample")
