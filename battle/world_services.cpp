@@ -1,8 +1,11 @@
 #include "battle/world_services.h"
 
+#include "battle/animation_ctrl.h"
+#include "battle/shadow_projector.h"
 #include "battle/velt_actor_ctrl.h"
 #include "battle/velt_battle_engine.h"
 #include "battle/velt_cmt_base.h"
+#include "engine/render/camera.h"  // the projector's camera handle
 #include "ui/world_reads.h"
 #include "world/battle_services.h"
 #include "world/doll_control.h"
@@ -20,6 +23,19 @@ public:
         VeltActorCtrl* a = Actor(actor);
         return a && a->IsPlayingAnim(AnimType(type));
     }
+    void StopAnim(GameBase::PoolCtrl* actor) override {
+        if (VeltActorCtrl* a = Actor(actor)) a->StopAnim();
+    }
+    std::optional<float> AnimLength(GameBase::PoolCtrl* actor, DollAnim type) override {
+        VeltActorCtrl* a = Actor(actor);
+        AnimationCtrl* clips = a ? a->GetAnimCtrl() : nullptr;
+        if (!clips) return std::nullopt;
+        return clips->GetAnimLength(AnimType(type));
+    }
+    void SetAnimSpeed(GameBase::PoolCtrl* actor, DollAnim type, float speed) override {
+        VeltActorCtrl* a = Actor(actor);
+        if (AnimationCtrl* clips = a ? a->GetAnimCtrl() : nullptr) clips->SetAnimSpeed(AnimType(type), speed);
+    }
     void Die(GameBase::PoolCtrl* actor, const std::string& effectName) override {
         if (VeltActorCtrl* a = Actor(actor)) a->Die(effectName);
     }
@@ -32,6 +48,10 @@ public:
     void StopTimeLine(engine::Component* timeline) override {
         if (auto* t = dynamic_cast<VeltCmtTimeLineCtrl*>(timeline)) t->Stop(true);
     }
+    bool AddShadowCasterList(engine::GameObject* root, bool hideOldShadow, bool reset) override {
+        return ShadowProjector::AddShadowCasterList(root, hideOldShadow, reset);
+    }
+    void RemoveAllShadowCasterList() override { ShadowProjector::RemoveAllShadowCasterList(); }
 };
 
 }  // namespace

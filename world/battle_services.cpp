@@ -32,6 +32,12 @@ bool BattleServices::IsPlayingAnim(GameBase::PoolCtrl*, DollAnim) {
     NotInstalled("IsPlayingAnim");
     return false;
 }
+void BattleServices::StopAnim(GameBase::PoolCtrl*) { NotInstalled("StopAnim"); }
+std::optional<float> BattleServices::AnimLength(GameBase::PoolCtrl*, DollAnim) {
+    NotInstalled("AnimLength");
+    return std::nullopt;
+}
+void BattleServices::SetAnimSpeed(GameBase::PoolCtrl*, DollAnim, float) { NotInstalled("SetAnimSpeed"); }
 void BattleServices::Die(GameBase::PoolCtrl*, const std::string&) { NotInstalled("Die"); }
 GameBase::PoolCtrl* BattleServices::PlayEffectOnPosition(const std::string&, const glm::vec3&, float) {
     NotInstalled("PlayEffectOnPosition");

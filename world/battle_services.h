@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -29,6 +30,11 @@ public:
     // ---- actors: the pooled actor component of a model ----
     virtual void PlayAnim(GameBase::PoolCtrl* actor, DollAnim type, float fade);
     virtual bool IsPlayingAnim(GameBase::PoolCtrl* actor, DollAnim type);
+    // Stops all of the actor's animation.
+    virtual void StopAnim(GameBase::PoolCtrl* actor);
+    // The length of the type's clip; none when the actor has no animation controller.
+    virtual std::optional<float> AnimLength(GameBase::PoolCtrl* actor, DollAnim type);
+    virtual void SetAnimSpeed(GameBase::PoolCtrl* actor, DollAnim type, float speed);
     // Plays the death (and the named effect, none when empty); the actor goes back to its pool
     // when the death ends.
     virtual void Die(GameBase::PoolCtrl* actor, const std::string& effectName);

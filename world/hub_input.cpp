@@ -20,10 +20,12 @@ engine::Camera* RayCamera(engine::Ref<engine::Camera>& cached) {
 }
 
 bool CountsOverUI(const engine::GestureRecognizer& tap, float xFraction, float yFraction) {
-    if (!tap.isOnUGUI()) return true;
-    glm::vec2 p = tap.position();
-    return p.x < xFraction * float(engine::Screen::width()) && p.y < yFraction * float(engine::Screen::height()) &&
-           !tap.isOnUGUI_Obj();
+    return CountsOverUI(tap.position(), tap.isOnUGUI(), tap.isOnUGUI_Obj() != nullptr, xFraction, yFraction);
+}
+
+bool CountsOverUI(glm::vec2 p, bool overUI, bool uiObject, float xFraction, float yFraction) {
+    if (!overUI) return true;
+    return p.x < xFraction * float(engine::Screen::width()) && p.y < yFraction * float(engine::Screen::height()) && !uiObject;
 }
 
 std::vector<engine::RaycastHit> HitsAt(engine::Camera* camera, glm::vec2 screen) {

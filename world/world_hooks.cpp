@@ -42,4 +42,11 @@ void WorldHooks::InstallClientServices() {
     h.stopSound = [manager](engine::AudioSource* source) {
         if (AudioManager* audio = manager()) audio->Stop(source);
     };
+    h.playSound = [manager](int32_t id) {
+        if (AudioManager* audio = manager()) audio->Play(SoundType::SE, id);
+    };
+    h.resetAudioListener = [] {
+        AudioManager::SetAudioListenerPos(glm::vec3(0.0f));
+        AudioManager::CameraModuleMode = true;
+    };
 }

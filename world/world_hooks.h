@@ -42,4 +42,9 @@ struct WorldHooks {
     // source playing it, or none (also when not installed).
     std::function<engine::AudioSource*(int32_t audioId, const glm::vec3& position, float maxDistance)> playSoundAt;
     std::function<void(engine::AudioSource*)> stopSound;
+    // A sound effect of the sound table; nothing when not installed.
+    std::function<void(int32_t audioId)> playSound;
+    // The listener back at the origin and following the camera module again (a hub scene that
+    // moved it to its player leaves); nothing when not installed.
+    std::function<void()> resetAudioListener;
 };
