@@ -19,6 +19,12 @@ public:
     void PlayAnim(GameBase::PoolCtrl* actor, DollAnim type, float fade) override {
         if (VeltActorCtrl* a = Actor(actor)) a->PlayAnim(AnimType(type), fade);
     }
+    void PlayAnimOwnFade(GameBase::PoolCtrl* actor, DollAnim type) override {
+        if (VeltActorCtrl* a = Actor(actor)) a->PlayAnim(AnimType(type));
+    }
+    void StopAnimOf(GameBase::PoolCtrl* actor, DollAnim type) override {
+        if (VeltActorCtrl* a = Actor(actor)) a->StopAnim(AnimType(type));
+    }
     bool IsPlayingAnim(GameBase::PoolCtrl* actor, DollAnim type) override {
         VeltActorCtrl* a = Actor(actor);
         return a && a->IsPlayingAnim(AnimType(type));

@@ -1,10 +1,16 @@
-// The hub scenes' script-facing classes: the isle screen's pointers and the map value.
+// The hub scenes' script-facing classes: the conquest isle, the isle screen's pointers and the
+// map value.
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "bindings/bindings.h"
 #include "bindings/script_callback.h"
 #include "engine/lua/binding.h"
+#include "engine/render/camera.h"
+#include "engine/ui/rect_transform.h"
 #include "world/isle_helpers.h"
+#include "world/isle_scene.h"
 
 namespace Bindings {
 
@@ -17,6 +23,42 @@ void RegisterWorldHubs(lua_State* L) {
         .Property("CellScrolledAction", [](UIIsleCtrl& c) { return ToScript(c.CellScrolledAction); },
                   [](UIIsleCtrl& c, lua::LuaFunction fn) { c.CellScrolledAction = FromScript<>(std::move(fn)); });
     lua::Class<DungeonMapPect, engine::Component>(L, "DungeonMapPect").Property<&DungeonMapPect::AreaPect>("AreaPect");
+
+    using Isle = IsleOfConquestSceneControl;
+    lua::Class<Isle, SceneCharCtrl>(L, "IsleOfConquestSceneControl")
+        .StaticProperty("Instance", [] { return Isle::Instance; })
+        .Property("UpdateFun", [](Isle& c) { return ToScript(c.UpdateFun); },
+                  [](Isle& c, lua::LuaFunction fn) { c.UpdateFun = FromScript<>(std::move(fn)); })
+        .Property("UiCamera", [](Isle& c) { return c.UiCamera(); })
+        .Method("Clear", [](Isle& c) { c.Clear(); })
+        .Method("CreatePlayer",
+                [](Isle& c, std::string id, std::string templateName, float scale, lua::LuaFunction loaded) {
+                    c.CreatePlayer(id, templateName, scale, FromScript<engine::GameObject*>(std::move(loaded)));
+                })
+        .Method("MovePlayer", [](Isle& c, std::string id, std::vector<float> path, lua::LuaFunction done) {
+            c.MovePlayer(id, path, FromScript<>(std::move(done)));
+        })
+        .Overload(
+            "PlayPlayerAnime", [](Isle& c, int id, int anim) { c.PlayPlayerAnime(id, anim); },
+            [](Isle& c, int id, int anim, bool stopDie) { c.PlayPlayerAnime(id, anim, stopDie); })
+        .Method<&Isle::IsInFrustum>("IsInFrustum")
+        .Method<&Isle::SetPointerRot>("SetPointerRot")
+        .Static("Lua_InitSceneBound", [](std::vector<float> points) {
+            if (Isle::Instance) Isle::Instance->InitSceneBound(points);
+        })
+        .Static("Lua_GetRandomHeight", [] { return Isle::Instance ? Isle::Instance->GetRandomHeight() : 0.0f; })
+        .Static("Lua_CameraFollowTarget", [](engine::Transform* target) {
+            if (Isle::Instance) Isle::Instance->CameraFollowTarget(target);
+        })
+        .Static("Lua_RegisterGestureEventHandlers", [](lua::LuaFunction tap, lua::LuaFunction pan, lua::LuaFunction end) {
+            if (Isle::Instance)
+                Isle::Instance->RegisterGestureEventHandlers(FromScript<engine::GameObject*>(std::move(tap)),
+                                                             FromScript<float, float>(std::move(pan)),
+                                                             FromScript<float, float>(std::move(end)));
+        })
+        .Static("Lua_ClearGestureEventHandlers", [] {
+            if (Isle::Instance) Isle::Instance->ClearGestureEventHandlers();
+        });
 }
 
 }  // namespace Bindings

@@ -28,6 +28,8 @@ void BattleServices::NotInstalled(const char* member) {
 }
 
 void BattleServices::PlayAnim(GameBase::PoolCtrl*, DollAnim, float) { NotInstalled("PlayAnim"); }
+void BattleServices::PlayAnimOwnFade(GameBase::PoolCtrl*, DollAnim) { NotInstalled("PlayAnimOwnFade"); }
+void BattleServices::StopAnimOf(GameBase::PoolCtrl*, DollAnim) { NotInstalled("StopAnimOf"); }
 bool BattleServices::IsPlayingAnim(GameBase::PoolCtrl*, DollAnim) {
     NotInstalled("IsPlayingAnim");
     return false;

@@ -35,6 +35,10 @@ public:
     // The length of the type's clip; none when the actor has no animation controller.
     virtual std::optional<float> AnimLength(GameBase::PoolCtrl* actor, DollAnim type);
     virtual void SetAnimSpeed(GameBase::PoolCtrl* actor, DollAnim type, float speed);
+    // Plays the clip with the actor's own cross-fade.
+    virtual void PlayAnimOwnFade(GameBase::PoolCtrl* actor, DollAnim type);
+    // Stops the type's clip only.
+    virtual void StopAnimOf(GameBase::PoolCtrl* actor, DollAnim type);
     // Plays the death (and the named effect, none when empty); the actor goes back to its pool
     // when the death ends.
     virtual void Die(GameBase::PoolCtrl* actor, const std::string& effectName);

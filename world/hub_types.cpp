@@ -14,8 +14,11 @@
 //   BgTrigger, Rotate (no fields)
 //   UIIsleCtrl {_pointerParent, _pointerPrefab, _cellScroll: references}
 //   DungeonMapPect {m_AreaPect}
+//   IsleOfConquestSceneControl {m_dollRoot: reference, WalkSpeed, DragSpeed, RandomHeightList,
+//                               BubbleUIOffset}
 #include "engine/object.h"
 #include "world/isle_helpers.h"
+#include "world/isle_scene.h"
 #include "world/scene_effects.h"
 #include "world/scene_props.h"
 #include "world/world_types.h"
@@ -36,4 +39,5 @@ void RegisterHubTypes() {
     ComponentTypes::Register<Rotate>("Rotate");
     ComponentTypes::Register<UIIsleCtrl>("UIIsleCtrl");
     ComponentTypes::Register<DungeonMapPect>("DungeonMapPect");
+    ComponentTypes::Register<IsleOfConquestSceneControl>("IsleOfConquestSceneControl");
 }

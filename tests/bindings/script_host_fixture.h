@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,14 @@ protected:
     }
 
     void Run(const std::string& chunk) { manager->DoString(chunk); }
+    // The members a script class offers beyond its base's.
+    std::set<std::string> OwnMembers(const char* cls, const char* base) {
+        auto all = engine::lua::ListMembers(manager->lua()->L(), cls);
+        auto inherited = engine::lua::ListMembers(manager->lua()->L(), base);
+        std::set<std::string> out(all.begin(), all.end());
+        for (auto& m : inherited) out.erase(m);
+        return out;
+    }
     // What the scripts appended to their global table "calls" since the last look, then forgotten.
     std::vector<std::string> Taken() {
         std::vector<std::string> out;

@@ -31,13 +31,6 @@ protected:
         CloseScripts();
         WorldFixture::TearDown();
     }
-    std::set<std::string> Own(const char* cls, const char* base) {
-        auto all = lua::ListMembers(manager->lua()->L(), cls);
-        auto inherited = lua::ListMembers(manager->lua()->L(), base);
-        std::set<std::string> out(all.begin(), all.end());
-        for (auto& m : inherited) out.erase(m);
-        return out;
-    }
 };
 
 TEST_F(UIToolsBindings, BubblesExposeTheirListedMembersOnly) {
@@ -47,7 +40,7 @@ TEST_F(UIToolsBindings, BubblesExposeTheirListedMembersOnly) {
         "CheckMainCameraCanView", "RotateSameCamera", "IsAutoSize", "UIOffset", "UIRotation", "UIScale", "LoadUIObjCompleteCall",
         "CheckCameraCanViewLength", "CheckCameraCanViewBound", "isShowDebugLine", "TitleType", "TextTitle", "ImageBG",
         "ImageBGGray", "UIRootObj", "IsLoadOk", "BubbbleTypeEnum"};
-    EXPECT_EQ(Own("BubbleInfo", "Behaviour"), expected);
+    EXPECT_EQ(OwnMembers("BubbleInfo", "Behaviour"), expected);
     EXPECT_EQ(Eval("BubbleInfo.BubbbleTypeEnum.BUBBLE_DRAWCARD"), "5");
 }
 

@@ -1,0 +1,68 @@
+// Scripts reach the conquest isle through exactly its listed members, the isle screen's pointer
+// pool and scroll action, and the map value.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "engine/lua/binding.h"
+#include "tests/bindings/script_host_fixture.h"
+#include "world/world_types.h"
+
+using ClientFramework::LuaManager;
+using namespace engine;
+
+namespace {
+
+class WorldHubsBindings : public testing_support::ScriptHostFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        RegisterWorldTypes();
+        StartSampleScripts();
+    }
+    void TearDown() override {
+        CloseScripts();
+        WorldFixture::TearDown();
+    }
+};
+
+TEST_F(WorldHubsBindings, TheIsleOffersItsListedMembersAndItsStaticsActOnTheInstance) {
+    std::set<std::string> expected = {"Instance", "UpdateFun", "UiCamera", "Clear", "CreatePlayer", "MovePlayer",
+                                      "PlayPlayerAnime", "IsInFrustum", "SetPointerRot", "Lua_InitSceneBound",
+                                      "Lua_GetRandomHeight", "Lua_CameraFollowTarget", "Lua_RegisterGestureEventHandlers",
+                                      "Lua_ClearGestureEventHandlers"};
+    std::set<std::string> own = OwnMembers("IsleOfConquestSceneControl", "SceneCharCtrl");
+    own.erase("Clear");  // the base's too
+    expected.erase("Clear");
+    EXPECT_EQ(own, expected);
+    EXPECT_EQ(Eval("IsleOfConquestSceneControl.Instance == nil and IsleOfConquestSceneControl.Lua_GetRandomHeight()"), "0");
+
+    Run(R"(
+        local go = GameObject.New("Isle")
+        isle = go:AddComponent("IsleOfConquestSceneControl")
+        function tick() end
+        isle.UpdateFun = tick
+        IsleOfConquestSceneControl.Lua_InitSceneBound({-10, -10, 10, 10})
+    )");
+    EXPECT_EQ(Eval("rawequal(IsleOfConquestSceneControl.Instance, isle) and rawequal(isle.UpdateFun, tick)"), "true");
+}
+
+TEST_F(WorldHubsBindings, TheIsleScreenHandsOutPointersAndTheMapItsValue) {
+    Run(R"(
+        local screen = GameObject.New("UIIsle")
+        screen:SetActive(false)
+        local prefab = GameObject.New("Arrow")
+        ctrl = screen:AddComponent("UIIsleCtrl")
+        map = screen:AddComponent("DungeonMapPect")
+        function scrolled() end
+        ctrl.CellScrolledAction = scrolled
+        screen:SetActive(true)
+        first = ctrl:GetPointer()
+    )");
+    EXPECT_EQ(Eval("rawequal(ctrl.CellScrolledAction, scrolled)"), "true");
+    EXPECT_EQ(Eval("first == nil"), "true");  // no arrow template on this screen
+    EXPECT_EQ(Eval("map.AreaPect"), "-1");
+}
+
+}  // namespace
