@@ -17,7 +17,12 @@ VeltActorCtrl* Actor(GameBase::PoolCtrl* actor) { return dynamic_cast<VeltActorC
 class BattleSide final : public BattleServices {
 public:
     void PlayAnim(GameBase::PoolCtrl* actor, DollAnim type, float fade) override {
-        if (VeltActorCtrl* a = Actor(actor)) a->PlayAnim(AnimType(type), fade);
+        VeltActorCtrl* a = Actor(actor);
+        if (!a) return;
+        if (fade < 0)
+            a->PlayAnim(AnimType(type));
+        else
+            a->PlayAnim(AnimType(type), fade);
     }
     void PlayAnimOwnFade(GameBase::PoolCtrl* actor, DollAnim type) override {
         if (VeltActorCtrl* a = Actor(actor)) a->PlayAnim(AnimType(type));
@@ -50,6 +55,10 @@ public:
     }
     engine::Component* PlayWalkTimeLine(const std::string& name, engine::GameObject* model) override {
         return VeltBattleEngine::PlayTimeLine(name, model, model, PlayTimeLineMode::DUNGEON_MODE, false, CameraAnimMode::PLAY);
+    }
+    bool IsTimeLinePlaying(engine::Component* timeline) override {
+        auto* t = dynamic_cast<VeltCmtTimeLineCtrl*>(timeline);
+        return t && t->IsPlaying();
     }
     void StopTimeLine(engine::Component* timeline) override {
         if (auto* t = dynamic_cast<VeltCmtTimeLineCtrl*>(timeline)) t->Stop(true);

@@ -49,6 +49,10 @@ engine::Component* BattleServices::PlayWalkTimeLine(const std::string&, engine::
     NotInstalled("PlayWalkTimeLine");
     return nullptr;
 }
+bool BattleServices::IsTimeLinePlaying(engine::Component*) {
+    NotInstalled("IsTimeLinePlaying");
+    return false;
+}
 void BattleServices::StopTimeLine(engine::Component*) { NotInstalled("StopTimeLine"); }
 bool BattleServices::AddShadowCasterList(engine::GameObject*, bool, bool) {
     NotInstalled("AddShadowCasterList");

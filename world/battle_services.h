@@ -28,7 +28,8 @@ public:
     static void Install(std::unique_ptr<BattleServices> services);
 
     // ---- actors: the pooled actor component of a model ----
-    virtual void PlayAnim(GameBase::PoolCtrl* actor, DollAnim type, float fade);
+    // A negative fade plays the clip without a cross-fade.
+    virtual void PlayAnim(GameBase::PoolCtrl* actor, DollAnim type, float fade = -1.0f);
     virtual bool IsPlayingAnim(GameBase::PoolCtrl* actor, DollAnim type);
     // Stops all of the actor's animation.
     virtual void StopAnim(GameBase::PoolCtrl* actor);
@@ -50,6 +51,7 @@ public:
     // ---- timelines ----
     // A walk timeline with the model as owner and target; the playing timeline, or none.
     virtual engine::Component* PlayWalkTimeLine(const std::string& name, engine::GameObject* model);
+    virtual bool IsTimeLinePlaying(engine::Component* timeline);
     // Stops a timeline at once (with force).
     virtual void StopTimeLine(engine::Component* timeline);
 

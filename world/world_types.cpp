@@ -17,6 +17,9 @@
 //                        _playerLookPoint, BoundsOffset, _headLookObj, _camFollow: references},
 //                        ModelRoot, _PointLB, _PointRT: references}
 //   SceneSchedulerNative (no fields)
+//   DollControl, PlayerMoveController (no fields; made by the scene controllers)
+//   NodeRange {m_RangeLength, m_RangeLengthY, m_RangeLengthZ, m_RangeType: "Circle"|"Box" or 0|1,
+//              m_Color, m_fForwardAngle}
 //   GameTownShaderControl {hologramMat: asset reference}
 #include "world/world_types.h"
 
@@ -30,6 +33,8 @@
 #include "world/head_look_camera.h"
 #include "world/lerp_move_camera.h"
 #include "world/map_camera.h"
+#include "world/node_range.h"
+#include "world/player_move_controller.h"
 #include "world/rt_camera.h"
 #include "world/scene_scheduler.h"
 #include "world/touch_camera.h"
@@ -52,6 +57,9 @@ void RegisterWorldTypes() {
         ComponentTypes::Register<HeadLookCamera>("HeadLookCamera");
         ComponentTypes::Register<TouchCamera>("TouchCamera");
         ComponentTypes::Register<GenericMapSceneCtrl>("GenericMapSceneCtrl");
+        ComponentTypes::Register<DollControl>("DollControl");
+        ComponentTypes::Register<NodeRange>("NodeRange");
+        ComponentTypes::Register<PlayerMoveController>("PlayerMoveController");
         ComponentTypes::Register<GameTownShaderControl>("GameTownShaderControl");
         RegisterHubTypes();
         RegisterAdventureTypes();

@@ -199,6 +199,16 @@ int MouseOf(KeyCode key) {
 }
 }  // namespace
 
+float Input::GetAxisRaw(std::string_view axis) {
+    auto& q = InputQueue::Get();
+    auto pair = [&q](KeyCode plus, KeyCode plusAlt, KeyCode minus, KeyCode minusAlt) {
+        return float(q.keyHeld(plus) || q.keyHeld(plusAlt)) - float(q.keyHeld(minus) || q.keyHeld(minusAlt));
+    };
+    if (axis == "Horizontal") return pair(KeyCode::RightArrow, KeyCode::D, KeyCode::LeftArrow, KeyCode::A);
+    if (axis == "Vertical") return pair(KeyCode::UpArrow, KeyCode::W, KeyCode::DownArrow, KeyCode::S);
+    return 0.0f;
+}
+
 bool Input::GetKey(KeyCode key) {
     int m = MouseOf(key);
     return m >= 0 ? GetMouseButton(m) : InputQueue::Get().keyHeld(key);

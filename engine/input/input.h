@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/world.h"
@@ -149,6 +150,9 @@ struct Input {
     static glm::vec3 mousePosition() { return glm::vec3(InputQueue::Get().mousePosition(), 0.0f); }
     static glm::vec2 mouseScrollDelta() { return InputQueue::Get().scrollDelta(); }
     static bool GetKey(KeyCode key);
+    // The keyboard's axis pair, unsmoothed: "Horizontal" (right and D +1, left and A -1) and
+    // "Vertical" (up and W +1, down and S -1); 0 for any other name.
+    static float GetAxisRaw(std::string_view axis);
     static bool GetKeyDown(KeyCode key);
     static bool GetKeyUp(KeyCode key);
     static bool anyKey() { return InputQueue::Get().anyKey(); }
