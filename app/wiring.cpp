@@ -5,6 +5,7 @@
 #include "app/dev_server_list.h"
 #include "battle/velt_actor_ctrl.h"
 #include "battle/velt_battle_engine.h"
+#include "battle/velt_cmt_base.h"
 #include "battle/world_services.h"
 #include "bindings/bindings.h"
 #include "core/lua_manager.h"
@@ -214,6 +215,9 @@ void Install() {
     b.launcherText = [](int32_t id) { return StringConst::GetText(id).value_or(""); };
     b.nowLanguage = [] { return StringConst::GetNowLanguage(); };
     b.createPool = &GameBase::PoolModule::CreatePoolForBundles;
+    b.preloadTimeline = [](engine::GameObject* go) {
+        if (auto* timeline = go->GetComponent<VeltCmtTimeLineCtrl>()) timeline->PreloadSync();
+    };
 
     LoginManager::InstallMessageReceivers();
     UIFramework::InstallHooks();

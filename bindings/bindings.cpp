@@ -24,6 +24,7 @@ void RegisterAll(lua_State* L) {
     RegisterWorldAdventure(L);
     RegisterBattle(L);
     RegisterBattleModels(L);
+    RegisterBattleCommands(L);
 }
 
 }  // namespace Bindings

@@ -29,5 +29,6 @@ void RegisterWorldAdventure(lua_State* L);
 void RegisterBattle(lua_State* L);
 void RegisterBattleModels(lua_State* L);
 void RegisterBattleCamera(lua_State* L);
+void RegisterBattleCommands(lua_State* L);
 
 }  // namespace Bindings

@@ -112,6 +112,22 @@ TEST_F(HideActorsTest, ASkippedCameraLeavesOnlyTheOwnersSideAlone) {
     }
 }
 
+TEST_F(HideActorsTest, ScriptsTuneACommandByItsFieldsAndEnumerations) {
+    auto* cmd = Add<VeltCmtHideZorblins>(0, 1);
+    cmd->Init(timeline);
+    lua->DoString(R"(
+        local c = GameObject.Find("VeltCmtHideZorblins"):GetComponent("VeltCmtHideZorblins")
+        c.HideType = VeltCmtHideZorblins.HideZorblinType.TARGET_OTHER_COL
+        c:Hide(true)
+        trackModes = VeltCmtTrack.TrackMode.POINT_TO_POINT .. "," .. VeltCmtAudio.AudioTimeScaleState.FALSE)");
+    EXPECT_EQ(cmd->HideType, H::TARGET_OTHER_COL);
+    EXPECT_EQ(Calls(), "2,false,2 5");
+    lua->DoString("joined = trackModes");
+    auto values = lua->CallFunction("load", std::string("return joined"));
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(engine::lua::LuaFunction(*values[0].AsRef()).CallValues()[0].AsString(), "3,1");
+}
+
 class SceneAndTimeTest : public battle_test::CommandFixture {
 protected:
     void SetUp() override {

@@ -5,6 +5,8 @@ require("Login/LoginGame")
 require("Login/LoginDemo")
 require("Notice/NoticeFetch")
 require("Widgets/WidgetSample")
+-- The battle's actors by force and slot, shown and hidden by the skill timelines.
+require("Battle/Battle")
 -- The sample battle starts once the game is entered (EnterGame) with the setting "BattleSample".
 require("Battle/BattleDemo")
 -- The dialogue module the native stages call; its sample plays once the game is entered with the

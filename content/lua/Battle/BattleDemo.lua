@@ -1,7 +1,8 @@
 -- A sample battle, once the game is entered with the setting "BattleSample": two 2 x 3 grids, one
--- Brambo on each side, the skill timeline played by the owner on the target; when it completes
--- the target is hurt, then killed, and everything goes back to its pool. Run twice: the second
--- run takes the pooled instances again.
+-- Brambo on the owner's side and two on the other, the skill timeline played by the owner on the
+-- target (its commands dash in, hide the target's side but the target, hit, shoot a bolt, slow
+-- the game down and dash back); when it completes the target is hurt, then killed, and
+-- everything goes back to its pool. Run twice: the second run takes the pooled instances again.
 
 BattleDemo = { runs = 0, wanted = 2 }
 
@@ -45,13 +46,25 @@ end
 function BattleDemo.Run()
     BattleDemo.runs = BattleDemo.runs + 1
     BattleDemo.SetUpGrid()
-    BattleDemo.owner, BattleDemo.target = nil, nil
+    BattleDemo.owner, BattleDemo.target, BattleDemo.bystander = nil, nil, nil
+    Battle.Clear()
     local ownerPos = VeltBattleFormation.GetColumnFrontPos(1, 2)
     local targetPos = VeltBattleFormation.GetColumnFrontPos(2, 5)
+    local bystanderPos = VeltBattleFormation.GetColumnFrontPos(2, 3)
     ClientFramework.ResourceManager.LoadPrefabAsyncAndCreateActorCtrl(2, 1, ownerPos.x, ownerPos.y, ownerPos.z, 0, 1, "Brambo", 100,
         function(actor) BattleDemo.OnActor("owner", actor) end)
     ClientFramework.ResourceManager.LoadPrefabAsyncAndCreateActorCtrl(5, 2, targetPos.x, targetPos.y, targetPos.z, 0, -1, "Brambo", 120,
         function(actor) BattleDemo.OnActor("target", actor) end)
+    ClientFramework.ResourceManager.LoadPrefabAsyncAndCreateActorCtrl(3, 2, bystanderPos.x + 4, bystanderPos.y, bystanderPos.z, 0, -1,
+        "Brambo", 110, function(actor) BattleDemo.OnActor("bystander", actor) end)
+end
+
+-- The scripts' side of the skill's hiding, written down.
+local showZorblin = Battle.ShowZorblin
+function Battle.ShowZorblin(force, visible, ids)
+    local count = showZorblin(force, visible, ids)
+    log("ShowZorblin force {0} visible {1}: {2} actors", force, tostring(visible), count)
+    return count
 end
 
 function BattleDemo.OnActor(role, actor)
@@ -60,8 +73,9 @@ function BattleDemo.OnActor(role, actor)
         return
     end
     BattleDemo[role] = actor
+    Battle.AddActor(actor)
     log("run {0}: {1} {2} in slot {3} of force {4}", BattleDemo.runs, role, actor.name, actor.FormationID, actor.ForceID)
-    if BattleDemo.owner ~= nil and BattleDemo.target ~= nil then BattleDemo.Skill() end
+    if BattleDemo.owner ~= nil and BattleDemo.target ~= nil and BattleDemo.bystander ~= nil then BattleDemo.Skill() end
 end
 
 function BattleDemo.Skill()
@@ -75,6 +89,8 @@ function BattleDemo.Skill()
     end
     BattleDemo.timeline = timeline
     BattleDemo.completed = 0
+    BattleDemo.home = owner.transform.position
+    BattleDemo.slowest = 1
     timeline.CompleteCallFunc = function() BattleDemo.OnSkillComplete() end
     BattleDemo.phase, BattleDemo.clock = "skill", 0
     log("skill {0} started, {1} frames, {2} s", SKILL, timeline.Length, timeline.PersistTime)
@@ -83,6 +99,11 @@ end
 function BattleDemo.OnSkillComplete()
     BattleDemo.completed = BattleDemo.completed + 1
     log("skill {0} complete at frame {1} (completions {2})", SKILL, BattleDemo.timeline:GetCurrentFrame(), BattleDemo.completed)
+    local owner, bystander = BattleDemo.owner, BattleDemo.bystander
+    local at, home = owner.transform.position, BattleDemo.home
+    local back = math.abs(at.x - home.x) + math.abs(at.y - home.y) + math.abs(at.z - home.z) < 0.001
+    log("owner back home: {0}, bystander shown: {1}, slowest time scale {2}, time scale now {3}", tostring(back),
+        tostring(bystander.transform.position.y > -1), string.format("%.2f", BattleDemo.slowest), Time.timeScale)
     local target = BattleDemo.target
     target:Hurt()
     target:PlayEffect("BCommon_Hit_01", RootType.BODY, false, 1)
@@ -93,6 +114,7 @@ end
 function BattleDemo:OnUpdate(dt)
     if self.phase == nil then return end
     self.clock = self.clock + dt
+    if self.phase == "skill" and Time.timeScale < self.slowest then self.slowest = Time.timeScale end
     local target = self.target
     if self.phase == "skill" and self.clock >= 0.5 and not self.timeline:IsStopLoop() then
         -- The skill loops on its charge until told to go on.
@@ -105,6 +127,7 @@ function BattleDemo:OnUpdate(dt)
     elseif self.phase == "dying" and target:IsDie() then
         log("target dead, back in its pool: {0}", tostring(not target.gameObject.activeSelf))
         self.owner:Release()
+        self.bystander:Release()
         log("owner back in its pool: {0}", tostring(not self.owner.gameObject.activeSelf))
         self.phase = nil
         if self.runs < self.wanted then
