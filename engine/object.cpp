@@ -79,7 +79,8 @@ void Behaviour::StopAllCoroutines() { World::Current().StopTasks(this); }
 // ---- Transform ----
 
 namespace {
-uint64_t g_changeStamp = 0;  // main thread
+uint64_t g_changeStamp = 0;     // main thread
+uint64_t g_hierarchyStamp = 0;  // main thread
 }
 
 Transform::Transform() : m_changedAt(++g_changeStamp) {}
@@ -92,6 +93,7 @@ Transform::Transform(const Transform& other)
       m_changedAt(++g_changeStamp) {}
 
 uint64_t Transform::poseStamp() { return g_changeStamp; }
+uint64_t Transform::hierarchyStamp() { return g_hierarchyStamp; }
 
 void Transform::Changed() {
     m_changedAt = ++g_changeStamp;
@@ -582,6 +584,7 @@ void Transform::Relink(Transform* parent, Scene* rootScene) {
     else if (go->m_scene)
         std::erase(go->m_scene->m_roots, go);
     m_parent = parent;
+    ++g_hierarchyStamp;
     if (parent) {
         parent->m_children.push_back(this);
         go->m_scene = nullptr;

@@ -112,14 +112,20 @@ public:
     // (types with reference fields override it and remap each one).
     virtual void RemapReferences(const class ReferenceMap& map) { (void)map; }
 
+    // Bits a subsystem's types set in their constructors, so that its per-frame loops tell its
+    // components apart without a dynamic_cast (the canvas walk's, in engine/ui).
+    uint8_t kindBits() const { return m_kindBits; }
+
 protected:
     Component() = default;
-    Component(const Component& other) : Object(other) {}
+    Component(const Component& other) : Object(other), m_kindBits(other.m_kindBits) {}
+    void AddKindBits(uint8_t bits) { m_kindBits |= bits; }
 
 private:
     friend class GameObject;
     friend class World;
     GameObject* m_gameObject = nullptr;
+    uint8_t m_kindBits = 0;
 };
 
 // The objects of an original tree and their clones, while Instantiate copies it.
@@ -254,6 +260,8 @@ public:
     // Moves on with every change of any transform's local pose or parent, so subsystems that
     // mirror world poses (physics) can tell at once that nothing moved.
     static uint64_t poseStamp();
+    // Grows whenever any transform changes parent.
+    static uint64_t hierarchyStamp();
 
 protected:
     // Called after every change of parent (also the quiet ones of clones and templates), before

@@ -19,6 +19,17 @@ namespace engine {
 
 namespace {
 
+// Grows whenever a canvas is enabled, disabled or destroyed: with the transforms' hierarchy
+// stamp it tells when a canvas's parent canvas has to be looked up again.
+uint64_t g_canvasStamp = 1;  // main thread
+
+template <class T>
+T* FirstOfKind(const GameObject* go, uint8_t kind) {
+    for (auto& c : go->components())
+        if (c->kindBits() & kind) return static_cast<T*>(c.get());
+    return nullptr;
+}
+
 void NotifyHierarchy(GameObject* go) {
     ForEachUIBehaviour(go, [](UIBehaviour& b) { b.OnCanvasHierarchyChanged(); });
     for (Transform* c : go->transform()->children()) NotifyHierarchy(c->gameObject());
@@ -58,6 +69,7 @@ Canvas::Canvas(const Canvas& o)
       m_sortingLayerID(o.m_sortingLayerID) {}
 
 Canvas::~Canvas() {
+    ++g_canvasStamp;
     if (World* w = World::TryCurrent())
         if (auto* r = w->FindService<CanvasRegistry>()) r->Remove(this);
     for (Graphic* g : std::vector<Graphic*>(m_graphics)) g->m_canvas = nullptr;
@@ -66,10 +78,18 @@ Canvas::~Canvas() {
 RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
 
 Canvas* Canvas::parentCanvas() const {
-    for (Transform* t = transform()->parent(); t; t = t->parent())
-        for (Canvas* c : t->gameObject()->GetComponents<Canvas>())
-            if (c->isActiveAndEnabled()) return c;
-    return nullptr;
+    const uint64_t hierarchy = Transform::hierarchyStamp();
+    if (m_parentHierarchyStamp == hierarchy && m_parentCanvasStamp == g_canvasStamp) return m_parent;
+    m_parent = nullptr;
+    for (Transform* t = transform()->parent(); t && !m_parent; t = t->parent())
+        for (auto& c : t->gameObject()->components())
+            if ((c->kindBits() & UIKind::Canvas) && static_cast<Canvas*>(c.get())->isActiveAndEnabled()) {
+                m_parent = static_cast<Canvas*>(c.get());
+                break;
+            }
+    m_parentHierarchyStamp = hierarchy;
+    m_parentCanvasStamp = g_canvasStamp;
+    return m_parent;
 }
 
 Canvas* Canvas::rootCanvas() const {
@@ -164,11 +184,13 @@ void Canvas::RemoveGraphic(Graphic* g) {
 }
 
 void Canvas::OnEnable() {
+    ++g_canvasStamp;
     CanvasRegistry::Get().Add(this);
     HierarchyChanged();
 }
 
 void Canvas::OnDisable() {
+    ++g_canvasStamp;
     CanvasRegistry::Get().Remove(this);
     HierarchyChanged();
 }
@@ -361,7 +383,8 @@ void CanvasRegistry::UpdateCanvases() {
         if (g) g->StepTween(t.deltaTime, t.unscaledDeltaTime);
     for (Canvas* c : std::vector<Canvas*>(m_canvases))
         if (c->isRootCanvas())
-            if (auto* scaler = c->GetComponent<CanvasScaler>(); scaler && scaler->isActiveAndEnabled()) scaler->Handle();
+            if (auto* scaler = FirstOfKind<CanvasScaler>(c->gameObject(), UIKind::CanvasScaler); scaler && scaler->isActiveAndEnabled())
+                scaler->Handle();
     for (Canvas* c : std::vector<Canvas*>(m_canvases)) c->DriveRoot();
     if (auto* layout = World::Current().FindService<LayoutRebuilder>()) layout->RunPending();
     auto queue = std::move(m_rebuildQueue);
@@ -458,11 +481,14 @@ public:
         // Alpha of the groups above a nested sorting canvas still applies to its drawing.
         for (Transform* p = t->parent(); p; p = p->parent()) {
             bool stop = false;
-            for (CanvasGroup* g : p->gameObject()->GetComponents<CanvasGroup>())
+            for (auto& c : p->gameObject()->components()) {
+                if (!(c->kindBits() & UIKind::CanvasGroup)) continue;
+                auto* g = static_cast<CanvasGroup*>(c.get());
                 if (g->isActiveAndEnabled()) {
                     s.alpha *= g->alpha();
                     stop |= g->ignoreParentGroups();
                 }
+            }
             if (stop) break;
         }
         Visit(t, s, true);
@@ -477,22 +503,27 @@ private:
         const RectMask2D* rectMask = nullptr;
         for (auto& c : go->components()) {
             Component* comp = c.get();
-            if (auto* canvas = dynamic_cast<Canvas*>(comp)) {
+            const uint8_t kind = comp->kindBits();
+            if (!kind) continue;
+            if (kind & UIKind::Canvas) {
+                auto* canvas = static_cast<Canvas*>(comp);
                 if (!isGroupRoot && canvas->isActiveAndEnabled() && canvas->overrideSorting()) return;
                 continue;
             }
-            if (auto* g = dynamic_cast<CanvasGroup*>(comp)) {
+            if (kind & UIKind::CanvasGroup) {
+                auto* g = static_cast<CanvasGroup*>(comp);
                 if (!g->isActiveAndEnabled()) continue;
                 s.alpha = g->ignoreParentGroups() ? g->alpha() : s.alpha * g->alpha();
                 continue;
             }
-            if (auto* gr = dynamic_cast<Graphic*>(comp)) {
+            if (kind & UIKind::Graphic) {
+                auto* gr = static_cast<Graphic*>(comp);
                 if (!graphic && gr->isActiveAndEnabled()) graphic = gr;
             }
-            if (auto* m = dynamic_cast<const Mask*>(comp)) {
-                if (m->MaskEnabled()) mask = m;
-            } else if (auto* rm = dynamic_cast<const RectMask2D*>(comp)) {
-                if (rm->isActiveAndEnabled()) rectMask = rm;
+            if (kind & UIKind::Mask) {
+                if (auto* m = static_cast<const Mask*>(comp); m->MaskEnabled()) mask = m;
+            } else if (kind & UIKind::RectMask2D) {
+                if (auto* rm = static_cast<const RectMask2D*>(comp); rm->isActiveAndEnabled()) rectMask = rm;
             }
         }
         if (graphic) Place(*graphic, s);
@@ -535,7 +566,8 @@ private:
             culled = b.xMin() >= d.clipRect.xMax() || b.xMax() <= d.clipRect.xMin() || b.yMin() >= d.clipRect.yMax() ||
                      b.yMax() <= d.clipRect.yMin();
         }
-        if (auto* mg = dynamic_cast<MaskableGraphic*>(&g)) {
+        if (g.kindBits() & UIKind::MaskableGraphic) {
+            auto* mg = static_cast<MaskableGraphic*>(&g);
             if (!mg->maskable()) {
                 d.clipped = false;
                 d.stencils.clear();

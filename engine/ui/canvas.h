@@ -30,7 +30,7 @@ enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpac
 
 class Canvas : public UIBehaviour {
 public:
-    Canvas() = default;
+    Canvas() { AddKindBits(UIKind::Canvas); }
     Canvas(const Canvas& other);
     ~Canvas() override;
 
@@ -116,10 +116,15 @@ private:
     int m_sortingLayerID = 0;
     int m_renderOrder = -1;
     std::vector<Graphic*> m_graphics;
+    // parentCanvas() as of the hierarchy and canvas stamps it was found at.
+    mutable Canvas* m_parent = nullptr;
+    mutable uint64_t m_parentHierarchyStamp = 0, m_parentCanvasStamp = 0;
 };
 
 class CanvasScaler : public UIBehaviour {
 public:
+    CanvasScaler() { AddKindBits(UIKind::CanvasScaler); }
+
     enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1, ConstantPhysicalSize = 2 };
     enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
     enum class Unit { Centimeters = 0, Millimeters = 1, Inches = 2, Points = 3, Picas = 4 };
@@ -149,6 +154,8 @@ protected:
 
 class CanvasGroup : public UIBehaviour, public ICanvasRaycastFilter {
 public:
+    CanvasGroup() { AddKindBits(UIKind::CanvasGroup); }
+
     float alpha() const { return m_alpha; }
     void SetAlpha(float a);
     bool interactable() const { return m_interactable; }

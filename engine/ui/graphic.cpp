@@ -94,7 +94,7 @@ void VertexHelper::FillMesh(UIMesh& mesh) const {
 
 // ---- Graphic ----
 
-Graphic::Graphic() = default;
+Graphic::Graphic() { AddKindBits(UIKind::Graphic); }
 
 Graphic::Graphic(const Graphic& o)
     : UIBehaviour(o), m_color(o.m_color), m_material(o.m_material), m_raycastTarget(o.m_raycastTarget) {}

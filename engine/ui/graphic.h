@@ -175,7 +175,7 @@ private:
 // A graphic that masks and clip rects act on.
 class MaskableGraphic : public Graphic {
 public:
-    MaskableGraphic() = default;
+    MaskableGraphic() { AddKindBits(UIKind::MaskableGraphic); }
     MaskableGraphic(const MaskableGraphic& other) = default;
     bool maskable() const { return m_maskable; }
     void SetMaskable(bool on);

@@ -12,6 +12,7 @@ class RectTransform;
 
 class Mask : public UIBehaviour, public ICanvasRaycastFilter {
 public:
+    Mask() { AddKindBits(UIKind::Mask); }
     bool showMaskGraphic() const { return m_showMaskGraphic; }
     void SetShowMaskGraphic(bool on);
     Graphic* graphic() const;
@@ -31,6 +32,7 @@ private:
 
 class RectMask2D : public UIBehaviour, public ICanvasRaycastFilter {
 public:
+    RectMask2D() { AddKindBits(UIKind::RectMask2D); }
     RectTransform* rectTransform() const;
     // The clip rectangle in the root canvas's space.
     Rect canvasRect() const;

@@ -9,6 +9,11 @@
 
 namespace engine {
 
+// The UI types the canvas walk looks for (Component::kindBits); subclasses inherit them.
+namespace UIKind {
+enum : uint8_t { Canvas = 1, CanvasGroup = 2, Graphic = 4, MaskableGraphic = 8, Mask = 16, RectMask2D = 32, CanvasScaler = 64 };
+}
+
 class UIBehaviour : public Behaviour {
 public:
     // Enabled and on an active object.

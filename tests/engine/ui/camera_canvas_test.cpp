@@ -55,3 +55,36 @@ TEST_F(CameraCanvas, ScreenPointsMapToLocalPointsThroughTheCamera) {
 }
 
 }  // namespace
+
+namespace {
+
+// The parent canvas follows every change that can move it: a plain transform reparented between
+// the canvases, a canvas above disabled, enabled, added and destroyed. Sorting inherits along.
+TEST_F(CameraCanvas, ANestedCanvasFollowsItsParentCanvasThroughHierarchyChanges) {
+    Canvas* outer = MakeCanvas("Outer");
+    outer->SetSortingOrder(5);
+    GameObject* holder = GameObject::Create("Holder");  // a plain transform
+    holder->transform()->SetParent(outer->transform(), false);
+    Canvas* inner = MakeRect("Inner", holder->transform())->AddComponent<Canvas>();
+    EXPECT_EQ(inner->parentCanvas(), outer);
+    EXPECT_EQ(inner->sortingOrder(), 5);
+
+    holder->transform()->SetParent(nullptr, false);
+    EXPECT_TRUE(inner->isRootCanvas());
+    holder->transform()->SetParent(outer->transform(), false);
+    EXPECT_EQ(inner->rootCanvas(), outer);
+
+    outer->SetEnabled(false);
+    EXPECT_EQ(inner->parentCanvas(), nullptr);
+    outer->SetEnabled(true);
+    EXPECT_EQ(inner->parentCanvas(), outer);
+
+    auto* between = holder->AddComponent<Canvas>();
+    EXPECT_EQ(inner->parentCanvas(), between);
+    EXPECT_EQ(between->parentCanvas(), outer);
+    DestroyImmediate(between);
+    EXPECT_EQ(inner->parentCanvas(), outer);
+    EXPECT_EQ(inner->sortingOrder(), 5);
+}
+
+}  // namespace
