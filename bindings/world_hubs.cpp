@@ -1,6 +1,8 @@
-// The hub scenes' script-facing classes: the conquest isle, the isle screen's pointers and the
-// map value.
+// The hub scenes' script-facing classes: the guild and home controllers, the conquest isle, the
+// isle screen's pointers and the map value.
+#include <cstdint>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "engine/lua/binding.h"
 #include "engine/render/camera.h"
 #include "engine/ui/rect_transform.h"
+#include "world/guild_scene.h"
 #include "world/isle_helpers.h"
 #include "world/isle_scene.h"
 
@@ -59,6 +62,59 @@ void RegisterWorldHubs(lua_State* L) {
         .Static("Lua_ClearGestureEventHandlers", [] {
             if (Isle::Instance) Isle::Instance->ClearGestureEventHandlers();
         });
+
+    using Guild = GameGuildSceneControl;
+    lua::Class<Guild, SceneDollBase>(L, "GameGuildSceneControl")
+        .Static("GetInst", [] { return Guild::GetInst(); })
+        .Method<&Guild::CreateOtherPlayer>("CreateOtherPlayer")
+        .Method<&Guild::RemoveOnePlayer>("RemoveOnePlayer")
+        .Method<&Guild::RemoveAllPlayer>("RemoveAllPlayer")
+        .Method<&Guild::Release>("Release")
+        .Method<&Guild::OnePlayerGoto>("OnePlayerGoto")
+        .Method<&Guild::SetSceneObjPos>("SetSceneObjPos")
+        .Method("GetSceneObjPos",
+                [](Guild& g, int32_t id) {
+                    glm::vec3 p;
+                    bool ok = g.GetSceneObjPos(id, p);
+                    return std::make_tuple(ok, p);
+                })
+        .Overload(
+            "RandomPoint",
+            [](Guild&, glm::vec3 centre) {
+                glm::vec3 p;
+                bool ok = Guild::RandomPoint(centre, p);
+                return std::make_tuple(ok, p);
+            },
+            [](Guild&, glm::vec3 centre, float radius) {
+                glm::vec3 p;
+                bool ok = Guild::RandomPoint(centre, radius, p);
+                return std::make_tuple(ok, p);
+            })
+        .Method<&Guild::ModifyPlayerNickName>("ModifyPlayerNickName")
+        .Method<&Guild::SetOnePlayerHeadWord>("SetOnePlayerHeadWord")
+        .Method<&Guild::AddExcludeOnUGUIModuleList>("AddExcludeOnUGUIModuleList")
+        .Method<&Guild::SetJoyStickUIPenetrateArea>("SetJoyStickUIPenetrateArea")
+        .Method("SetPanLeftCallbackFunc",
+                [](Guild& g, lua::LuaFunction fn) { g.SetPanLeftCallbackFunc(FromScript<glm::vec2>(std::move(fn))); })
+        .Property("GetClickObjFun", [](Guild& g) { return ToScript(g.GetClickObjFun); },
+                  [](Guild& g, lua::LuaFunction fn) { g.GetClickObjFun = FromScript<const std::string&>(std::move(fn)); })
+        .Field<&Guild::ClickObjParam>("ClickObjParam")
+        .Field<&Guild::PlayerMoveSpeed>("PlayerMoveSpeed")
+        .Field<&Guild::PlayerMoveAcceleration>("PlayerMoveAcceleration")
+        .Field<&Guild::PlayerMoveAniSpeed>("PlayerMoveAniSpeed")
+        .Field<&Guild::IsCanJoyStickUntilAutoGoto>("IsCanJoyStickUntilAutoGoto");
+
+    using Home = GameHomeSceneControl;
+    lua::Class<Home, SceneDollBase>(L, "GameHomeSceneControl")
+        .Static("GetInst", [] { return Home::GetInst(); })
+        .Method<&Home::CreateHomePlayer>("CreateHomePlayer")
+        .Method<&Home::ReleaseObj>("ReleaseObj")
+        .Method<&Home::ResetModelShadowCaster>("ResetModelShadowCaster")
+        .Method<&Home::SetCanHideObjShowState>("SetCanHideObjShowState")
+        .Method<&Home::AddExcludeOnUGUIModuleList>("AddExcludeOnUGUIModuleList")
+        .Property("GetClickObjFun", [](Home& h) { return ToScript(h.GetClickObjFun); },
+                  [](Home& h, lua::LuaFunction fn) { h.GetClickObjFun = FromScript<const std::string&>(std::move(fn)); })
+        .Field<&Home::ClickObjParam>("ClickObjParam");
 }
 
 }  // namespace Bindings

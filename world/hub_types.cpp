@@ -14,9 +14,14 @@
 //   BgTrigger, Rotate (no fields)
 //   UIIsleCtrl {_pointerParent, _pointerPrefab, _cellScroll: references}
 //   DungeonMapPect {m_AreaPect}
+//   GameGuildSceneControl {m_OtherHeroRoot: reference, TapMaxDuration, TapMaxDeltaMovement,
+//                          PlayerMoveSpeed, PlayerMoveAcceleration}
+//   GameHomeSceneControl {m_OwnHeroRoot, m_SceneObjsRoot: references, TapMaxDuration,
+//                         TapMaxDeltaMovement}
 //   IsleOfConquestSceneControl {m_dollRoot: reference, WalkSpeed, DragSpeed, RandomHeightList,
 //                               BubbleUIOffset}
 #include "engine/object.h"
+#include "world/guild_scene.h"
 #include "world/isle_helpers.h"
 #include "world/isle_scene.h"
 #include "world/scene_effects.h"
@@ -39,5 +44,7 @@ void RegisterHubTypes() {
     ComponentTypes::Register<Rotate>("Rotate");
     ComponentTypes::Register<UIIsleCtrl>("UIIsleCtrl");
     ComponentTypes::Register<DungeonMapPect>("DungeonMapPect");
+    ComponentTypes::Register<GameGuildSceneControl>("GameGuildSceneControl");
+    ComponentTypes::Register<GameHomeSceneControl>("GameHomeSceneControl");
     ComponentTypes::Register<IsleOfConquestSceneControl>("IsleOfConquestSceneControl");
 }

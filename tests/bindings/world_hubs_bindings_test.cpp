@@ -1,5 +1,5 @@
-// Scripts reach the conquest isle through exactly its listed members, the isle screen's pointer
-// pool and scroll action, and the map value.
+// Scripts reach the guild, the home and the conquest isle through exactly their listed members,
+// the isle screen's pointer pool and scroll action, and the map value.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -63,6 +63,30 @@ TEST_F(WorldHubsBindings, TheIsleScreenHandsOutPointersAndTheMapItsValue) {
     EXPECT_EQ(Eval("rawequal(ctrl.CellScrolledAction, scrolled)"), "true");
     EXPECT_EQ(Eval("first == nil"), "true");  // no arrow template on this screen
     EXPECT_EQ(Eval("map.AreaPect"), "-1");
+}
+
+TEST_F(WorldHubsBindings, TheGuildAndTheHomeOfferTheirListedMembers) {
+    std::set<std::string> guild = {"GetInst", "CreateOtherPlayer", "RemoveOnePlayer", "RemoveAllPlayer", "Release",
+                                   "OnePlayerGoto", "SetSceneObjPos", "GetSceneObjPos", "RandomPoint", "ModifyPlayerNickName",
+                                   "SetOnePlayerHeadWord", "AddExcludeOnUGUIModuleList", "SetJoyStickUIPenetrateArea",
+                                   "SetPanLeftCallbackFunc", "GetClickObjFun", "ClickObjParam", "PlayerMoveSpeed",
+                                   "PlayerMoveAcceleration", "PlayerMoveAniSpeed", "IsCanJoyStickUntilAutoGoto"};
+    EXPECT_EQ(OwnMembers("GameGuildSceneControl", "SceneDollBase"), guild);
+    std::set<std::string> home = {"GetInst", "CreateHomePlayer", "ReleaseObj", "ResetModelShadowCaster", "SetCanHideObjShowState",
+                                  "AddExcludeOnUGUIModuleList", "GetClickObjFun", "ClickObjParam"};
+    EXPECT_EQ(OwnMembers("GameHomeSceneControl", "SceneDollBase"), home);
+
+    Run(R"(
+        guild = GameObject.New("Guild"):AddComponent("GameGuildSceneControl")
+        function clicked(name) end
+        guild.GetClickObjFun = clicked
+        guild:SetSceneObjPos(3, GameObject.New("Well"))
+        ok, pos = guild:GetSceneObjPos(3)
+        missing = guild:GetSceneObjPos(4)
+    )");
+    EXPECT_EQ(Eval("rawequal(GameGuildSceneControl.GetInst(), guild) and rawequal(guild.GetClickObjFun, clicked)"), "true");
+    EXPECT_EQ(Eval("ok and pos ~= nil and missing == false"), "true");
+    EXPECT_EQ(Eval("GameHomeSceneControl.GetInst() == nil"), "true");
 }
 
 }  // namespace
