@@ -188,7 +188,7 @@ TEST_F(ActorCommandTest, TurnToTurnsInHoldsAndTurnsBackWithoutANaN) {
     }
 }
 
-TEST_F(ActorCommandTest, ATurnStoppedWithoutPlayingLeavesTheOwnerAlone) {
+TEST_F(ActorCommandTest, StoppedWithoutPlayingATurnLeavesTheOwnerAloneAReturnStillGoesHome) {
     auto* turn = Add<VeltCmtTurnTo>(0, 1);
     target->transform()->SetPosition(owner->transform()->position() + glm::vec3(4, 0, 0));
     Started(turn);
@@ -198,6 +198,14 @@ TEST_F(ActorCommandTest, ATurnStoppedWithoutPlayingLeavesTheOwnerAlone) {
     turn->Init(timeline);
     turn->Stop(false);
     EXPECT_LT(Off(owner->transform()->rotation(), 30), 0.01f);
+
+    // A return that never played still brings the owner to where this run's Init found it.
+    const glm::vec3 home = owner->transform()->position();
+    auto* back = Add<VeltCmtReturn>(1, 1);
+    back->Init(timeline);
+    owner->transform()->SetPosition(home + glm::vec3(0, 0, 3));
+    back->Stop(false);
+    EXPECT_EQ(owner->transform()->position(), home);
 }
 
 TEST_F(ActorCommandTest, PauseAnimationFreezesTheActorAndAHiddenTimelineLetsItMove) {
