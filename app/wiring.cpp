@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/dev_server_list.h"
+#include "battle/battle_camera.h"
 #include "battle/velt_actor_ctrl.h"
 #include "battle/velt_battle_engine.h"
 #include "battle/velt_cmt_base.h"
@@ -272,6 +273,7 @@ void Install() {
     };
     RegisterWidgetTypes();
     RegisterWorldTypes();
+    RegisterBattleCameraTypes();
     WorldHooks::InstallClientServices();
 
     ClientFramework::LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;

@@ -3,7 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <mutex>
 
+#include "battle/battle_hud.h"
+#include "battle/velt_cmt_camera.h"
 #include "battle/velt_cmt_fields.h"
 #include "engine/json_read.h"
 #include "engine/log.h"
@@ -11,15 +14,26 @@
 #include "engine/world.h"
 #include "world/camera_module.h"
 
-namespace {
-
-[[maybe_unused]] const bool g_registered = [] {
-    engine::ComponentTypes::Register<CamCfg>("CamCfg");
-    engine::ComponentTypes::Register<BattleCamera>("BattleCamera");
-    return true;
-}();
-
-}  // namespace
+void RegisterBattleCameraTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using engine::ComponentTypes;
+        ComponentTypes::Register<CamCfg>("CamCfg");
+        ComponentTypes::Register<BattleCamera>("BattleCamera");
+        VeltCmtBase::RegisterCommand<VeltCmtCameraAnim>("VeltCmtCameraAnim");
+        VeltCmtBase::RegisterCommand<VeltCmtCameraFocus>("VeltCmtCameraFocus");
+        VeltCmtBase::RegisterCommand<VeltCmtCameraNearFar>("VeltCmtCameraNearFar");
+        VeltCmtBase::RegisterCommand<VeltCmtCameraRotate>("VeltCmtCameraRotate");
+        VeltCmtBase::RegisterCommand<VeltCmtCameraFollow>("VeltCmtCameraFollow");
+        VeltCmtBase::RegisterCommand<VeltCmtCameraScale>("VeltCmtCameraScale");
+        VeltCmtBase::RegisterCommand<VeltCmtCameraShake>("VeltCmtCameraShake");
+        ComponentTypes::Register<BattleTextPoolCtrl>("BattleTextPoolCtrl");
+        ComponentTypes::Register<TextHPValueCtrl>("TextHPValueCtrl");
+        ComponentTypes::Register<HPBarFollow>("HPBarFollow");
+        ComponentTypes::Register<HpBarFollow3DGameObject>("HpBarFollow3DGameObject");
+        ComponentTypes::Register<BattleCountDown>("BattleCountDown");
+    });
+}
 
 offset_cfg offset_cfg::Read(const nlohmann::json& fields, const char* key) {
     offset_cfg cfg;

@@ -10,6 +10,10 @@
 
 class CameraModule;
 
+// Makes the battle camera, its views, the camera commands and the battle display known to
+// templates by name (once; start-up calls it).
+void RegisterBattleCameraTypes();
+
 // One view: camera offset from the focus (in the view rotation's axes), rotation offset in
 // degrees, and the two smoothing values.
 struct offset_cfg {

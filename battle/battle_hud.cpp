@@ -17,15 +17,6 @@
 
 namespace {
 
-[[maybe_unused]] const bool g_registered = [] {
-    engine::ComponentTypes::Register<BattleTextPoolCtrl>("BattleTextPoolCtrl");
-    engine::ComponentTypes::Register<TextHPValueCtrl>("TextHPValueCtrl");
-    engine::ComponentTypes::Register<HPBarFollow>("HPBarFollow");
-    engine::ComponentTypes::Register<HpBarFollow3DGameObject>("HpBarFollow3DGameObject");
-    engine::ComponentTypes::Register<BattleCountDown>("BattleCountDown");
-    return true;
-}();
-
 // The template fields in pool order, so the nine kinds are handled by one loop.
 template <class F>
 void ForEachKind(TextHPValueCtrl& c, F&& fn) {

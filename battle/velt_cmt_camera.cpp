@@ -17,17 +17,6 @@
 
 namespace {
 
-[[maybe_unused]] const bool g_registered = [] {
-    VeltCmtBase::RegisterCommand<VeltCmtCameraAnim>("VeltCmtCameraAnim");
-    VeltCmtBase::RegisterCommand<VeltCmtCameraFocus>("VeltCmtCameraFocus");
-    VeltCmtBase::RegisterCommand<VeltCmtCameraNearFar>("VeltCmtCameraNearFar");
-    VeltCmtBase::RegisterCommand<VeltCmtCameraRotate>("VeltCmtCameraRotate");
-    VeltCmtBase::RegisterCommand<VeltCmtCameraFollow>("VeltCmtCameraFollow");
-    VeltCmtBase::RegisterCommand<VeltCmtCameraScale>("VeltCmtCameraScale");
-    VeltCmtBase::RegisterCommand<VeltCmtCameraShake>("VeltCmtCameraShake");
-    return true;
-}();
-
 constexpr const char* kNoParent = "[VeltCmtCameraAnim]no camera parent node";
 const glm::vec3 kUp{0, 1, 0};
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_camera.h"
 #include "battle/battle_hud.h"
 #include "bench/resources/ratio_reporter.h"
 #include "core/facade.h"
@@ -35,6 +36,7 @@ constexpr float kDt = 1.0f / 60.0f;
 struct Display {
     Display() {
         RegisterWidgetTypes();
+        RegisterBattleCameraTypes();
         // The display is measured, not the software renderer: a screen of a few pixels.
         engine::Screen::SetResolution(64, 36, false);
         UITools::SpriteSource() = [](int32_t, int32_t, std::function<void(engine::Sprite*)> cb, bool) { cb(nullptr); };

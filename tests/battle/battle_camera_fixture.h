@@ -16,6 +16,7 @@ protected:
     void SetUp() override {
         withCameraModule = true;
         BattleFixture::SetUp();
+        RegisterBattleCameraTypes();
         root = engine::GameObject::Create("BattleCamera");
         node = Child(root, "CameraNode");
         cameraObject = Child(node, "Camera");

@@ -24,6 +24,7 @@ protected:
     void SetUp() override {
         BattleFixture::SetUp();
         RegisterWidgetTypes();
+        RegisterBattleCameraTypes();
         UITools::SpriteSource() = [](int32_t, int32_t, std::function<void(engine::Sprite*)> cb, bool) { cb(nullptr); };
         camera = GameObject::Create("Main Camera");
         camera->SetTag("MainCamera");

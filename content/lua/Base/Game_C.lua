@@ -8,6 +8,8 @@ require("Widgets/WidgetSample")
 -- The battle's actors by force and slot, shown and hidden by the skill timelines.
 require("Battle/Battle")
 -- The sample battle starts once the game is entered (EnterGame) with the setting "BattleSample".
+-- The battle display: health bars, floating numbers, the count-down.
+require("Battle/BattleHud")
 require("Battle/BattleDemo")
 -- The dialogue module the native stages call; its sample plays once the game is entered with the
 -- setting "DialogueSample".

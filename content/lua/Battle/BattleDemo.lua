@@ -16,6 +16,10 @@ function BattleDemo.Start()
     if BattleDemo.started or PlayerPrefsX.Get("BattleSample") == nil then return end
     BattleDemo.started = true
     UpdateBeat:Add(BattleDemo.OnUpdate, BattleDemo)
+    BattleDemo.EnterArena(BattleDemo.LoadPools)
+end
+
+function BattleDemo.LoadPools()
     -- The timeline's and the effects' pools are made before the first play, as a battle's
     -- loading does.
     local pending = 0
@@ -82,6 +86,7 @@ function BattleDemo.Skill()
     local owner, target = BattleDemo.owner, BattleDemo.target
     owner:PlayAnim(AnimType.ATTACK)
     owner:PlayVoice(VoiceType.Skill1)
+    BattleDemo.OnSkillStart()
     local timeline = VeltBattleEngine.PlayTimeLine(SKILL, owner.gameObject, target.gameObject, PlayTimeLineMode.DEFAULT_MODE)
     if timeline == nil then
         log("no timeline {0}", SKILL)
@@ -112,6 +117,7 @@ function BattleDemo.OnSkillComplete()
 end
 
 function BattleDemo:OnUpdate(dt)
+    BattleDemo.Presentation(self)
     if self.phase == nil then return end
     self.clock = self.clock + dt
     if self.phase == "skill" and Time.timeScale < self.slowest then self.slowest = Time.timeScale end
@@ -136,5 +142,71 @@ function BattleDemo:OnUpdate(dt)
             ClientFramework.ResourceManager.ReleaseResource("Brambo")
             log("done after {0} runs", self.runs)
         end
+    end
+end
+
+-- The arena and its display: the battle scene with its camera rig, the battle camera on the
+-- default look node, then the display panel.
+local ARENA = 40
+function BattleDemo.EnterArena(done)
+    local S = SceneSchedulerNative
+    S.AddScene(ARENA, "Scenes_Battle")
+    S.SetMainScene(ARENA, "Scenes_Battle")
+    S.Goto(ARENA, nil, function()
+        log("in the arena, battle camera {0}", tostring(VeltBattleEngine.GetBattleCameraRoot() ~= nil))
+        VeltBattleEngine.CameraLookAtPos(2, true)
+        BattleHud.Open(function()
+            log("display open")
+            done()
+        end)
+    end, nil, 0.3)
+end
+
+-- What the camera module holds: pose, parent pose and scale, field of view and both offsets.
+local function cameraState()
+    local m = ClientFramework.LuaHelper.GetGameManager():GetGameModule("CameraModule")
+    return { pos = m.Pos, rot = m.Rot, parent = m.ParentPos, scale = m.ParentScale, fov = m.Fov, fovOffset = m.FovOffset,
+        shake = m.ParentPosOffset }
+end
+
+local function cameraChange(a, b)
+    local function d(u, v) return Vector3.Distance(u, v) end
+    return math.max(d(a.pos, b.pos), d(a.parent, b.parent), d(a.scale, b.scale), d(a.shake, b.shake),
+        Quaternion.Angle(a.rot, b.rot), math.abs(a.fov - b.fov), math.abs(a.fovOffset - b.fovOffset))
+end
+
+function BattleDemo.OnSkillStart()
+    local self = BattleDemo
+    self.cameraBefore = cameraState()
+    self.hits, self.captured, self.cameraChecked, self.cameraMoved = 0, false, false, 0
+    for _, actor in ipairs({ self.owner, self.target }) do Battle.AddBar(actor, 1000) end
+    Battle.StartRound(30)
+end
+
+-- The display and the camera through the skill: the target is hit at 0.3 s and 0.45 s, the
+-- middle of the skill is marked for the capture, and once the skill is over the camera must be
+-- where it began.
+local HITS = { { at = 0.3, damage = -180 }, { at = 0.45, damage = -95 } }
+function BattleDemo.Presentation(self)
+    if self.phase == "skill" then
+        local hit = HITS[self.hits + 1]
+        if hit ~= nil and self.clock >= hit.at then
+            self.hits = self.hits + 1
+            Battle.OnHit(self.target, hit.damage)
+        end
+        self.cameraMoved = math.max(self.cameraMoved, cameraChange(self.cameraBefore, cameraState()))
+        if not self.captured and self.clock >= 0.6 then
+            self.captured = true
+            log("mid-skill at frame {0}: {1} hits shown", Time.frameCount, self.hits)
+            -- The screen as last drawn, into the device folder's screenshot file.
+            if self.runs == 1 then UITools.CaptureScreen({ x = 0, y = 0, width = Screen.width, height = Screen.height }) end
+        end
+    elseif self.phase == "hurt" and not self.cameraChecked then
+        self.cameraChecked = true
+        log("camera moved up to {0} during the skill, back where it began: {1}", string.format("%.2f", self.cameraMoved),
+            tostring(cameraChange(self.cameraBefore, cameraState()) < 0.001))
+    elseif self.phase == "dying" and self.target:IsDie() then
+        Battle.RemoveBar(self.target)
+        Battle.RemoveBar(self.owner)
     end
 end
