@@ -3,6 +3,10 @@
 #include <set>
 
 #include "battle/velt_actor_ctrl.h"
+#include "battle/world_services.h"
+#include "ui/world_reads.h"
+#include "world/battle_services.h"
+#include "world/doll_control.h"
 #include "device/audio_manager.h"
 #include "engine/audio/audio.h"
 #include "engine/render/renderer.h"
@@ -340,6 +344,37 @@ TEST_F(ActorTest, ResumingGivesBackOnlyTheSpeedsThePauseFroze) {
     EXPECT_FLOAT_EQ(State(actor, "Ani_Brambo_Idle_01")->speed, 0.0f);
     actor->PauseAnime(false);
     EXPECT_FLOAT_EQ(State(actor, "Ani_Brambo_Idle_01")->speed, 0.9f);
+}
+
+}  // namespace
+
+namespace {
+
+// What the world asks of the battle reaches the real actor.
+TEST_F(ActorTest, WorldServicesDriveTheActor) {
+    VeltWorldServices::Install();
+    Brambo();
+    VeltActorCtrl* actor = Spawn("Brambo");
+    GameObject* mark = GameObject::Create("RootBuff");
+    mark->transform()->SetParent(actor->transform(), false);
+    auto* doll = GameObject::Create("Brambo_doll")->AddComponent<DollControl>();
+    doll->SetActorCtrl(actor);
+    EXPECT_EQ(UIWorldReads::DollHeadMark(doll, nullptr), mark);
+    EXPECT_EQ(UIWorldReads::DollHeadMark(nullptr, doll->gameObject()), mark);
+
+    BattleServices& battle = BattleServices::Get();
+    battle.PlayAnim(actor, DollAnim::IDLE, 0.12f);
+    Step();
+    EXPECT_TRUE(battle.IsPlayingAnim(actor, DollAnim::IDLE));
+    EXPECT_TRUE(State(actor, "Ani_Brambo_Idle_01")->enabled());
+    battle.Die(actor, "");
+    Step();
+    EXPECT_TRUE(State(actor, "Ani_Brambo_Death_01")->enabled());
+    Step(60);
+    EXPECT_FALSE(actor->gameObject()->activeSelf());  // back in its pool once the death ended
+    EXPECT_EQ(battle.PlayWalkTimeLine("SSS_Missing", nullptr), nullptr);
+    BattleServices::Install(nullptr);
+    UIWorldReads::Get().dollHeadMark = nullptr;
 }
 
 }  // namespace

@@ -215,6 +215,19 @@ TEST_F(DollTest, DeathPlaysOnTheActorAndDestroysTheNode) {
     }
 }
 
+TEST_F(DollTest, WithoutTheBattleADeathStillEndsTheDollAndIsLoggedOnce) {
+    BattleServices::Install(nullptr);
+    for (const char* model : {"Hero", "Slime"}) {
+        DollControl* doll = MakeDoll(model);
+        StepUntilLoaded(doll);
+        engine::Ref<engine::GameObject> node(doll->DollObj());
+        doll->Die(false);
+        Step();
+        EXPECT_FALSE(node) << model;
+    }
+    EXPECT_EQ(log.Count("[BattleServices]Die not installed"), 1u);
+}
+
 TEST_F(DollTest, NothingLoadsWithoutNameOrType) {
     int calls = 0;
     DollControl* a = MakeDoll("", [&](DollControl*) { ++calls; });
