@@ -94,6 +94,27 @@ TEST_F(GuildTest, ATapReportsTheFarthestHitAndAnEmptyReportKeepsTheName) {
     EXPECT_EQ(guild->ClickObjParam, "Floor");
 }
 
+TEST_F(GuildTest, DragsReportTheirStartOnEveryMoveBeyondOnePixel) {
+    std::vector<glm::vec2> starts;
+    guild->SetPanLeftCallbackFunc([&](glm::vec2 p) { starts.push_back(p); });
+    Step(1, 0.25f);  // past the click throttle
+    auto& input = engine::InputQueue::Get();
+    input.BeginTouch(0, {100, 100});
+    Step();
+    EXPECT_TRUE(guild->beginTouch());
+    input.MoveTouch(0, {100.5f, 100});
+    Step();
+    EXPECT_TRUE(starts.empty());
+    input.MoveTouch(0, {110, 100});
+    Step();
+    input.MoveTouch(0, {130, 100});
+    Step();
+    EXPECT_EQ(starts, (std::vector<glm::vec2>{{100, 100}, {100, 100}}));
+    input.EndTouch(0, {130, 100});
+    Step();
+    EXPECT_FALSE(guild->beginTouch());
+}
+
 TEST_F(GuildTest, PointsOfInterestKeepTheirFirstObject) {
     auto* a = engine::GameObject::Create("A");
     a->transform()->SetPosition({1, 0, 2});

@@ -11,6 +11,8 @@
 #include "engine/render/camera.h"
 #include "tests/world/camera_fixture.h"
 #include "tests/world/doll_fixture.h"
+#include "engine/ui/rect_transform.h"
+#include "ui/ui_manager.h"
 #include "world/head_look_camera.h"
 #include "world/isle_scene.h"
 #include "world/world_types.h"
@@ -177,6 +179,25 @@ TEST_F(IsleTest, HeightsFrustumAndPointers) {
     aside->SetPosition({100, 0, 10});
     EXPECT_TRUE(isle->IsInFrustum(ahead));
     EXPECT_FALSE(isle->IsInFrustum(aside));
+}
+
+TEST_F(IsleTest, ATargetBehindTheCameraGetsItsPointerOnTheSideWhereItLies) {
+    UIManager::GetInst();
+    ASSERT_NE(isle->UiCamera(), nullptr);
+    auto* pointer = static_cast<engine::RectTransform*>(engine::GameObject::CreateWith<engine::RectTransform>("Pointer")->transform());
+    auto* arrow = engine::GameObject::CreateWith<engine::RectTransform>("Arrow")->transform();
+    arrow->SetParent(pointer, false);
+    struct Case {
+        glm::vec3 target;
+        float angle;  // about z, the arrow drawn pointing down
+    } cases[] = {{{-5, 0, -10}, -90}, {{5, 0, -10}, 90}, {{-40, 0, 10}, -90}, {{0, -40, 10}, 0}};
+    for (const Case& c : cases) {
+        auto* target = engine::GameObject::Create("Target")->transform();
+        target->SetPosition(c.target);
+        isle->SetPointerRot(target, pointer);
+        EXPECT_NEAR(engine::Mathf::DeltaAngle(arrow->localEulerAngles().z, c.angle), 0.0f, 0.5f)
+            << c.target.x << ", " << c.target.y << ", " << c.target.z;
+    }
 }
 
 }  // namespace
