@@ -430,9 +430,15 @@ struct WalkState {
     std::vector<const Graphic*> stencils;
 };
 
+// translate * rotate * scale, written out: the same values without two matrix products.
 glm::mat4 LocalMatrix(const Transform* t) {
-    return glm::translate(glm::mat4(1.0f), t->localPosition()) * glm::mat4_cast(t->localRotation()) *
-           glm::scale(glm::mat4(1.0f), t->localScale());
+    glm::mat4 m = glm::mat4_cast(t->localRotation());
+    const glm::vec3& s = t->localScale();
+    m[0] *= s.x;
+    m[1] *= s.y;
+    m[2] *= s.z;
+    m[3] = glm::vec4(t->localPosition(), 1.0f);
+    return m;
 }
 
 Rect Intersect(const Rect& a, const Rect& b) {
@@ -451,13 +457,13 @@ struct ScreenQuad {
     }
 };
 
-ScreenQuad Project(const Camera* cam, const glm::mat4& world, const Rect& r) {
+ScreenQuad Project(const ScreenProjector& project, const glm::mat4& world, const Rect& r) {
     ScreenQuad q;
     const glm::vec3 local[4] = {{r.xMin(), r.yMin(), 0}, {r.xMin(), r.yMax(), 0}, {r.xMax(), r.yMax(), 0}, {r.xMax(), r.yMin(), 0}};
     for (int i = 0; i < 4; ++i) {
-        glm::vec3 s = WorldToScreen(cam, glm::vec3(world * glm::vec4(local[i], 1.0f)));
+        glm::vec3 s = project(glm::vec3(world * glm::vec4(local[i], 1.0f)));
         q.p[size_t(i)] = glm::vec2(s);
-        if (cam && s.z < 0) q.inFront = false;
+        if (project.hasCamera() && s.z < 0) q.inFront = false;
     }
     return q;
 }
@@ -469,8 +475,9 @@ public:
     CanvasWalker(Canvas* group, std::vector<Graphic*>& out) : m_group(group), m_out(out) {
         Canvas* root = group->rootCanvas();
         m_mode = root->renderMode();
-        m_cam = m_mode == RenderMode::ScreenSpaceOverlay ? nullptr : root->worldCamera();
-        if (m_mode == RenderMode::ScreenSpaceCamera && !m_cam) m_mode = RenderMode::ScreenSpaceOverlay;
+        const Camera* cam = m_mode == RenderMode::ScreenSpaceOverlay ? nullptr : root->worldCamera();
+        if (m_mode == RenderMode::ScreenSpaceCamera && !cam) m_mode = RenderMode::ScreenSpaceOverlay;
+        m_project = ScreenProjector(cam);
         m_rootToWorld = root->transform()->localToWorldMatrix();
     }
 
@@ -530,7 +537,7 @@ private:
         if (mask) s.stencils.push_back(mask->graphic());
         if (rectMask) {
             if (auto* rt = dynamic_cast<RectTransform*>(t)) {
-                Rect r = Project(m_cam, s.world, rt->rect()).bounds();
+                Rect r = Project(m_project, s.world, rt->rect()).bounds();
                 s.clip = s.clipped ? Intersect(s.clip, r) : r;
                 s.clipped = true;
             }
@@ -546,7 +553,7 @@ private:
         GraphicDrawState& d = g.mutableDrawState();
         RectTransform* rt = g.rectTransform();
         Rect r = rt ? rt->rect() : Rect{};
-        ScreenQuad q = Project(m_cam, s.world, r);
+        ScreenQuad q = Project(m_project, s.world, r);
         d.screen = q.p;
         d.inFront = q.inFront;
         d.axisAligned = q.p[0].x == q.p[1].x && q.p[2].x == q.p[3].x && q.p[0].y == q.p[3].y && q.p[1].y == q.p[2].y;
@@ -556,7 +563,7 @@ private:
         d.clipped = s.clipped;
         d.clipRect = s.clip;
         if (g.hasRectClipping()) {
-            Rect c = Project(m_cam, m_rootToWorld, g.rectClipping()).bounds();
+            Rect c = Project(m_project, m_rootToWorld, g.rectClipping()).bounds();
             d.clipRect = d.clipped ? Intersect(d.clipRect, c) : c;
             d.clipped = true;
         }
@@ -587,7 +594,7 @@ private:
     Canvas* m_group;
     std::vector<Graphic*>& m_out;
     RenderMode m_mode;
-    const Camera* m_cam = nullptr;
+    ScreenProjector m_project{nullptr};
     glm::mat4 m_rootToWorld{1.0f};
     int m_depth = 0;
 };
@@ -600,6 +607,8 @@ void CanvasRegistry::Walk() {
         c->m_hits.clear();
         for (Graphic* g : c->m_graphics) g->mutableDrawState().depth = -1;
     }
+    // The groups' graphic lists are reused: their storage stays from walk to walk.
+    std::vector<Group> previous = std::move(m_groups);
     m_groups.clear();
     // Each group's key once: working it out walks the hierarchy above the canvas.
     using Key = std::tuple<int, float, int, int>;
@@ -619,6 +628,10 @@ void CanvasRegistry::Walk() {
     for (auto& [key, c] : keyed) sorted.push_back(c);
     for (size_t i = 0; i < sorted.size(); ++i) {
         Group group{sorted[i], {}};
+        if (i < previous.size()) {
+            group.graphics = std::move(previous[i].graphics);
+            group.graphics.clear();
+        }
         sorted[i]->m_renderOrder = int(i);
         CanvasWalker(sorted[i], group.graphics).Run();
         m_groups.push_back(std::move(group));

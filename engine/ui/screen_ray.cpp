@@ -20,6 +20,13 @@ glm::vec3 WorldToScreen(const Camera* cam, glm::vec3 world) {
     return {world.x, world.y, 0.0f};
 }
 
+ScreenProjector::ScreenProjector(const Camera* cam) : m_cam(cam) {
+    if (!cam) return;
+    m_view = cam->worldToCameraMatrix();
+    m_projection = cam->projectionMatrix();
+    m_pixels = cam->pixelRect();
+}
+
 Rect CameraPixelRect(const Camera* cam) {
     if (cam) return cam->pixelRect();
     return {0, 0, float(Screen::width()), float(Screen::height())};

@@ -19,6 +19,24 @@ struct UIRay {
 UIRay ScreenPointRay(const Camera* cam, glm::vec2 screenPoint);
 // z is the distance in front of the camera (0 for the overlay).
 glm::vec3 WorldToScreen(const Camera* cam, glm::vec3 world);
+// WorldToScreen for many points: the camera's matrices and pixel rect read once.
+class ScreenProjector {
+public:
+    explicit ScreenProjector(const Camera* cam);
+    glm::vec3 operator()(const glm::vec3& world) const {
+        if (!m_cam) return {world.x, world.y, 0.0f};
+        glm::vec4 v = m_view * glm::vec4(world, 1.0f);
+        glm::vec4 c = m_projection * v;
+        glm::vec2 p = (glm::vec2(c) / c.w + 1.0f) * 0.5f;
+        return {m_pixels.x + p.x * m_pixels.width, m_pixels.y + p.y * m_pixels.height, -v.z};
+    }
+    bool hasCamera() const { return m_cam != nullptr; }
+
+private:
+    const Camera* m_cam;
+    glm::mat4 m_view{1.0f}, m_projection{1.0f};
+    Rect m_pixels;
+};
 // The camera's pixel rect (the whole screen for the overlay).
 Rect CameraPixelRect(const Camera* cam);
 float CameraDepth(const Camera* cam);
