@@ -81,10 +81,9 @@ void AdventureSceneTest::Update() {
 
 void AdventureSceneTest::OnGUI() {
     using engine::GUI;
-    using engine::Rect;
-    if (GUI::Button(Rect(100, 60, 200, 80), "PlayBossShow")) Preview();
-    if (GUI::Button(Rect(100, 160, 200, 80), "Pre")) PreviewPrevious();
-    if (GUI::Button(Rect(300, 160, 200, 80), "Next")) PreviewNext();
+    if (GUI::Button(kPlayBossShow, "PlayBossShow")) Preview();
+    if (GUI::Button(kPre, "Pre")) PreviewPrevious();
+    if (GUI::Button(kNext, "Next")) PreviewNext();
 }
 
 void AdventureSceneTest::Preview() { PreviewFrom(ActorIndex); }
@@ -103,14 +102,14 @@ void AdventureSceneTest::PreviewNext() {
 
 void AdventureSceneTest::PreviewFrom(int32_t previousIndex) {
     if (!GameManager::initialize) return;
-    if (!ChooseActorId(previousIndex)) return;
+    ChooseActorId(previousIndex);
     if (BossShow)
         CallLevel("DebugShowBossShow", ActorID, YOffset, NeedMask);
     else
         CallLevel("DebugLoadNode", ActorID, ModelMove);
 }
 
-bool AdventureSceneTest::ChooseActorId(int32_t previousIndex) {
+void AdventureSceneTest::ChooseActorId(int32_t previousIndex) {
     if (!m_bTableRead) {
         m_bTableRead = true;
         auto bytes = ClientFramework::ResourceManager::LoadMultiVersionConfigBytes("normal/Unit");
@@ -119,7 +118,7 @@ bool AdventureSceneTest::ChooseActorId(int32_t previousIndex) {
     ClientFramework::ConfigTable* table = m_Origin_ConfigList.get();
     if (!table) {
         ActorID = 0;
-        return true;
+        return;
     }
     // Only rows of the table count: past either end there is no creature, and the search stops.
     const int32_t count = table->Count();
@@ -130,9 +129,8 @@ bool AdventureSceneTest::ChooseActorId(int32_t previousIndex) {
     if (index < 0 || index >= count || !inRange(table->GetId(index))) {
         DebugLog::LogErrorFormat("[AdventureSceneTest]no creature id in [{0}, {1}) from row {2}", ActorIDMin, ActorIDMax, ActorIndex);
         ActorIndex = previousIndex;
-        return false;
+        return;
     }
     ActorIndex = index;
     ActorID = table->GetId(index);
-    return true;
 }

@@ -34,7 +34,8 @@ public:
     std::string language_Type = "cn";
 
     bool entered() const { return m_InitOk; }
-    // The buttons' work: index - 1 (not below 0), index + 1, or the same index.
+    // The buttons' work: index - 1 (not below 0), index + 1, or the same index; each previews.
+    static constexpr engine::Rect kPlayBossShow{100, 60, 200, 80}, kPre{100, 160, 200, 80}, kNext{300, 160, 200, 80};
     void PreviewPrevious();
     void PreviewNext();
     void Preview();
@@ -46,8 +47,9 @@ public:
 
 private:
     // Moves ActorIndex to a row whose id lies in [ActorIDMin, ActorIDMax) and stores that id in
-    // ActorID; with none that way, both stay and the miss is logged. False without a match.
-    bool ChooseActorId(int32_t previousIndex);
+    // ActorID; with none that way, both stay (the index as it was before the button) and the
+    // miss is logged.
+    void ChooseActorId(int32_t previousIndex);
     void PreviewFrom(int32_t previousIndex);
 
     std::unique_ptr<ClientFramework::ConfigTable> m_Origin_ConfigList;
