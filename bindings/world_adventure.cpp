@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "bindings/bindings.h"
+#include "battle/velt_actor_ctrl.h"
 #include "bindings/script_callback.h"
 #include "engine/lua/binding.h"
 #include "world/adventure_level.h"
@@ -12,6 +13,17 @@
 namespace Bindings {
 
 namespace lua = engine::lua;
+
+namespace {
+
+// The world holds actors as pooled instances; the scripts see the actor component.
+VeltActorCtrl* Actor(GameBase::PoolCtrl* actor) { return dynamic_cast<VeltActorCtrl*>(actor); }
+
+AdventureLevelCtrl::NodeModelFunc NodeModel(lua::LuaFunction fn) {
+    return FromScript<int32_t, engine::GameObject*, engine::GameObject*>(std::move(fn));
+}
+
+}  // namespace
 
 void RegisterWorldAdventure(lua_State* L) {
     using A = AdventureLevelCtrl;
@@ -46,6 +58,62 @@ void RegisterWorldAdventure(lua_State* L) {
         .Field<&A::CanClick>("CanClick")
         .Property("PanLeftCallback", [](A& a) { return ToScript(a.PanLeftCallback); },
                   [](A& a, lua::LuaFunction fn) { a.PanLeftCallback = FromScript<glm::vec2>(std::move(fn)); })
+        // characters
+        .Method<&A::CreateOwnPlayer>("CreateOwnPlayer")
+        .Method<&A::CreatePet>("CreatePet")
+        .Method<&A::SetOwePlayerStopDistance>("SetOwePlayerStopDistance")
+        .Method<&A::SetOwnPlayerCanRunState>("SetOwnPlayerCanRunState")
+        .Method<&A::SetCanUseJoyStick>("SetCanUseJoyStick")
+        .Method("LetOwnPlayerAutoGoTo",
+                [](A& a, glm::vec3 target, lua::LuaFunction fn) {
+                    a.LetOwnPlayerAutoGoTo(target, FromScript<PlayerMoveController*, glm::vec3, engine::GameObject*>(std::move(fn)));
+                })
+        .Method<&A::StopOwnPlayerAutoGoTo>("StopOwnPlayerAutoGoTo")
+        .Method<&A::OwnPlayerPlayAnim>("OwnPlayerPlayAnim")
+        .Method<&A::SetOwnPlayerShowState>("SetOwnPlayerShowState")
+        .Method<&A::SetOwnPlayerCustomPosRot>("SetOwnPlayerCustomPosRot")
+        .Method("GetOwnActorCtrl", [](A& a) { return Actor(a.GetOwnActorCtrl()); })
+        .Method("GetOwnPetActorCtrl", [](A& a) { return Actor(a.GetOwnPetActorCtrl()); })
+        .Method("RandomPoint",
+                [](A& a, glm::vec3 center, float range) {
+                    glm::vec3 result(0.0f);
+                    bool ok = a.RandomPoint(center, range, result);
+                    return std::make_tuple(ok, result);
+                })
+        .Method("LoadNode",
+                [](A& a, std::string model, int32_t scale, engine::Transform* placement, int32_t index, bool show, bool canRun,
+                   lua::LuaFunction fn) { a.LoadNode(model, scale, placement, index, show, canRun, NodeModel(std::move(fn))); })
+        .Method("NodeChangeModel",
+                [](A& a, std::string model, int32_t scale, int32_t index, lua::LuaFunction fn) {
+                    a.NodeChangeModel(model, scale, index, NodeModel(std::move(fn)));
+                })
+        .Method<&A::RemoveNode>("RemoveNode")
+        .Method("NodeDie",
+                [](A& a, int32_t index, bool treasure, lua::LuaFunction fn) { a.NodeDie(index, treasure, FromScript<int32_t>(std::move(fn))); })
+        .Method<&A::SetNodeShowState>("SetNodeShowState")
+        .Method<&A::SetAllNodeObjShowState>("SetAllNodeObjShowState")
+        .Method<&A::LetNodeStopMove>("LetNodeStopMove")
+        .Method<&A::LetNodeCanMove>("LetNodeCanMove")
+        .Method<&A::LetNodeStartMonsterEvent>("LetNodeStartMonsterEvent")
+        .Method<&A::CallNodeStartMonsterEvent>("CallNodeStartMonsterEvent")
+        .Method("NodeMonsterMoveToPlayer",
+                [](A& a, int32_t index) {
+                    bool inRange = false;
+                    bool ok = a.NodeMonsterMoveToPlayer(index, inRange);
+                    return std::make_tuple(ok, inRange);
+                })
+        .Method<&A::GetNodeObj>("GetNodeObj")
+        .Method<&A::GetNodeModelObj>("GetNodeModelObj")
+        .Method("GetNodeActorCtrl", [](A& a, int32_t index) { return Actor(a.GetNodeActorCtrl(index)); })
+        .Method<&A::SetNodeModelCustomPosRot>("SetNodeModelCustomPosRot")
+        .Method<&A::LetNpcRandomWalk>("LetNpcRandomWalk")
+        .Method<&A::LetNpcFaceToPlayer>("LetNpcFaceToPlayer")
+        .Method<&A::LetPlayerFaceToNpc>("LetPlayerFaceToNpc")
+        .Method("SetEventRangeFunc",
+                [](A& a, lua::LuaFunction enter, lua::LuaFunction exit, lua::LuaFunction stay) {
+                    a.SetEventRangeFunc(FromScript<engine::GameObject*>(std::move(enter)), FromScript<engine::GameObject*>(std::move(exit)),
+                                        FromScript<engine::GameObject*, bool>(std::move(stay)));
+                })
         .Method<&A::ResetAll>("ResetAll")
         .Method("DelayCallLuaFunction",
                 [](A& a, float seconds, lua::LuaFunction fn) { a.DelayCallLuaFunction(seconds, FromScript<>(std::move(fn))); })

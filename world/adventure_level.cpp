@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/debug_log.h"
 #include "core/facade.h"
 #include "core/game_manager.h"
+#include "core/util_call.h"
 #include "engine/application.h"
 #include "engine/assets/template.h"
 #include "engine/json_read.h"
@@ -16,6 +18,7 @@
 #include "ui/screen_switch.h"
 #include "ui/ui_manager.h"
 #include "widgets/ray_hit_comparer.h"
+#include "world/battle_services.h"
 #include "world/camera_module.h"
 
 using ClientFramework::DelayLuaFun;
@@ -103,8 +106,420 @@ void AdventureLevelCtrl::Update() {
 void AdventureLevelCtrl::OnDestroy() { SceneDollBase::OnDestroy(); }
 
 void AdventureLevelCtrl::ResetAll() {
+    if (PlayerMoveController* c = m_OwnPlayerMoveCtrl.get()) c->Release(false);
+    m_OwnPlayerMoveCtrl = nullptr;
+    if (PlayerMoveController* c = m_OwnPetMoveCtrl.get()) c->Release(false);
+    m_OwnPetMoveCtrl = nullptr;
+    BattleServices::Get().RemoveAllShadowCasterList();
+    auto nodes = std::move(m_MonsterMoveCtrlDic);
+    m_MonsterMoveCtrlDic.clear();
+    for (auto& [index, c] : nodes)
+        if (PlayerMoveController* live = c.get()) live->Release(false);
+    ClearAllModeDoll();
     m_TimeMgr.Clear();
     ReleaseGestures();
+}
+
+// ---- characters ----
+
+namespace {
+
+constexpr int kAllAreas = -1;
+
+// The shadow casting of a character model, when asked for.
+void CastShadow(engine::GameObject* model, bool needShadow) {
+    if (needShadow && model) BattleServices::Get().AddShadowCasterList(model, true, true);
+}
+
+}  // namespace
+
+PlayerMoveController* AdventureLevelCtrl::ownPlayer() const { return m_OwnPlayerMoveCtrl.get(); }
+PlayerMoveController* AdventureLevelCtrl::ownPet() const { return m_OwnPetMoveCtrl.get(); }
+
+PlayerMoveController* AdventureLevelCtrl::node(int32_t index) const {
+    auto it = m_MonsterMoveCtrlDic.find(index);
+    return it == m_MonsterMoveCtrlDic.end() ? nullptr : it->second.get();
+}
+
+DollControl* AdventureLevelCtrl::NodeDoll(int32_t index) const {
+    PlayerMoveController* c = node(index);
+    return c ? c->PlayerDoll() : nullptr;
+}
+
+// The node's controller (the existing one or a new one); one released earlier takes its doll
+// and agent again, so a reused node walks and animates.
+PlayerMoveController* AdventureLevelCtrl::TakeController(DollControl* doll) {
+    engine::GameObject* go = doll->gameObject();
+    PlayerMoveController* c = go->GetComponent<PlayerMoveController>();
+    if (!c) c = go->AddComponent<PlayerMoveController>();
+    if (!c->PlayerDoll()) c->Init();
+    if (!c->PlayerDoll()) c->Reinit();
+    return c;
+}
+
+void AdventureLevelCtrl::CreateOwnPlayer(const std::string& model, int32_t scale, int32_t userId, const std::string& name,
+                                         const glm::vec3& born, float range, bool reCreate, bool needShadow) {
+    (void)name, (void)range, (void)reCreate;
+    if (PlayerMoveController* old = m_OwnPlayerMoveCtrl.get()) old->Release(false);
+    engine::GameObject* root = PlayerRoot.get();
+    engine::Ref<AdventureLevelCtrl> self(this);
+    DollControl* doll = AddModelDollAsync(model, scale, "OwnPlayer", root ? root->transform() : nullptr, born, DollTypeEnum::Player,
+                                          true, false, false, [self, needShadow](DollControl* d) {
+                                              if (AdventureLevelCtrl* me = self.get()) me->OnOwnPlayerModel(d, needShadow);
+                                          });
+    if (!doll) return;
+    PlayerMoveObj = doll->gameObject();
+    doll->transform()->SetLocalScale(glm::vec3(float(scale) / 100.0f));
+    doll->SetBornPos(born, 90);
+    PlayerMoveController* c = TakeController(doll);
+    m_OwnPlayerMoveCtrl = c;
+    c->PlayerID = userId;
+    c->SetIsOwePlayer(true);
+    c->SetPlayerSpeed(PlayerMoveSpeed, PlayerMoveAcceleration);
+    c->SetPlayerMoveInfo(MoveIsUseTimeDelta, MoveDisPerFrame);
+    c->SetStopDistance(OffsetOfDesAndMaster);
+    c->EnterAreaFunc = [self](engine::Collider* col) {
+        if (AdventureLevelCtrl* me = self.get()) me->RaiseArea(me->m_kEventRangeEnterFunc, col);
+    };
+    c->ExitAreaFunc = [self](engine::Collider* col) {
+        if (AdventureLevelCtrl* me = self.get()) me->RaiseArea(me->m_kEventRangeExitFunc, col);
+    };
+    c->StayAreaFunc = [self](engine::Collider* col, bool facing) {
+        AdventureLevelCtrl* me = self.get();
+        if (me && me->m_kEventRangeStayFunc && col && col->gameObject()) me->m_kEventRangeStayFunc(col->gameObject(), facing);
+    };
+    c->SetIsCanJoyStickUntilAutoGoto(IsCanJoyStickUntilAutoGoto);
+    c->SetIsJoyStickMode(true);
+    c->SetForwardHalfAngle(NpcForwardHalfAngle);
+}
+
+void AdventureLevelCtrl::RaiseArea(const ObjectFunc& fn, engine::Collider* col) {
+    if (fn && col && col->gameObject()) fn(col->gameObject());
+}
+
+void AdventureLevelCtrl::OnOwnPlayerModel(DollControl* doll, bool needShadow) {
+    engine::GameObject* model = doll ? doll->ModelObj() : nullptr;
+    if (model) {
+        PlayerModelObj = model;
+        if (GameBase::PoolCtrl* actor = doll->ActorCtrl())
+            BattleServices::Get().SetAnimSpeed(actor, DollAnim::WALK, PlayerMoveAniSpeed);
+    }
+    CastShadow(model, needShadow);
+}
+
+glm::vec3 AdventureLevelCtrl::RandomPetPoint(const glm::vec3& center, const glm::vec3& playerDir) {
+    auto candidate = [&] {
+        int side = engine::Random::Range(1, 10);
+        int angle = side >= 6 ? engine::Random::Range(70, 90) : engine::Random::Range(-90, -70);
+        glm::vec3 back = -engine::Vectors::Normalize(playerDir);
+        return center + engine::Quaternions::AngleAxis(float(angle), glm::vec3(0, 1, 0)) * back * OffsetOfPetAndMaster;
+    };
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        engine::NavMeshHit hit;
+        if (engine::NavMesh::SamplePosition(candidate(), hit, 1.0f, kAllAreas)) return hit.position;
+    }
+    return candidate();
+}
+
+void AdventureLevelCtrl::CreatePet(const std::string& model, int32_t scale, int32_t userId, const glm::vec3& born, bool needShadow) {
+    if (PlayerMoveController* old = m_OwnPetMoveCtrl.get()) old->Release(false);
+    PlayerMoveController* player = m_OwnPlayerMoveCtrl.get();
+    glm::vec3 forward = player ? player->transform()->forward() : glm::vec3(0, 0, 1);
+    glm::vec3 place = RandomPetPoint(born, forward);
+    engine::GameObject* root = PlayerRoot.get();
+    engine::Ref<AdventureLevelCtrl> self(this);
+    DollControl* doll = AddModelDollAsync(model, scale, "Pet_" + std::to_string(userId), root ? root->transform() : nullptr, place,
+                                          DollTypeEnum::Pet, true, false, false, [self, needShadow](DollControl* d) {
+                                              AdventureLevelCtrl* me = self.get();
+                                              engine::GameObject* m = d ? d->ModelObj() : nullptr;
+                                              if (me && m) me->PlayerPetModelObj = m;
+                                              if (me) CastShadow(m, needShadow);
+                                          });
+    if (!doll) return;
+    PlayerPetMoveObj = doll->gameObject();
+    doll->SetBornPos(place, 90);
+    doll->transform()->SetRotation(engine::Quaternions::LookRotation(forward));
+    doll->transform()->SetLocalScale(glm::vec3(float(scale) / 100.0f));
+    PlayerMoveController* c = TakeController(doll);
+    m_OwnPetMoveCtrl = c;
+    if (!c->PlayerDoll()) DebugLog::LogErrorFormat("petMoveCtrl.PlayerDoll[{0}] is null", userId);
+    c->PlayerID = 0;
+    c->SetPlayerSpeed(PetMoveSpeed, PlayerMoveAcceleration);
+    c->SetStopDistance(OffsetOfPetAndMaster);
+    c->SetPlayerMoveInfo(PetMoveIsUseTimeDelta, PetMoveDisPerFrame);
+    c->SetIsJoyStickMode(IsPetUseJoystickMode);
+    c->SetIsOwePet(true);
+    c->SetPetTarget(player ? player->transform() : nullptr);
+    if (player) player->SetPetMoveCtrl(c);
+}
+
+void AdventureLevelCtrl::SetOwePlayerStopDistance(float distance) {
+    PlayerMoveController* c = m_OwnPlayerMoveCtrl.get();
+    DollControl* doll = c ? c->PlayerDoll() : nullptr;
+    engine::NavMeshAgent* agent = doll ? doll->NavAgent() : nullptr;
+    if (!agent || !agent->enabled()) return;
+    OffsetOfDesAndMaster = distance;
+    c->SetStopDistance(distance);
+}
+
+void AdventureLevelCtrl::SetOwnPlayerCanRunState(bool canRun) {
+    PlayerMoveController* c = m_OwnPlayerMoveCtrl.get();
+    if (!c) return;
+    c->SetIsJoyStickStop(!canRun);
+    DollControl* doll = c->PlayerDoll();
+    if (GameBase::PoolCtrl* actor = doll ? doll->ActorCtrl() : nullptr) BattleServices::Get().PlayAnim(actor, DollAnim::NONE, 0);
+}
+
+void AdventureLevelCtrl::SetCanUseJoyStick(bool on) {
+    if (PlayerMoveController* c = m_OwnPlayerMoveCtrl.get()) c->SetIsJoyStickMode(on);
+}
+
+void AdventureLevelCtrl::LetOwnPlayerAutoGoTo(const glm::vec3& target, PlayerMoveController::MoveFunc callback) {
+    PlayerMoveController* c = m_OwnPlayerMoveCtrl.get();
+    if (!c) return;
+    c->StopMoveFunc = std::move(callback);
+    bool inRange = false;
+    c->GotoTarget(target, false, inRange);
+}
+
+void AdventureLevelCtrl::StopOwnPlayerAutoGoTo() {
+    PlayerMoveController* c = m_OwnPlayerMoveCtrl.get();
+    DollControl* doll = c ? c->PlayerDoll() : nullptr;
+    engine::NavMeshAgent* agent = doll ? doll->NavAgent() : nullptr;
+    if (!agent) return;
+    c->StopMove();
+    agent->SetDestination(c->transform()->position());
+}
+
+void AdventureLevelCtrl::OwnPlayerPlayAnim(int32_t animType, float fade) {
+    if (GameBase::PoolCtrl* actor = GetOwnActorCtrl()) BattleServices::Get().PlayAnim(actor, DollAnim(animType), fade);
+}
+
+void AdventureLevelCtrl::SetOwnPlayerShowState(bool show, bool own, bool pet) {
+    PlayerMoveController* player = m_OwnPlayerMoveCtrl.get();
+    if (own && player) player->SetShowState(show);
+    PlayerMoveController* p = m_OwnPetMoveCtrl.get();
+    if (pet && p) {
+        p->SetPetTarget(show && player ? player->transform() : nullptr);
+        p->SetShowState(show);
+    }
+}
+
+void AdventureLevelCtrl::SetOwnPlayerCustomPosRot(const glm::vec3& pos, const glm::quat& rot, bool disableNavAgent) {
+    PlayerMoveController* c = m_OwnPlayerMoveCtrl.get();
+    if (DollControl* doll = c ? c->PlayerDoll() : nullptr) doll->SetPosRot(pos, rot, disableNavAgent);
+}
+
+static GameBase::PoolCtrl* ActorOf(PlayerMoveController* c) {
+    DollControl* doll = c ? c->PlayerDoll() : nullptr;
+    return doll ? doll->ActorCtrl() : nullptr;
+}
+
+GameBase::PoolCtrl* AdventureLevelCtrl::GetOwnActorCtrl() { return ActorOf(m_OwnPlayerMoveCtrl.get()); }
+GameBase::PoolCtrl* AdventureLevelCtrl::GetOwnPetActorCtrl() { return ActorOf(m_OwnPetMoveCtrl.get()); }
+
+bool AdventureLevelCtrl::RandomPoint(const glm::vec3& center, float range, glm::vec3& result) {
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        glm::vec2 p = engine::Random::insideUnitCircle();
+        engine::NavMeshHit hit;
+        if (engine::NavMesh::SamplePosition(center + glm::vec3(p.x, 0, p.y) * range / 2.0f, hit, 1.0f, kAllAreas)) {
+            result = hit.position;
+            return true;
+        }
+    }
+    result = center;
+    return true;
+}
+
+void AdventureLevelCtrl::LoadNode(const std::string& model, int32_t scale, engine::Transform* placement, int32_t index, bool show,
+                                  bool canRun, NodeModelFunc callback) {
+    (void)show;
+    RemoveNode(index);
+    engine::GameObject* root = EventRoot.get();
+    glm::vec3 pos = placement ? placement->position() : glm::vec3(0.0f);
+    DollControl* doll = AddModelDollAsync(model, scale, "Node_" + std::to_string(index), root ? root->transform() : nullptr, pos,
+                                          DollTypeEnum::Npc, canRun, false, false, [callback, index](DollControl* d) {
+                                              if (callback) callback(index, d ? d->ModelObj() : nullptr, d ? d->gameObject() : nullptr);
+                                          });
+    if (!doll) return;
+    glm::quat rot = placement ? placement->localRotation() : engine::Quaternions::Identity();
+    glm::vec3 localScale = placement ? placement->localScale() : glm::vec3(1.0f);
+    doll->SetPosRotScale(pos, rot, localScale * float(scale) / 100.0f);
+    PlayerMoveController* c = TakeController(doll);
+    c->PlayerID = index;
+    c->SetPlayerSpeed(NodeMoveSpeed, NodeMoveAcceleration);
+    c->SetStopDistance(1.5f);
+    c->StopMoveFunc = IdleReaction();
+    m_MonsterMoveCtrlDic[index] = c;
+}
+
+PlayerMoveController::MoveFunc AdventureLevelCtrl::IdleReaction() {
+    engine::Ref<AdventureLevelCtrl> self(this);
+    return [self](PlayerMoveController* c, glm::vec3 pos, engine::GameObject* target) {
+        if (AdventureLevelCtrl* me = self.get()) me->OnStopMoveFunc(c, pos, target);
+    };
+}
+
+void AdventureLevelCtrl::NodeChangeModel(const std::string& model, int32_t scale, int32_t index, NodeModelFunc callback) {
+    PlayerMoveController* c = node(index);
+    if (!c) return;
+    DollControl* doll = c->PlayerDoll();
+    if (!doll) {
+        DebugLog::LogErrorFormat("NodeChangeModel Error:controll.PlayerDoll is null,NodePos:{0}", index);
+        return;
+    }
+    doll->TryReCreateDoll(model, scale, [callback, index](DollControl* d) {
+        if (callback) callback(index, d ? d->ModelObj() : nullptr, d ? d->gameObject() : nullptr);
+    });
+}
+
+void AdventureLevelCtrl::RemoveNode(int32_t index) {
+    auto it = m_MonsterMoveCtrlDic.find(index);
+    if (it == m_MonsterMoveCtrlDic.end()) return;
+    engine::Ref<PlayerMoveController> c = it->second;
+    m_MonsterMoveCtrlDic.erase(it);
+    if (!c) return;
+    if (DollControl* doll = c->PlayerDoll()) RemoveModelDoll(doll->gameObject()->name(), false, true);
+    if (PlayerMoveController* live = c.get()) live->Release(false);
+}
+
+void AdventureLevelCtrl::NodeDie(int32_t index, bool treasure, std::function<void(int32_t)> callback) {
+    auto it = m_MonsterMoveCtrlDic.find(index);
+    if (it == m_MonsterMoveCtrlDic.end()) return;
+    engine::Ref<PlayerMoveController> c = it->second;
+    m_MonsterMoveCtrlDic.erase(it);
+    if (DollControl* doll = c ? c->PlayerDoll() : nullptr) {
+        RemoveModelDoll(doll->gameObject()->name(), false, false);
+        doll->Die(treasure);
+    }
+    if (callback) callback(index);
+}
+
+void AdventureLevelCtrl::SetNodeShowState(int32_t index, bool show) {
+    if (PlayerMoveController* c = node(index)) c->SetShowState(show);
+}
+
+void AdventureLevelCtrl::SetAllNodeObjShowState(bool show, int32_t excluded) {
+    std::vector<int32_t> indexes;
+    for (const auto& [index, c] : m_MonsterMoveCtrlDic) indexes.push_back(index);
+    for (int32_t index : indexes)
+        if (index != excluded) SetNodeShowState(index, show);
+}
+
+void AdventureLevelCtrl::LetNodeStopMove(int32_t index) {
+    if (PlayerMoveController* c = node(index)) c->StopMoveFunc = nullptr;
+}
+
+void AdventureLevelCtrl::LetNodeCanMove(int32_t index) {
+    if (PlayerMoveController* c = node(index)) c->StopMoveFunc = IdleReaction();
+}
+
+void AdventureLevelCtrl::LetNodeStartMonsterEvent(int32_t index) {
+    PlayerMoveController* c = node(index);
+    if (!c) return;
+    engine::Ref<AdventureLevelCtrl> self(this);
+    c->StopMoveFunc = [self](PlayerMoveController* mc, glm::vec3, engine::GameObject*) {
+        if (AdventureLevelCtrl* me = self.get()) me->OnStopMoveFunc_MonsterEvent(mc);
+    };
+}
+
+void AdventureLevelCtrl::CallNodeStartMonsterEvent(int32_t index) {
+    if (DollControl* doll = NodeDoll(index)) RaiseMonsterContact(doll);
+}
+
+void AdventureLevelCtrl::RaiseMonsterContact(DollControl* doll) {
+    engine::GameObject* model = doll->ModelObj();
+    if (!model) return;
+    engine::Collider* col = model->GetComponentInChildren<engine::Collider>(true);
+    RaiseArea(m_kEventRangeEnterFunc, col);
+}
+
+void AdventureLevelCtrl::OnStopMoveFunc(PlayerMoveController* c, glm::vec3, engine::GameObject*) {
+    for (const auto& [index, entry] : m_MonsterMoveCtrlDic) {
+        if (entry.get() != c) continue;
+        DollControl* doll = c->PlayerDoll();
+        GameBase::PoolCtrl* actor = doll ? doll->ActorCtrl() : nullptr;
+        if (!actor) continue;
+        if (engine::Random::Range(0, 20) <= 9) BattleServices::Get().PlayAnim(actor, DollAnim::IDLE2, 0.12f);
+        BattleServices::Get().PlayAnim(actor, DollAnim::IDLE, 0.12f);
+        return;
+    }
+}
+
+void AdventureLevelCtrl::OnStopMoveFunc_MonsterEvent(PlayerMoveController* c) {
+    // Over a copy: the scripts' callback may change the nodes.
+    std::vector<engine::Ref<DollControl>> dolls;
+    for (const auto& [index, entry] : m_MonsterMoveCtrlDic)
+        if (entry.get() == c && c->PlayerDoll()) dolls.emplace_back(c->PlayerDoll());
+    for (const auto& d : dolls)
+        if (DollControl* doll = d.get()) RaiseMonsterContact(doll);
+}
+
+bool AdventureLevelCtrl::NodeMonsterMoveToPlayer(int32_t index, bool& inStopRange) {
+    inStopRange = false;
+    PlayerMoveController* c = node(index);
+    if (!c) {
+        DebugLog::LogErrorFormat("NodeMonsterMoveToPlayer can't find {0}", index);
+        return false;
+    }
+    return c->GotoTargetObj(PlayerMoveObj.get(), false, inStopRange);
+}
+
+engine::GameObject* AdventureLevelCtrl::GetNodeObj(int32_t index) const {
+    PlayerMoveController* c = node(index);
+    return c ? c->gameObject() : nullptr;
+}
+
+engine::GameObject* AdventureLevelCtrl::GetNodeModelObj(int32_t index) const {
+    DollControl* doll = NodeDoll(index);
+    return doll ? doll->ModelObj() : nullptr;
+}
+
+GameBase::PoolCtrl* AdventureLevelCtrl::GetNodeActorCtrl(int32_t index) const {
+    DollControl* doll = NodeDoll(index);
+    return doll ? doll->ActorCtrl() : nullptr;
+}
+
+void AdventureLevelCtrl::SetNodeModelCustomPosRot(int32_t index, const glm::vec3& pos, const glm::quat& rot, bool disableNavAgent) {
+    DollControl* doll = NodeDoll(index);
+    if (doll && doll->ModelObj()) doll->SetPosRot(pos, rot, disableNavAgent);
+}
+
+void AdventureLevelCtrl::LetNpcRandomWalk(int32_t index, const glm::vec3& eventPos, float range) {
+    PlayerMoveController* c = node(index);
+    if (!c) return;
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        glm::vec3 target;
+        RandomPoint(eventPos, range, target);
+        if (glm::distance(target, eventPos) >= range || glm::distance(target, c->transform()->position()) <= 2.0f) continue;
+        bool inRange = false;
+        if (!c->GotoTarget(target, false, inRange)) continue;
+        DollControl* doll = c->PlayerDoll();
+        if (engine::NavMeshAgent* agent = doll ? doll->NavAgent() : nullptr)
+            ClientFramework::CallMethod("EventManager", "OnGlobalEvent", std::string("AdventureNpcRandomWalkTargetPos"), index,
+                                        agent->destination());
+        return;
+    }
+}
+
+void AdventureLevelCtrl::LetNpcFaceToPlayer(int32_t index) {
+    DollControl* doll = NodeDoll(index);
+    PlayerMoveController* player = m_OwnPlayerMoveCtrl.get();
+    DollControl* own = player ? player->PlayerDoll() : nullptr;
+    if (doll && own) doll->transform()->LookAt(own->transform()->position());
+}
+
+void AdventureLevelCtrl::LetPlayerFaceToNpc(int32_t index) {
+    DollControl* doll = NodeDoll(index);
+    PlayerMoveController* player = m_OwnPlayerMoveCtrl.get();
+    DollControl* own = player ? player->PlayerDoll() : nullptr;
+    if (doll && own) own->transform()->LookAt(doll->transform()->position());
+}
+
+void AdventureLevelCtrl::SetEventRangeFunc(ObjectFunc enter, ObjectFunc exit, StayFunc stay) {
+    m_kEventRangeEnterFunc = std::move(enter);
+    m_kEventRangeExitFunc = std::move(exit);
+    m_kEventRangeStayFunc = std::move(stay);
 }
 
 void AdventureLevelCtrl::DelayCallLuaFunction(float seconds, std::function<void()> callback) {
@@ -234,7 +649,7 @@ void AdventureLevelCtrl::SetSwitchScreenPrefabName(const std::string& prefab, co
 void AdventureLevelCtrl::ReleaseSwitchScreen() { UI_SwitchScreen_Update::ReleaseAll(); }
 
 engine::Transform* AdventureLevelCtrl::OwnPlayerTransform() const {
-    engine::GameObject* player = PlayerMoveObj.get();
+    PlayerMoveController* player = m_OwnPlayerMoveCtrl.get();
     return player ? player->transform() : nullptr;
 }
 

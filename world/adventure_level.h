@@ -23,6 +23,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "world/camera_module.h"
+#include "world/player_move_controller.h"
 #include "world/scene_doll_base.h"
 
 
@@ -31,6 +32,7 @@ public:
     using ObjectFunc = std::function<void(engine::GameObject*)>;
     using StayFunc = std::function<void(engine::GameObject*, bool)>;
     using PanFunc = std::function<void(glm::vec2)>;
+    using NodeModelFunc = std::function<void(int32_t, engine::GameObject*, engine::GameObject*)>;
 
     AdventureLevelCtrl();
     AdventureLevelCtrl(const AdventureLevelCtrl& other);
@@ -68,6 +70,48 @@ public:
     bool CanClick = true;
     float TapMaxDuration = 0.5f;
     float TapMaxDeltaMovement = 5;
+
+    // ---- characters ----
+    void CreateOwnPlayer(const std::string& model, int32_t scale, int32_t userId, const std::string& name, const glm::vec3& born,
+                         float range, bool reCreate, bool needShadow);
+    void CreatePet(const std::string& model, int32_t scale, int32_t userId, const glm::vec3& born, bool needShadow);
+    void SetOwePlayerStopDistance(float distance);
+    void SetOwnPlayerCanRunState(bool canRun);
+    void SetCanUseJoyStick(bool on);
+    void LetOwnPlayerAutoGoTo(const glm::vec3& target, PlayerMoveController::MoveFunc callback);
+    void StopOwnPlayerAutoGoTo();
+    // animType: the battle's animation type.
+    void OwnPlayerPlayAnim(int32_t animType, float fade);
+    void SetOwnPlayerShowState(bool show, bool own, bool pet);
+    void SetOwnPlayerCustomPosRot(const glm::vec3& pos, const glm::quat& rot, bool disableNavAgent);
+    GameBase::PoolCtrl* GetOwnActorCtrl();
+    GameBase::PoolCtrl* GetOwnPetActorCtrl();
+    // A point of the navigation mesh near the centre, else the centre; always true.
+    bool RandomPoint(const glm::vec3& center, float range, glm::vec3& result);
+    void LoadNode(const std::string& model, int32_t scale, engine::Transform* placement, int32_t index, bool show, bool canRun,
+                  NodeModelFunc callback);
+    void NodeChangeModel(const std::string& model, int32_t scale, int32_t index, NodeModelFunc callback);
+    void RemoveNode(int32_t index);
+    void NodeDie(int32_t index, bool treasure, std::function<void(int32_t)> callback);
+    void SetNodeShowState(int32_t index, bool show);
+    void SetAllNodeObjShowState(bool show, int32_t excluded);
+    void LetNodeStopMove(int32_t index);
+    void LetNodeCanMove(int32_t index);
+    void LetNodeStartMonsterEvent(int32_t index);
+    void CallNodeStartMonsterEvent(int32_t index);
+    bool NodeMonsterMoveToPlayer(int32_t index, bool& inStopRange);
+    engine::GameObject* GetNodeObj(int32_t index) const;
+    engine::GameObject* GetNodeModelObj(int32_t index) const;
+    GameBase::PoolCtrl* GetNodeActorCtrl(int32_t index) const;
+    void SetNodeModelCustomPosRot(int32_t index, const glm::vec3& pos, const glm::quat& rot, bool disableNavAgent);
+    void LetNpcRandomWalk(int32_t index, const glm::vec3& eventPos, float range);
+    void LetNpcFaceToPlayer(int32_t index);
+    void LetPlayerFaceToNpc(int32_t index);
+    void SetEventRangeFunc(ObjectFunc enter, ObjectFunc exit, StayFunc stay);
+    PlayerMoveController* ownPlayer() const;
+    PlayerMoveController* ownPet() const;
+    PlayerMoveController* node(int32_t index) const;
+    size_t nodeCount() const { return m_MonsterMoveCtrlDic.size(); }
 
     // Releases everything of the level; touch input comes back when the component is next enabled.
     void ResetAll();
@@ -117,6 +161,17 @@ public:
     void RemapReferences(const engine::ReferenceMap& map) override;
 
 private:
+    // ---- characters ----
+    PlayerMoveController* TakeController(DollControl* doll);
+    DollControl* NodeDoll(int32_t index) const;
+    void OnOwnPlayerModel(DollControl* doll, bool needShadow);
+    glm::vec3 RandomPetPoint(const glm::vec3& center, const glm::vec3& playerDir);
+    PlayerMoveController::MoveFunc IdleReaction();
+    void OnStopMoveFunc(PlayerMoveController* c, glm::vec3 pos, engine::GameObject* target);
+    void OnStopMoveFunc_MonsterEvent(PlayerMoveController* c);
+    void RaiseMonsterContact(DollControl* doll);
+    static void RaiseArea(const ObjectFunc& fn, engine::Collider* col);
+
     // ---- camera ----
     void SetupCamera();
     void SetupSwitchScreen();
@@ -144,6 +199,12 @@ private:
     engine::Ref<engine::GameObject> m_vCameraRightLimitObj;
     GameBase::TimerMgr m_TimeMgr;
     bool m_CanUpdateCameraPos = true;
+    engine::Ref<PlayerMoveController> m_OwnPlayerMoveCtrl;
+    engine::Ref<PlayerMoveController> m_OwnPetMoveCtrl;
+    std::map<int32_t, engine::Ref<PlayerMoveController>> m_MonsterMoveCtrlDic;
+    ObjectFunc m_kEventRangeEnterFunc;
+    ObjectFunc m_kEventRangeExitFunc;
+    StayFunc m_kEventRangeStayFunc;
     glm::vec3 m_LastOkCameraPos_Left{0.0f};
     glm::vec3 m_LastOkCameraPos_Right{0.0f};
 

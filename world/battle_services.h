@@ -18,7 +18,7 @@ class PoolCtrl;
 }
 
 // The clips the world plays; the values are the battle's animation types.
-enum class DollAnim : int32_t { IDLE = 0, SPE_IDLE = 1, WALK = 3, DIE = 21, NONE = 38 };
+enum class DollAnim : int32_t { IDLE = 0, SPE_IDLE = 1, WALK = 3, DIE = 21, IDLE2 = 31, NONE = 38 };
 
 class BattleServices {
 public:

@@ -470,3 +470,45 @@ TEST(ClientLogin, TheDevServerListKeepsTheEntriesItCanRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// The adventure sample on the packed content: level 111 from its bundle, the own player, its pet
+// and two nodes; the player walks into the node range at the level's event root (the enter
+// callback gets the range's object), the monster comes to the player (its model's collider
+// object), then the world map Kestova opens, the first boss is focused, the overlay goes back
+// and the map takes a tap again.
+TEST(ClientRun, TheAdventureSampleWalksIntoTheRangeMeetsTheMonsterAndReturnsToTheMap) {
+    auto dir = testing_support::MakeTempDir();
+    auto package = PackedPackage(dir);
+    auto r = ParseClientOptions({"--device", (dir / "device").string(), "--package", package.string(), "--start", "package",
+                                 "--frames", "900", "--dt", "0.016666668", "--setting", "AdventureSample=1"});
+    ASSERT_TRUE(r.options);
+    engine::LogCapture log;
+    EXPECT_EQ(RunClient(*r.options), 0);
+    std::string route;
+    for (const auto& line : log.Lines())
+        if (line.text.starts_with("AdventureSample:") || line.text.starts_with("GL_AdventureLevelCtrl:")) route += line.text + "\n";
+    const char* steps[] = {"GL_AdventureLevelCtrl: level 111 entered",
+                           "AdventureSample: player, pet and nodes are there",
+                           "GL_AdventureLevelCtrl: enter Range_1",
+                           "AdventureSample: the player walked into Range_1",
+                           "GL_AdventureLevelCtrl: enter Body",
+                           "AdventureSample: the monster touched the player (Mossback",
+                           "GL_AdventureLevelCtrl: map opened",
+                           "AdventureSample: focusing boss 1",
+                           "GL_AdventureLevelCtrl: map tap Entry_Level_111",
+                           "AdventureSample: done after"};
+    size_t at = 0;
+    for (const char* step : steps) {
+        size_t found = route.find(step, at);
+        ASSERT_NE(found, std::string::npos) << "missing, in order: " << step << "\n" << route;
+        at = found;
+    }
+    EXPECT_NE(route.find("GL_AdventureLevelCtrl: node 1 wanders"), std::string::npos) << route;
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "[Template]"));
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "LuaException"));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

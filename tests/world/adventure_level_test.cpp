@@ -22,17 +22,23 @@ protected:
         ClientFramework::DelayLuaFun::ClearTime();
         cam = MakeCamera("Main Camera");
         level = engine::GameObject::Create("Level")->AddComponent<AdventureLevelCtrl>();
-        player = engine::GameObject::Create("OwnPlayer_doll");
+        level->PlayerRoot = engine::GameObject::Create("PlayerRoot");
         Step(15);  // past the first 0.2 s of the click throttle
     }
     void TearDown() override {
         ClientFramework::DelayLuaFun::ClearTime();
         CameraFixture::TearDown();
     }
+    // An own player without a model (nothing to load) at the origin.
+    void MakePlayer() {
+        level->CreateOwnPlayer("", 100, 1, "me", {0, 0, 0}, 0, false, false);
+        player = level->PlayerMoveObj.get();
+        ASSERT_NE(player, nullptr);
+    }
     // The level in module mode with the camera placed for a player at the origin.
     void StartFollowing() {
+        MakePlayer();
         level->SetUseSubCamera(false);
-        level->PlayerMoveObj = player;
         level->ResetCameraPos({0, 0, 0});
         Step();
     }
@@ -117,7 +123,7 @@ TEST_F(AdventureLevelTest, OverlayModeTakesTheLayersOnAnOverlayCamera) {
     EXPECT_EQ(level->GetSubCamera()->cullingMask(), 1 << 9);
     EXPECT_EQ(cam->cullingMask() & (1 << 9), 0);
 
-    level->PlayerMoveObj = player;
+    MakePlayer();
     level->ResetCameraPos({0, 0, 0});  // through the overlay: the main camera moves at once
     ExpectNear(cam->transform()->position(), {2, 5.1f, -17.88f});
 
