@@ -198,8 +198,9 @@ function BattleDemo.Presentation(self)
         if not self.captured and self.clock >= 0.6 then
             self.captured = true
             log("mid-skill at frame {0}: {1} hits shown", Time.frameCount, self.hits)
-            -- The screen as last drawn, into the device folder's screenshot file.
-            if self.runs == 1 then UITools.CaptureScreen({ x = 0, y = 0, width = Screen.width, height = Screen.height }) end
+            -- The screen as last drawn, into the device folder's screenshot file (the second run: the
+            -- first plays while the entry into the game still fades in).
+            if self.runs == 2 then UITools.CaptureScreen({ x = 0, y = 0, width = Screen.width, height = Screen.height }) end
         end
     elseif self.phase == "hurt" and not self.cameraChecked then
         self.cameraChecked = true
