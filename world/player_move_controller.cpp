@@ -327,12 +327,16 @@ void PlayerMoveController::StartWalkAni() {
         PlayWalkTimeLine();
         return;
     }
-    if (m_moveCmtLoadId != 0) return;  // asked already
+    if (m_moveCmtLoadId != 0 || m_moveCmtFailed) return;  // asked already, or there is none
     engine::Ref<PlayerMoveController> self(this);
-    m_moveCmtLoadId = ResourceManager::LoadPrefabAsyncAndCreatePool(HeroMoveTimeLineName, [self](engine::Object*) {
+    m_moveCmtLoadId = ResourceManager::LoadPrefabAsyncAndCreatePool(HeroMoveTimeLineName, [self](engine::Object* pool) {
         PlayerMoveController* c = self.get();
         if (!c) return;
         c->m_moveCmtLoadId = 0;
+        if (!pool) {
+            c->m_moveCmtFailed = true;  // logged by the resource manager; walks go on without it
+            return;
+        }
         c->isLoadMoveCmt = true;
         if (c->m_isWalk) c->PlayWalkTimeLine();
     });

@@ -160,5 +160,6 @@ private:
     engine::Ref<engine::Component> m_WalkCMT;
     bool isLoadMoveCmt = false;
     int32_t m_moveCmtLoadId = 0;  // the pending request of the walk timeline's pool
+    bool m_moveCmtFailed = false;  // its template could not be made a pool: not asked again
     bool m_isWalk = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Dolls over packed model templates: the bundle manager serves "Hero", "Slime", "Ghost", "Imp",
-// "Orc" and "Wisp" (the first request of each waits for its bundle; later ones arrive at once) (an animation
+// "Orc" and "Wisp" (the first request of each waits for its bundle; later ones arrive at once) and
+// the walk timeline "SSS_BHeroAudio_Move" (an animation
 // at the root, a disabled box collider of height 2 centred at 1 below), spawned actors are
 // stand-ins that count their releases, and the battle services record what the world asks.
 #include <memory>
@@ -75,6 +76,7 @@ protected:
         std::vector<Bundle> bundles;
         for (const char* name : {"Hero", "Slime", "Ghost", "Imp", "Orc", "Wisp"})
             bundles.push_back({engine::ToLowerAscii(name), {{std::string(name) + ".prefab", Model(name)}}});
+        bundles.push_back({"sss_bheroaudio_move", {{"SSS_BHeroAudio_Move.prefab", R"({"name": "SSS_BHeroAudio_Move"})"}}});
         Start(bundles);
         log.Clear();
     }

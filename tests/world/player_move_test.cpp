@@ -165,6 +165,18 @@ TEST_F(PlayerMoveTest, GotoTargetWithinReachReportsTheStopAtOnce) {
     std::vector<std::string> expected{"anim 3 0.12", "walk SSS_BHeroAudio_Move", "anim 38 -1"};
     EXPECT_EQ(journal, expected);
 
+    // Without a walk timeline to load, walks go on without one; it is asked for once.
+    PlayerMoveController* other = Walker("Slime", true, {-10, 0, 0});
+    other->HeroMoveTimeLineName = "SSS_Missing";
+    journal.clear();
+    for (float x : {-20.0f, -5.0f}) {
+        bool reached = false;
+        ASSERT_TRUE(other->GotoTarget({x, 0, 0}, false, reached));
+        Step(240);
+    }
+    EXPECT_EQ(journal, (std::vector<std::string>{"anim 3 0.12", "anim 38 -1", "anim 3 0.12", "anim 38 -1"}));
+    EXPECT_EQ(ClientFramework::ResourceManager::PreloadDict().at("SSS_Missing").count, 1);
+
     // Without an agent nothing walks.
     player->NavAgent()->SetEnabled(false);
     bool inRange = true;
