@@ -1,6 +1,8 @@
 #include "battle/battle_presenters.h"
 
 #include "battle/dialogue_mgr.h"
+#include "battle/show_character_model.h"
+#include "battle/show_ui_model.h"
 #include "core/lua_helper.h"
 
 namespace BattlePresenters {
@@ -12,8 +14,8 @@ using ClientFramework::ScriptObject;
 class Presenters : public ClientFramework::IPresenters {
 public:
     ScriptObject GetDialogueMgr() override { return ScriptObject::Of(DialogueMgr::GetInst()); }
-    ScriptObject GetShowUIModel() override { return {}; }
-    ScriptObject GetShowCharacterModel() override { return {}; }
+    ScriptObject GetShowUIModel() override { return ScriptObject::Of(ShowUIModel::GetInst()); }
+    ScriptObject GetShowCharacterModel() override { return ScriptObject::Of(ShowCharacterModel::GetInst()); }
 };
 
 }  // namespace

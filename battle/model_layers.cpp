@@ -5,11 +5,19 @@
 namespace ModelLayers {
 
 namespace {
+// The world's layer of that name; else the slot, or the next unnamed user layer after it, gets
+// the name.
 int Named(const char* name, int slot) {
     int layer = engine::LayerMask::NameToLayer(name);
     if (layer >= 0) return layer;
-    engine::LayerMask::SetLayerName(slot, name);
-    return slot;
+    for (int i = 0; i < 24; ++i) {
+        int l = 8 + (slot - 8 + i) % 24;
+        if (engine::LayerMask::LayerToName(l).empty()) {
+            engine::LayerMask::SetLayerName(l, name);
+            return l;
+        }
+    }
+    return slot;  // every user layer named: share the slot
 }
 }  // namespace
 

@@ -2,21 +2,20 @@
 // Projected character shadows: a light camera on the scene's "ShadowProjector" object renders the
 // registered casters (layer "ShadowCaster") into a small texture, refitted around them every
 // frame from the light's direction; the projector lays it onto layer "ShadowReceive".
+#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/maths.h"
 #include "engine/object.h"
-
-namespace engine {
-class Camera;
-class Projector;
-class Renderer;
-class RenderTexture;
-class Shader;
-}  // namespace engine
+#include "engine/render/camera.h"
+#include "engine/render/lighting.h"
+#include "engine/render/renderer.h"
+#include "engine/render/shader.h"
+#include "engine/render/texture.h"
 
 struct ShadowUtils {
     // Places and sizes the orthographic camera (keeping its rotation) tightly around the box.

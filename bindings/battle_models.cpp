@@ -1,5 +1,5 @@
 // The battle folder's presentation classes the scripts reach: dialogue stages and their actions,
-// the typewriter text, material tools and projector shadows.
+// the typewriter text, material tools, projector shadows and the model views.
 #include <cmath>
 #include <string>
 
@@ -8,6 +8,10 @@
 #include "battle/drama_word_play.h"
 #include "battle/material_tool.h"
 #include "battle/shadow_projector.h"
+#include "battle/show_character_model.h"
+#include "battle/show_ui_model.h"
+#include "engine/ui/image.h"
+#include "world/doll_control.h"
 #include "bindings/bindings.h"
 #include "engine/assets/object_store.h"
 #include "engine/render/camera.h"
@@ -110,9 +114,59 @@ void RegisterMaterialsAndShadows(lua_State* L) {
                                                   {"_512", ShadowProjector::TextureWidthEnum::_512}});
 }
 
+void RegisterModelViews(lua_State* L) {
+    using M = ShowUIModel;
+    using engine::Transform;
+    lua::Class<M>(L, "ShowUIModel")
+        .Static("GetInst", [] { return M::GetInst(); })
+        .Field<&M::ModelScaleSize>("ModelScaleSize")
+        .Overload(
+            "CreateUIModel",
+            [](M& m, int32_t side, const std::string& name, int32_t scale, int32_t x, int32_t y, Transform* root) {
+                return m.CreateUIModel(side, name, scale, x, y, root);
+            },
+            [](M& m, int32_t side, const std::string& name, int32_t scale, int32_t x, int32_t y, Transform* root, int32_t) {
+                return m.CreateUIModel(side, name, scale, x, y, root);
+            },
+            [](M& m, int32_t side, const std::string& name, int32_t scale, int32_t x, int32_t y, Transform* root, glm::vec3 euler) {
+                return m.CreateUIModel(side, name, scale, x, y, root, euler);
+            },
+            [](M& m, int32_t side, const std::string& name, int32_t scale, int32_t x, int32_t y, Transform* root, glm::vec3 euler,
+               int32_t) { return m.CreateUIModel(side, name, scale, x, y, root, euler); })
+        .Method("CreateUIModelRT",
+                [](M& m, int32_t side, const std::string& name, bool light, int32_t scale, glm::vec3 pos, glm::vec3 euler, Transform* root,
+                   int32_t w, int32_t h, engine::RawImage* image, bool mask, std::function<void(engine::GameObject*)> arrived) {
+                    return m.CreateUIModelRT(side, name, light, scale, pos, euler, root, w, h, image, mask, std::move(arrived));
+                })
+        .Method<&M::SetPosAndRot>("SetPosAndRot")
+        .Method<&M::SetRot>("SetRot")
+        .Method<&M::SetModelActive>("SetModelActive")
+        .Method<&M::ModelPlayAnimation>("ModelPlayAnimation")
+        .Method<&M::DollControlPlayAnimation>("DollControlPlayAnimation")
+        .Method<&M::GetModelAnimationLength>("GetModelAnimationLength")
+        .Method<&M::RemoveModelDoll>("RemoveModelDoll")
+        .Method<&M::ClearAllModeDoll>("ClearAllModeDoll")
+        .Method<&M::GetModelObj>("GetModelObj")
+        .Method<&M::GetTextureRTObj>("GetTextureRTObj")
+        .Method<&M::IsSetCustomCtrlModel>("IsSetCustomCtrlModel")
+        .Method<&M::SetLightOn>("SetLightOn")
+        .Method<&M::ModifyLight>("ModifyLight")
+        .Method<&M::ModifyLightTrans>("ModifyLightTrans")
+        .Method<&M::ModifyLightRotation>("ModifyLightRotation");
+    lua::Class<ShowCharacterModel>(L, "ShowCharacterModel")
+        .Static("GetInst", [] { return ShowCharacterModel::GetInst(); })
+        .Method<&ShowCharacterModel::ShowPlayerModel>("ShowPlayerModel")
+        .Method<&ShowCharacterModel::HidePlayerModel>("HidePlayerModel");
+    lua::Class<ZorblinRotateController, engine::Behaviour>(L, "ZorblinRotateController")
+        .Field<&ZorblinRotateController::rotateGameObject>("rotateGameObject")
+        .Field<&ZorblinRotateController::RTTextureObj>("RTTextureObj")
+        .Field<&ZorblinRotateController::CanUICamera>("CanUICamera");
+}
+
 }  // namespace
 
 void RegisterBattleModels(lua_State* L) {
+    RegisterModelViews(L);
     RegisterDialogue(L);
     RegisterTypewriter(L);
     RegisterMaterialsAndShadows(L);

@@ -318,6 +318,24 @@ void GameObject::SetActive(bool active) {
 Component* GameObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->m_gameObject = this;
+    if (auto* t = dynamic_cast<Transform*>(c); t && typeid(*m_transform) == typeid(Transform) && typeid(*t) != typeid(Transform)) {
+        // A UI transform takes the plain one's place: parent, children, sibling order and pose.
+        Transform* old = m_transform;
+        t->m_parent = old->m_parent;
+        t->m_children = std::move(old->m_children);
+        old->m_children.clear();
+        for (Transform* child : t->m_children) child->m_parent = t;
+        if (t->m_parent) std::replace(t->m_parent->m_children.begin(), t->m_parent->m_children.end(), old, t);
+        t->m_localPosition = old->m_localPosition;
+        t->m_localRotation = old->m_localRotation;
+        t->m_localScale = old->m_localScale;
+        old->m_parent = nullptr;
+        m_transform = t;
+        m_components.front() = std::move(component);
+        t->Changed();
+        t->OnParentChanged();
+        return t;
+    }
     m_components.push_back(std::move(component));
     auto* b = dynamic_cast<Behaviour*>(c);
     if (!b) return c;

@@ -317,6 +317,8 @@ public:
     void SetTag(std::string tag) { m_tag = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return m_tag == tag; }
 
+    // A transform of another type (RectTransform) replaces the plain one in place: handles to the
+    // old transform read as absent.
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
         return static_cast<T*>(Attach(std::make_unique<T>(std::forward<Args>(args)...)));

@@ -113,6 +113,8 @@ TEST_F(DialogueTest, EventsGiveTheCallbackOrders) {
 TEST_F(DialogueTest, StepsGroupEntriesAndActionsLiveUnderTheKeptRoot) {
     BattlePresenters::Install();
     EXPECT_EQ(Eval("ClientFramework.LuaHelper.GetDialogueMgr() == mgr"), "true");
+    EXPECT_EQ(Eval("ClientFramework.LuaHelper.GetShowUIModel() == ShowUIModel.GetInst()"), "true");
+    EXPECT_EQ(Eval("ClientFramework.LuaHelper.GetShowCharacterModel() == ShowCharacterModel.GetInst()"), "true");
     EXPECT_EQ(Run("mgr:PlayStage(1001)"), "start 101|start 201");
     engine::GameObject* root = engine::GameObject::Find("DialogueActionRoot");
     ASSERT_NE(root, nullptr);
