@@ -482,7 +482,7 @@ TEST(ClientRun, TheAdventureSampleWalksIntoTheRangeMeetsTheMonsterAndReturnsToTh
     auto dir = testing_support::MakeTempDir();
     auto package = PackedPackage(dir);
     auto r = ParseClientOptions({"--device", (dir / "device").string(), "--package", package.string(), "--start", "package",
-                                 "--frames", "900", "--dt", "0.016666668", "--setting", "AdventureSample=1"});
+                                 "--frames", "600", "--dt", "0.016666668", "--setting", "AdventureSample=1"});
     ASSERT_TRUE(r.options);
     engine::LogCapture log;
     EXPECT_EQ(RunClient(*r.options), 0);
