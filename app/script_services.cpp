@@ -17,6 +17,9 @@
 #include "ui/message_box.h"
 #include "ui/waiting_panel.h"
 #include "widgets/word_filter.h"
+#include "world/game_town_scene_control.h"
+#include "world/game_town_shader_control.h"
+#include "world/guild_scene.h"
 
 namespace ClientWiring {
 
@@ -50,6 +53,15 @@ class SessionRecords : public ClientFramework::ISessionRecords {
 public:
     ScriptObject GetMe() override { return ScriptObject::Of(&Player::Self().GetLua()); }
     ScriptObject GetMyGuild() override { return ScriptObject::Of(&Guild::Self().GetLua()); }
+};
+
+// The hub scenes' current controllers, none while a kind has none.
+class SceneControllers : public ClientFramework::ISceneControllers {
+public:
+    engine::Object* GetGameTownSceneControl() override { return GameTownSceneControl::GetInst(); }
+    engine::Object* GetGameTownShaderControl() override { return GameTownShaderControl::GetInst(); }
+    engine::Object* GetHomeSceneControl() override { return GameHomeSceneControl::GetInst(); }
+    engine::Object* GetGuildSceneControl() override { return GameGuildSceneControl::GetInst(); }
 };
 
 // The login flow's boxes close before their action runs.
@@ -92,7 +104,9 @@ void InstallScriptServices() {
     static ServerClock clock;
     static SessionRecords session;
     static LaunchFiles launchFiles;
+    static SceneControllers scenes;
     auto& helper = ClientFramework::LuaHelperTargets::Get();
+    helper.scenes = &scenes;
     helper.launchFiles = &launchFiles;
     helper.serverClock = &clock;
     helper.session = &session;

@@ -55,6 +55,8 @@
 #include "widgets/widget_types.h"
 #include "widgets/word_filter.h"
 #include "world/camera_module.h"
+#include "world/doll_control.h"
+#include "world/game_town_scene_control.h"
 #include "world/scene_scheduler.h"
 #include "world/world_hooks.h"
 #include "world/world_types.h"
@@ -228,6 +230,11 @@ void Install() {
     reads.cameraModuleCamera = []() -> engine::Camera* {
         CameraModule* module = CameraModule::FromGameManager();
         return module ? module->GetCamera() : nullptr;
+    };
+    reads.townPlayerAgent = []() -> engine::NavMeshAgent* {
+        GameTownSceneControl* town = GameTownSceneControl::GetInst();
+        DollControl* doll = town ? town->OwnPlayerDC() : nullptr;
+        return doll && doll->ModelObj() ? doll->NavAgent() : nullptr;
     };
     UIDialogs::InstallHooks();
     LoginManager::RegisterComponentTypes();

@@ -21,6 +21,11 @@
 //   NodeRange {m_RangeLength, m_RangeLengthY, m_RangeLengthZ, m_RangeType: "Circle"|"Box" or 0|1,
 //              m_Color, m_fForwardAngle}
 //   GameTownShaderControl {hologramMat: asset reference}
+//   GameTownSceneControl {m_OwnHeroRoot, m_OtherHeroRoot, m_SceneObjsRoot, m_CameraMoveAnimator,
+//                         m_HomeDoorAnimator: references; m_RuntimeAnimatorController, hologramMat:
+//                         asset references; m_CabHideSceneRoot: [references]; PlayerMoveSpeed,
+//                         PlayerMoveAcceleration, OffsetOfDesAndMaster, OffsetOfPetAndMaster,
+//                         m_fSyncPosTime}
 #include "world/world_types.h"
 
 #include <mutex>
@@ -29,6 +34,7 @@
 #include "world/bezier_curve.h"
 #include "world/camera_helpers.h"
 #include "world/camera_module.h"
+#include "world/game_town_scene_control.h"
 #include "world/game_town_shader_control.h"
 #include "world/head_look_camera.h"
 #include "world/lerp_move_camera.h"
@@ -61,6 +67,7 @@ void RegisterWorldTypes() {
         ComponentTypes::Register<NodeRange>("NodeRange");
         ComponentTypes::Register<PlayerMoveController>("PlayerMoveController");
         ComponentTypes::Register<GameTownShaderControl>("GameTownShaderControl");
+        ComponentTypes::Register<GameTownSceneControl>("GameTownSceneControl");
         RegisterHubTypes();
         RegisterAdventureTypes();
     });

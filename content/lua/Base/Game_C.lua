@@ -17,6 +17,8 @@ require("Battle/GL_DialogueCtrl")
 require("UI/TutorialSample")
 require("World/WorldSample")
 require("World/AdventureSample")
+-- The town sample starts once the game is entered, with the setting "TownSample".
+require("World/TownSample")
 require("Widgets/ChatSample")
 
 function Game.OnInitOK()

@@ -20,6 +20,7 @@ function EnterGame.Enter(ok)
         UI_Waiting_Panel_Manager.GetInstance():HideUI(FloatType.NETCONNECTING)
     end
     if BattleDemo ~= nil then BattleDemo.Start() end
+    if TownSample ~= nil then TownSample.Start() end
     if GL_DialogueCtrl ~= nil then GL_DialogueCtrl.StartSample() end
 end
 
