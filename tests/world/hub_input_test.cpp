@@ -6,6 +6,8 @@
 #include "engine/render/camera.h"
 #include "engine/ui/image.h"
 #include "tests/engine/ui/ui_fixture.h"
+#include "ui/delay_lua_fun.h"
+#include "world/guild_scene.h"
 #include "world/hub_input.h"
 
 namespace {
@@ -77,6 +79,40 @@ TEST_F(HubInputTest, HitsComeNearestFirstOnEveryLayer) {
     EXPECT_EQ(hits[1].gameObject()->name(), "Box10");
     EXPECT_EQ(hits[2].gameObject()->name(), "Box15");
     EXPECT_TRUE(HubInput::HitsAt(nullptr, {0, 0}).empty());
+}
+
+TEST_F(HubInputTest, TheGuildCountsATapOverExcludedUIInTheCornerAndTheHomeNever) {
+    MakeEventSystem();
+    Canvas* canvas = MakeCanvas();
+    GameObject* stick = MakeRect("UI_Joystick_Panel", canvas->transform());
+    Place(stick, -667, -375, 400, 300)->gameObject()->AddComponent<Image>();
+    GestureRecognizer::AddExcludeUIModuleList("UI_Joystick_Panel");
+    auto* camGo = GameObject::Create("Main Camera");
+    camGo->SetTag("MainCamera");
+    Camera* cam = camGo->AddComponent<Camera>();
+    // A box behind the lower-left corner of the screen.
+    auto* box = GameObject::Create("Crate");
+    box->transform()->SetPosition(cam->ScreenToWorldPoint({100, 100, 10}));
+    box->AddComponent<BoxCollider>();
+    auto* guild = GameObject::Create("Guild")->AddComponent<GameGuildSceneControl>();
+    auto* home = GameObject::Create("Home")->AddComponent<GameHomeSceneControl>();
+    std::vector<std::string> reports;
+    guild->GetClickObjFun = [&](const std::string& n) { reports.push_back("guild " + n); };
+    home->GetClickObjFun = [&](const std::string& n) { reports.push_back("home " + n); };
+    // One controller listens at a time (the click throttle lets one tap through per 0.2 s).
+    auto only = [&](Behaviour* on) {
+        guild->SetEnabled(on == guild);
+        home->SetEnabled(on == home);
+        Step(3, 0.1f);
+    };
+    only(home);
+    TapAt({100, 100});  // over the excluded panel in the corner: still dropped at home
+    only(guild);
+    TapAt({100, 100});
+    stick->SetActive(false);
+    only(home);
+    TapAt({100, 100});
+    EXPECT_EQ(reports, (std::vector<std::string>{"guild Crate", "home Crate"}));
 }
 
 }  // namespace
