@@ -1,6 +1,7 @@
 // A town frame with 100 robots walking between the town's spots (each a doll whose model came
 // from its bundle, walked by its movement component, with its name label and the controller's
-// timers), against a frame of 100 bare navigation agents walking on the same mesh.
+// random-walk timers), against a frame of 100 bare navigation agents with the same settings
+// making the same kind of walks on the same mesh.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "resources/resource_manager.h"
 #include "tests/engine/assets/bundle_test_util.h"
 #include "world/game_town_scene_control.h"
+#include "world/hub_input.h"
 #include "world/player_move_controller.h"
 #include "world/town_types.h"
 
@@ -102,9 +104,7 @@ struct TownScene {
         town->m_OtherHeroRoot = Ref<GameObject>(GameObject::Create("Others"));
         rig->SetActive(true);
         for (int i = 0; i < kWalkers; ++i) town->CreateOtherPlayer("Robot", 100, 1000 + i, "robot", Spot(rng), false, true, 100);
-        for (int i = 0; i < 30; ++i) world.Step(kDt);  // the models arrive
-        for (int i = 0; i < kWalkers; ++i) town->OnePlayerGoto(1000 + i, Spot(rng));
-        world.Step(kDt);
+        for (int i = 0; i < 30; ++i) world.Step(kDt);  // the models arrive; each robot's first walk began
     }
     ~TownScene() {
         pools.reset();
@@ -125,21 +125,31 @@ void BM_TownRobots(benchmark::State& state) {
         state.SkipWithError(("only " + std::to_string(walking) + " robots walk with their model").c_str());
         return;
     }
+    std::vector<PlayerMoveController*> robots;
+    for (int i = 0; i < kWalkers; ++i) robots.push_back(t.town->Player(1000 + i));
     for (auto _ : state) {
         t.world.Step(kDt);
         // Robots that arrived before their next random walk set off again, so all keep walking.
         for (int i = 0; i < kWalkers; ++i)
-            if (PlayerMoveController* p = t.town->Player(1000 + i); p && p->remainingDistance() < 0.5f)
-                t.town->OnePlayerGoto(1000 + i, Spot(rng));
+            if (robots[size_t(i)]->remainingDistance() < 0.5f) t.town->OnePlayerGoto(1000 + i, Spot(rng));
     }
 }
 BENCHMARK(BM_TownRobots)->Unit(benchmark::kMicrosecond);
 
+// The same walks without the town: every agent heads for a random point near one of the same
+// ten spots at an interval of its own drawn from 5 to 10 s, and sets off again on arrival.
 void BM_BareAgents(benchmark::State& state) {
     World world;
     Floor();
-    std::mt19937 rng(11);
-    std::vector<NavMeshAgent*> agents;
+    std::mt19937 rng(7);
+    std::vector<glm::vec3> spots;
+    for (int v = int(SceneObjEnum::PF_Arena); v <= int(SceneObjEnum::PF_Businessman); ++v) spots.push_back(Spot(rng));
+    struct Walker {
+        NavMeshAgent* agent;
+        float interval, elapsed;
+    };
+    std::vector<Walker> walkers;
+    std::uniform_real_distribution<float> interval(5, 10);
     for (int i = 0; i < kWalkers; ++i) {
         auto* go = GameObject::Create("agent");
         go->transform()->SetPosition(Spot(rng));
@@ -151,14 +161,23 @@ void BM_BareAgents(benchmark::State& state) {
         a->SetRadius(0.01f);
         a->SetAngularSpeed(1000);
         a->SetObstacleAvoidanceType(ObstacleAvoidanceType::LowQualityObstacleAvoidance);
-        agents.push_back(a);
+        walkers.push_back({a, interval(rng), 0});
     }
     world.Step(kDt);
-    for (NavMeshAgent* a : agents) a->SetDestination(Spot(rng));
+    std::uniform_int_distribution<size_t> pick(0, spots.size() - 1);
+    auto head = [&](NavMeshAgent* a) { a->SetDestination(HubInput::RandomPoint(spots[pick(rng)], 3)); };
+    for (Walker& w : walkers) head(w.agent);
+    std::mt19937 again(11);
     for (auto _ : state) {
         world.Step(kDt);
-        for (NavMeshAgent* a : agents)
-            if (a->remainingDistance() < 0.5f) a->SetDestination(Spot(rng));
+        for (Walker& w : walkers) {
+            w.elapsed += kDt;
+            if (w.elapsed >= w.interval) {
+                w.elapsed -= w.interval;
+                head(w.agent);
+            }
+            if (w.agent->remainingDistance() < 0.5f) w.agent->SetDestination(Spot(again));
+        }
     }
 }
 BENCHMARK(BM_BareAgents)->Unit(benchmark::kMicrosecond);

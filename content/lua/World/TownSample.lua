@@ -4,6 +4,7 @@
 -- into the device folder.
 
 local S = SceneSchedulerNative
+local TOWN = 11 -- the town's scene-set alias
 
 TownSample = {}
 
@@ -14,9 +15,9 @@ end
 function TownSample.Start()
     if TownSample.started or PlayerPrefsX.Get("TownSample") == nil then return end
     TownSample.started = true
-    S.AddScene("town", "Scenes_Town")
-    S.SetMainScene("town", "Scenes_Town")
-    S.Goto("town", nil, TownSample.Arrived)
+    S.AddScene(TOWN, "Scenes_Town")
+    S.SetMainScene(TOWN, "Scenes_Town")
+    S.Goto(TOWN, nil, TownSample.Arrived, nil, 0)
 end
 
 function TownSample.Arrived()
