@@ -357,6 +357,30 @@ TEST_F(TownTest, TapsAreThrottledWithoutRestampingAndOverUIOnlyInTheCorner) {
     EXPECT_EQ(ends, 3);
 }
 
+TEST_F(TownTest, DragsReportTheirStartAndZoomOnlyFromTheRight) {
+    OwnPlayer();
+    const float w = float(engine::Screen::width());
+    std::vector<glm::vec2> starts;
+    town->SetPanLeftCallbackFunc([&](glm::vec2 p) { starts.push_back(p); });
+    HeadLookCamera::Patch_DistancePect = 50;
+    for (float x : {0.3f * w, 0.6f * w}) {
+        Step(13);
+        glm::vec2 start(x, 100);
+        town->OnTouchPad(start);
+        town->OnTouchPad(start + glm::vec2(0.5f, 0));  // within the move value: not a pan yet
+        EXPECT_FALSE(town->IsPan());
+        town->OnTouchPad(start + glm::vec2(0, -10));
+        EXPECT_TRUE(town->IsPan());
+        town->OnPan(start, {0, -10}, false);
+        town->OnTouchPadEnd();
+        EXPECT_FALSE(town->IsPan());
+    }
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0].x, 0.3f * w);
+    // Only the drag from the right 60 % zoomed: out by 10 x the zoom scale.
+    EXPECT_NEAR(HeadLookCamera::Patch_DistancePect, 50 + 10 * 0.02f, 1e-4f);
+}
+
 TEST_F(TownTest, HitsClassifyNearestFirstAndSkipBlocksAndCharacterWalks) {
     engine::LayerMask::SetLayerName(8, "Character");
     OwnPlayer();
