@@ -4,6 +4,7 @@
 
 #include "app/dev_server_list.h"
 #include "battle/battle_camera.h"
+#include "battle/dialogue_scene_test.h"
 #include "battle/velt_actor_ctrl.h"
 #include "battle/velt_battle_engine.h"
 #include "battle/velt_cmt_base.h"
@@ -281,6 +282,7 @@ void Install() {
     RegisterWidgetTypes();
     RegisterWorldTypes();
     RegisterBattleCameraTypes();
+    RegisterDialogueSceneTestType();
     WorldHooks::InstallClientServices();
 
     ClientFramework::LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;

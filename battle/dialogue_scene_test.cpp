@@ -12,12 +12,9 @@
 #include "resources/json_manager.h"
 #include "resources/resource_manager.h"
 
-namespace {
-[[maybe_unused]] const bool g_types = [] {
-    engine::ComponentTypes::Register<DialogueSceneTest>("DialogueSceneTest");
-    return true;
-}();
-}  // namespace
+// Called from the client's wiring: nothing else in the client refers to this file, so a
+// registration at static initialisation would be left out by the linker with the file.
+void RegisterDialogueSceneTestType() { engine::ComponentTypes::Register<DialogueSceneTest>("DialogueSceneTest"); }
 
 DialogueSceneTest::DialogueSceneTest() = default;
 DialogueSceneTest::DialogueSceneTest(const DialogueSceneTest& other) = default;

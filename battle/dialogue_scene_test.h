@@ -14,6 +14,9 @@ namespace ClientFramework {
 class ConfigTable;
 }
 
+// Makes the component known by name to scene files (the development scene "Scenes_DialogueTest").
+void RegisterDialogueSceneTestType();
+
 enum class AntiAliasingEnum : int32_t { None = 1, _2Samples = 2, _4Samples = 4, _8Samples = 8 };
 
 class DialogueSceneTest : public engine::GuiBehaviour {

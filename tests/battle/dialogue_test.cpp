@@ -2,6 +2,9 @@
 // test scene.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <fstream>
 #include <string>
 
 #include "battle/battle_presenters.h"
@@ -9,6 +12,7 @@
 #include "battle/dialogue_scene_test.h"
 #include "battle/drama_word_play.h"
 #include "core/game_manager.h"
+#include "engine/assets/template.h"
 #include "engine/input/gui.h"
 #include "tests/battle/battle_lua_fixture.h"
 #include "widgets/text_pic.h"
@@ -262,6 +266,7 @@ protected:
                       "for i, v in ipairs({...}) do t[i] = tostring(v) end "
                       "note(table.concat(t, ' ')) end");
         ClientFramework::GameManager::initialize = true;
+        RegisterDialogueSceneTestType();
         scene = engine::GameObject::Create("Scene")->AddComponent<DialogueSceneTest>();
     }
     void TearDown() override {
@@ -306,6 +311,23 @@ TEST_F(DialogueSceneTestTest, ATrainerIndexPastTheRowsLogsAndPlaysZero) {
     Step(2);
     EXPECT_EQ(scene->QaltorIndex, 0);
     EXPECT_EQ(scene->QaltorID, 300);
+}
+
+// The content's development scene names the component and its stage; it plays once the core is up.
+TEST_F(DialogueSceneTestTest, TheContentSceneBuildsAndPlaysItsStage) {
+    engine::DestroyImmediate(scene->gameObject());
+    std::ifstream file(std::string(CLIENT_SOURCE_DIR) + "/content/bundles/scenes_dialoguetest/Scenes_DialogueTest.scene");
+    ASSERT_TRUE(file);
+    engine::SceneDescription description;
+    description.roots = nlohmann::json::parse(file)["roots"];
+    description.BuildInto();
+    Step();
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "[Template]"));
+    auto* built = engine::FindObjectOfType<DialogueSceneTest>();
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->DialogueID, 1001);
+    EXPECT_TRUE(built->InitOk());
+    EXPECT_TRUE(Eval("take()").starts_with("1001 150 ")) << "the first creature row at or above 101";
 }
 
 }  // namespace
