@@ -97,22 +97,29 @@ uint64_t Transform::hierarchyStamp() { return g_hierarchyStamp; }
 
 void Transform::Changed() {
     m_changedAt = ++g_changeStamp;
-    if (m_worldStale) return;
-    std::vector<const Transform*> stack{this};
-    while (!stack.empty()) {
-        const Transform* t = stack.back();
-        stack.pop_back();
-        t->m_worldStale = true;
-        t->m_inverseStale = true;
-        for (const Transform* c : t->m_children)
-            if (!c->m_worldStale) stack.push_back(c);
-    }
+    if (!m_worldStale) MarkStale();
+}
+
+void Transform::MarkStale() const {
+    m_worldStale = true;
+    m_inverseStale = true;
+    for (const Transform* c : m_children)
+        if (!c->m_worldStale) c->MarkStale();
+}
+
+glm::mat4 Transform::localMatrix() const {
+    // translate * rotate * scale, written out: the same values without two matrix products.
+    glm::mat4 m = glm::mat4_cast(m_localRotation);
+    m[0] *= m_localScale.x;
+    m[1] *= m_localScale.y;
+    m[2] *= m_localScale.z;
+    m[3] = glm::vec4(m_localPosition, 1.0f);
+    return m;
 }
 
 void Transform::UpdateWorld() const {
     if (!m_worldStale) return;
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
-                      glm::scale(glm::mat4(1.0f), m_localScale);
+    glm::mat4 local = localMatrix();
     if (m_parent) {
         m_parent->UpdateWorld();
         m_world = m_parent->m_world * local;

@@ -237,6 +237,8 @@ public:
     // changed.
     const glm::mat4& localToWorldMatrix() const;
     const glm::mat4& worldToLocalMatrix() const;
+    // The local pose as a matrix: translate * rotate * scale.
+    glm::mat4 localMatrix() const;
     glm::vec3 position() const { return glm::vec3(localToWorldMatrix()[3]); }
     void SetPosition(const glm::vec3& world);
     const glm::quat& rotation() const;
@@ -275,6 +277,7 @@ private:
     void Relink(Transform* parent, Scene* rootScene);
     // The local pose or the parent changed: the world values here and below are stale.
     void Changed();
+    void MarkStale() const;
     void UpdateWorld() const;
 
     Transform* m_parent = nullptr;

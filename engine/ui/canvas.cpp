@@ -430,17 +430,6 @@ struct WalkState {
     std::vector<const Graphic*> stencils;
 };
 
-// translate * rotate * scale, written out: the same values without two matrix products.
-glm::mat4 LocalMatrix(const Transform* t) {
-    glm::mat4 m = glm::mat4_cast(t->localRotation());
-    const glm::vec3& s = t->localScale();
-    m[0] *= s.x;
-    m[1] *= s.y;
-    m[2] *= s.z;
-    m[3] = glm::vec4(t->localPosition(), 1.0f);
-    return m;
-}
-
 Rect Intersect(const Rect& a, const Rect& b) {
     float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
     float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
@@ -544,7 +533,7 @@ private:
         }
         for (Transform* child : t->children()) {
             WalkState cs = s;
-            cs.world = s.world * LocalMatrix(child);
+            cs.world = s.world * child->localMatrix();
             Visit(child, std::move(cs), false);
         }
     }
