@@ -136,7 +136,12 @@ TEST(ClientRun, BootsFromPackedBundlesAndRunsMainFromTheScriptBundles) {
     EXPECT_EQ(RunClient(*r.options), 0);
     EXPECT_TRUE(log.Contains("Main: scripts started"));
     EXPECT_TRUE(log.Contains("EventManager: ready"));
-    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "Lua start stopped"));
+    // The sample content is complete: every text table, template and script member it names is
+    // there, so its start logs no error at all.
+    std::vector<std::string> errors;
+    for (const auto& line : log.Lines())
+        if (line.level == engine::LogLevel::Error) errors.push_back(line.text);
+    EXPECT_EQ(errors, std::vector<std::string>{});
     std::filesystem::remove_all(dir);
 }
 
