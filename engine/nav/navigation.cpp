@@ -101,6 +101,12 @@ struct NavMeshWorld::Impl {
     int filterCount = 0;
     uint64_t obstacleStamp = ~uint64_t(0);
     bool cutsPending = false;  // obstacle changes the tiles have not taken yet
+    // Remaining path lengths by crowd index, good while the corridors and tiles are those of
+    // corridorEpoch: the movement code, the braking and the scripts all ask several times a frame.
+    uint64_t corridorEpoch = 1;
+    std::vector<std::pair<uint64_t, float>> remaining;
+
+    void CorridorsChanged() { ++corridorEpoch; }
 
     dtQueryFilter Filter(int mask) const {
         dtQueryFilter f;
@@ -123,6 +129,7 @@ struct NavMeshWorld::Impl {
     }
 
     void InitCrowd(int capacity) {
+        CorridorsChanged();
         crowd.reset(dtAllocCrowd());
         crowdCapacity = capacity;
         crowd->init(capacity, 2.0f, mesh.get());
@@ -160,6 +167,17 @@ struct NavMeshWorld::Impl {
         out.reserve(size_t(n));
         for (int i = 0; i < n; ++i) out.push_back(V(verts + i * 3));
         return out;
+    }
+
+    // Length of the path left from the agent's position along its corridor.
+    float Remaining(int idx) {
+        if (remaining.size() <= size_t(idx)) remaining.resize(size_t(idx) + 1, {0, 0.0f});
+        auto& [epoch, length] = remaining[size_t(idx)];
+        if (epoch != corridorEpoch) {
+            length = PathLength(V(crowd->getAgent(idx)->npos), Corners(idx));
+            epoch = corridorEpoch;
+        }
+        return length;
     }
 
     bool Build(const std::vector<float>& verts, const std::vector<int>& tris, const std::vector<unsigned char>& areas);
@@ -313,6 +331,7 @@ void NavMeshWorld::FlushCuts() {
     m_impl->cutsPending = false;
     if (!m_impl->cache) return;
     bool upToDate = false;
+    m_impl->CorridorsChanged();
     for (int i = 0; i < 1000 && !upToDate; ++i) m_impl->cache->update(0, m_impl->mesh.get(), &upToDate);
 }
 
@@ -328,6 +347,7 @@ void NavMeshWorld::RemoveSurface(NavMeshSurface* s) {
 
 void NavMeshWorld::Rebuild() {
     m_dirty = false;
+    m_impl->CorridorsChanged();
     for (NavMeshAgent* a : m_agents) UnplaceAgent(*a);
     for (NavMeshObstacle* o : m_obstacles) o->m_ref = 0;
     m_impl->crowd.reset();
@@ -467,6 +487,7 @@ void NavMeshWorld::PlaceAgent(NavMeshAgent& a) {
     p.maxSpeed = a.m_speed;
     p.collisionQueryRange = std::max(2.0f, a.m_radius * 12.0f);
     p.pathOptimizationRange = std::max(10.0f, a.m_radius * 30.0f);
+    m_impl->CorridorsChanged();
     a.m_crowdIndex = m_impl->crowd->addAgent(&onMesh.x, &p);
     if (a.m_crowdIndex < 0) {
         Log::Error("[NavMeshAgent] " + a.gameObject()->name() + ": the crowd refused the agent");
@@ -478,7 +499,10 @@ void NavMeshWorld::PlaceAgent(NavMeshAgent& a) {
 }
 
 void NavMeshWorld::UnplaceAgent(NavMeshAgent& a) {
-    if (a.m_crowdIndex >= 0 && m_impl->crowd) m_impl->crowd->removeAgent(a.m_crowdIndex);
+    if (a.m_crowdIndex >= 0 && m_impl->crowd) {
+        m_impl->crowd->removeAgent(a.m_crowdIndex);
+        m_impl->CorridorsChanged();
+    }
     a.m_crowdIndex = -1;
 }
 
@@ -503,8 +527,7 @@ void NavMeshWorld::ApplyParams(NavMeshAgent& a) {
     if (a.m_stopped || !a.m_hasPath) {
         speed = a.m_stopped ? 0.0f : speed;
     } else if (a.m_stoppingDistance > 0 && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
-        float remaining = PathLength(V(ag->npos), m_impl->Corners(a.m_crowdIndex));
-        float left = remaining - a.m_stoppingDistance;
+        float left = m_impl->Remaining(a.m_crowdIndex) - a.m_stoppingDistance;
         a.m_braking = left <= 0;
         if (a.m_braking)
             speed = 0;
@@ -522,6 +545,7 @@ bool NavMeshWorld::RequestPath(NavMeshAgent& a) {
     a.m_destination = target;
     a.m_braking = false;
     a.m_pathStatus = NavMeshPathStatus::PathInvalid;
+    m_impl->CorridorsChanged();
     return m_impl->crowd->requestMoveTarget(a.m_crowdIndex, ref, &target.x);
 }
 
@@ -540,6 +564,7 @@ void NavMeshWorld::Step(float dt) {
             dtPolyRef ref = m_impl->Nearest(at - glm::vec3(0, a->m_baseOffset, 0), kPlaceExtents, a->m_areaMask, onMesh);
             if (ref) {
                 ag->corridor.reset(ref, &onMesh.x);
+                m_impl->CorridorsChanged();
                 dtVcopy(ag->npos, &onMesh.x);
                 dtVset(ag->vel, 0, 0, 0);
                 if (a->m_hasPath) RequestPath(*a);
@@ -547,7 +572,10 @@ void NavMeshWorld::Step(float dt) {
         }
         ApplyParams(*a);
     }
-    if (dt > 0) m_impl->crowd->update(dt, nullptr);
+    if (dt > 0) {
+        m_impl->crowd->update(dt, nullptr);
+        m_impl->CorridorsChanged();
+    }
     for (size_t i = 0; i < m_agents.size(); ++i)
         if (m_agents[i]->m_crowdIndex >= 0) FinishAgentStep(*m_agents[i], dt);
 }
@@ -762,8 +790,7 @@ float NavMeshAgent::remainingDistance() const {
     if (!Usable("GetRemainingDistance")) return std::numeric_limits<float>::infinity();
     if (!m_hasPath) return 0.0f;
     if (pathPending()) return std::numeric_limits<float>::infinity();
-    NavMeshWorld& nav = Nav();
-    return PathLength(nextPosition(), nav.m_impl->Corners(m_crowdIndex));
+    return Nav().m_impl->Remaining(m_crowdIndex);
 }
 
 void NavMeshAgent::SetIsStopped(bool stopped) {
@@ -774,6 +801,7 @@ void NavMeshAgent::SetIsStopped(bool stopped) {
 void NavMeshAgent::ResetPath() {
     if (!Usable("ResetPath")) return;
     Nav().m_impl->crowd->resetMoveTarget(m_crowdIndex);
+    Nav().m_impl->CorridorsChanged();
     m_hasPath = false;
     m_braking = false;
     m_pathStatus = NavMeshPathStatus::PathInvalid;
@@ -801,6 +829,7 @@ void NavMeshAgent::Move(const glm::vec3& offset) {
     dtCrowdAgent* ag = nav.m_impl->crowd->getEditableAgent(m_crowdIndex);
     glm::vec3 target = V(ag->npos) + offset;
     ag->corridor.movePosition(&target.x, nav.m_impl->query.get(), nav.m_impl->crowd->getFilter(ag->params.queryFilterType));
+    nav.m_impl->CorridorsChanged();
     dtVcopy(ag->npos, ag->corridor.getPos());
     if (updatePosition) {
         transform()->SetPosition(V(ag->npos) + glm::vec3(0, m_baseOffset, 0));

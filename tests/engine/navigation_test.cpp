@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/nav/navigation.h"
 #include "tests/support/world_fixture.h"
@@ -192,6 +193,47 @@ TEST_F(NavTest, AgentArrivesWithinItsStoppingDistanceOnTheFrameClock) {
     again->SetDestination({6, 0, 0.3f});
     Step(11, 1.0f / 30.0f);
     EXPECT_EQ(WalkFor(again).positions, first);
+}
+
+// The remaining distance is kept between corridor changes; each way of changing the corridor
+// between two frames must be seen at once.
+TEST_F(NavTest, RemainingDistanceFollowsChangesBetweenFrames) {
+    Floor(10, 2);
+    NavMeshAgent* agent = Agent({-6, 0, 0.3f});
+    agent->SetStoppingDistance(0.5f);
+    ASSERT_TRUE(agent->SetDestination({6, 0, 0.3f}));
+    Step(5, 1.0f / 30.0f);
+    auto fresh = [&] {
+        std::vector<glm::vec3> c = agent->path().corners();
+        float total = 0;
+        for (size_t i = 1; i < c.size(); ++i) total += glm::length(c[i] - c[i - 1]);
+        return total;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"Move", [&] { agent->Move({0, 0, -2}); }},
+        {"object moved", [&] {
+             agent->transform()->SetPosition({-6, 0, 5});
+             Step(1, 1.0f / 30.0f);
+         }},
+        {"frame", [&] { Step(1, 1.0f / 30.0f); }},
+        {"new path", [&] {
+             ASSERT_TRUE(agent->SetDestination({6, 0, 6}));
+             Step(1, 1.0f / 30.0f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        float before = agent->remainingDistance();
+        c.change();
+        EXPECT_NE(agent->remainingDistance(), before);
+        EXPECT_NEAR(agent->remainingDistance(), fresh(), 1e-4f);
+    }
+    EXPECT_TRUE(agent->Warp({-3, 0, -3}));
+    EXPECT_EQ(agent->remainingDistance(), 0.0f);
 }
 
 TEST_F(NavTest, AgentControlsAndFailures) {
