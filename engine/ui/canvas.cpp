@@ -446,11 +446,16 @@ struct ScreenQuad {
     }
 };
 
+// world * (x, y, 0, 1) for each corner in glm's order, ((m0 x + m1 y) + (m2 0 + m3 1)), with the
+// column products and the constant part shared between corners: the same values, half the work.
 ScreenQuad Project(const ScreenProjector& project, const glm::mat4& world, const Rect& r) {
     ScreenQuad q;
-    const glm::vec3 local[4] = {{r.xMin(), r.yMin(), 0}, {r.xMin(), r.yMax(), 0}, {r.xMax(), r.yMax(), 0}, {r.xMax(), r.yMin(), 0}};
+    const glm::vec4 xs[2] = {world[0] * r.xMin(), world[0] * r.xMax()};
+    const glm::vec4 ys[2] = {world[1] * r.yMin(), world[1] * r.yMax()};
+    const glm::vec4 rest = world[2] * 0.0f + world[3] * 1.0f;
+    static constexpr int kCorners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     for (int i = 0; i < 4; ++i) {
-        glm::vec3 s = project(glm::vec3(world * glm::vec4(local[i], 1.0f)));
+        glm::vec3 s = project(glm::vec3((xs[kCorners[i][0]] + ys[kCorners[i][1]]) + rest));
         q.p[size_t(i)] = glm::vec2(s);
         if (project.hasCamera() && s.z < 0) q.inFront = false;
     }
