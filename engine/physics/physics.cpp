@@ -455,6 +455,10 @@ Bounds PhysicsWorld::BoundsOf(const Collider& collider) {
 void PhysicsWorld::CheckTriggers() {
     World* w = World::TryCurrent();
     if (!w || w->isQuitting()) return;
+    // With no trigger and no contact left to end there is nothing to check, and no need to move
+    // the bodies now: every query places them first.
+    auto& bodies = m_impl->bodies;
+    if (m_impl->touching.empty() && std::none_of(bodies.begin(), bodies.end(), [](auto& b) { return b->collider->isTrigger(); })) return;
     m_impl->Sync();
 
     struct Finder : btCollisionWorld::ContactResultCallback {

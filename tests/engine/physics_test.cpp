@@ -254,6 +254,12 @@ TEST_F(TriggerTest, PairsNeedATriggerAndARigidBody) {
     capsule->SetIsTrigger(true);
     FixedStep();
     EXPECT_EQ(Take(), (std::vector<std::string>{"area enter capsule", "player enter area"}));
+    // The last trigger turned solid mid-contact: the contact still ends, once.
+    capsule->SetIsTrigger(false);
+    FixedStep();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"area exit capsule", "player exit area"}));
+    FixedStep();
+    EXPECT_TRUE(Take().empty());
 }
 
 }  // namespace
