@@ -5,6 +5,7 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/render/fill.h"
 #include "engine/render/lighting.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
@@ -47,15 +48,34 @@ void RenderPipeline::RemoveDrawer(uint64_t id) {
     std::erase_if(m_drawers, [id](const Drawer& d) { return d.id == id; });
 }
 
+namespace {
+// Whether the first camera to render draws on the screen and, before anything can see the screen,
+// clears all of it (colour and depth): then clearing the screen first is wasted work.
+bool FirstCameraClearsScreen(const std::vector<Camera*>& order, const RenderTexture& screen) {
+    if (order.empty()) return false;
+    const Camera& cam = *order.front();
+    if (cam.targetTexture()) return false;
+    if (cam.clearFlags() != CameraClearFlags::SolidColor && cam.clearFlags() != CameraClearFlags::Skybox) return false;
+    if (!CameraList::Get().onPreCull.empty()) return false;
+    // Listeners run before the clear; an effect writes the screen from its own picture.
+    if (GameObject* go = cam.gameObject())
+        for (const auto& c : go->components())
+            if (dynamic_cast<const CameraEvents*>(c.get()) || dynamic_cast<const ImageEffect*>(c.get())) return false;
+    Rect r = cam.pixelRect();
+    return std::floor(r.xMin()) <= 0 && std::floor(r.yMin()) <= 0 && std::ceil(r.xMax()) >= float(screen.width()) &&
+           std::ceil(r.yMax()) >= float(screen.height());
+}
+}  // namespace
+
 void RenderPipeline::RenderFrame() {
     RenderTexture& scr = screen();
-    scr.Clear(true, true, Color::black());
     std::vector<Camera*> cams = Camera::allCameras();
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) {
         bool ta = a->targetTexture() != nullptr, tb = b->targetTexture() != nullptr;
         if (ta != tb) return ta;
         return a->depth() < b->depth();
     });
+    if (!FirstCameraClearsScreen(cams, scr)) scr.Clear(true, true, Color::black());
     std::vector<Ref<Camera>> order(cams.begin(), cams.end());
     for (auto& ref : order)
         if (Camera* c = ref.get(); c && c->isActiveAndEnabled()) RenderCamera(*c);
@@ -67,16 +87,19 @@ void RenderPipeline::RenderFrame() {
 
 namespace {
 
-template <class Fn>
+// Runs fn on each enabled component of the object that is a T. Handles are taken first: a
+// callback may add or destroy components. Most objects have none, so nothing is allocated then.
+template <class T, class Fn>
 void ForEachOn(GameObject* go, Fn&& fn) {
     if (!go) return;
     std::vector<Ref<Component>> comps;
-    for (auto& c : go->components()) comps.emplace_back(c.get());
+    for (auto& c : go->components())
+        if (dynamic_cast<T*>(c.get())) comps.emplace_back(c.get());
     for (auto& ref : comps)
         if (Component* c = ref.get()) {
             auto* b = dynamic_cast<Behaviour*>(c);
             if (b && !b->isActiveAndEnabled()) continue;
-            fn(c);
+            fn(dynamic_cast<T*>(c));
         }
 }
 
@@ -236,9 +259,8 @@ void RenderPipeline::RenderCamera(Camera& cam) {
     Ref<Camera> alive(&cam);
 
     auto raise = [&](auto member, const std::vector<CameraList::CameraCallback>& statics) {
-        ForEachOn(cam.gameObject(), [&](Component* c) {
-            if (auto* e = dynamic_cast<CameraEvents*>(c)) (e->*member)();
-        });
+        ForEachOn<CameraEvents>(cam.gameObject(), [&](CameraEvents* e) { (e->*member)(); });
+        if (statics.empty()) return;
         auto copy = statics;
         for (auto& fn : copy)
             if (alive) fn(cam);
@@ -251,9 +273,7 @@ void RenderPipeline::RenderCamera(Camera& cam) {
 
     RenderTexture& finalTarget = cam.targetTexture() ? *cam.targetTexture() : screen();
     std::vector<ImageEffect*> effects;
-    ForEachOn(cam.gameObject(), [&](Component* c) {
-        if (auto* e = dynamic_cast<ImageEffect*>(c)) effects.push_back(e);
-    });
+    ForEachOn<ImageEffect>(cam.gameObject(), [&](ImageEffect* e) { effects.push_back(e); });
     // With image effects the camera draws into a picture of the target's size first.
     RenderTexture* picture = effects.empty() ? &finalTarget
                                              : RenderTexture::GetTemporary(finalTarget.width(), finalTarget.height(), 24,
@@ -268,12 +288,15 @@ void RenderPipeline::RenderCamera(Camera& cam) {
 
     // Clear the camera's rect.
     auto clearRect = [&](bool color, bool depth, Color32 value) {
-        for (int y = target.y0; y < target.y1; ++y)
-            for (int x = target.x0; x < target.x1; ++x) {
-                size_t i = size_t(y) * size_t(target.width) + size_t(x);
-                if (color) target.color[i] = value;
-                if (depth && target.depth) target.depth[i] = 1.0f;
-            }
+        if (target.x0 >= target.x1 || target.y0 >= target.y1) return;
+        // A rect as wide as the target is one run; else one run per row.
+        bool whole = target.x0 == 0 && target.x1 == target.width;
+        size_t run = size_t(target.x1 - target.x0) * (whole ? size_t(target.y1 - target.y0) : 1);
+        for (int y = target.y0; y < (whole ? target.y0 + 1 : target.y1); ++y) {
+            size_t at = size_t(y) * size_t(target.width) + size_t(target.x0);
+            if (color) FillSpan(target.color + at, run, value);
+            if (depth && target.depth) FillSpan(target.depth + at, run, 1.0f);
+        }
     };
     switch (cam.clearFlags()) {
     case CameraClearFlags::Skybox: {
@@ -311,9 +334,7 @@ void RenderPipeline::RenderCamera(Camera& cam) {
     for (auto& ref : visible)
         if (Renderer* r = ref.get()) {
             r->MarkVisible();
-            ForEachOn(r->gameObject(), [&](Component* c) {
-                if (auto* e = dynamic_cast<RenderObjectEvents*>(c)) e->OnWillRenderObject();
-            });
+            ForEachOn<RenderObjectEvents>(r->gameObject(), [&](RenderObjectEvents* e) { e->OnWillRenderObject(); });
         }
     list.current = &cam;  // a reflection rendered from inside may have changed it
     std::erase_if(visible, [](const Ref<Renderer>& r) { return !r; });

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/log.h"
+#include "engine/render/fill.h"
 #include "engine/render/png.h"
 #include "engine/render/render_pipeline.h"
 
@@ -310,20 +311,28 @@ float* RenderTexture::depthBuffer() {
 
 void RenderTexture::Clear(bool clearDepth, bool clearColor, const Color& color, float depthValue) {
     Create();
-    if (clearColor) std::fill(m_pixels.begin(), m_pixels.end(), Color32::From(color));
-    if (clearDepth) std::fill(m_depth.begin(), m_depth.end(), depthValue);
-    if (clearColor) Quantize();
+    // Every pixel gets one value: quantised once, it is what Quantize would leave.
+    if (clearColor) FillSpan(m_pixels.data(), m_pixels.size(), QuantizedForFormat(Color32::From(color)));
+    if (clearDepth) FillSpan(m_depth.data(), m_depth.size(), depthValue);
+}
+
+Color32 RenderTexture::QuantizedForFormat(Color32 c) const {
+    switch (m_format) {
+    case RenderTextureFormat::RGB565: return Quantized(c, 5, 6, 5, 0);
+    case RenderTextureFormat::ARGB4444: return Quantized(c, 4, 4, 4, 4);
+    case RenderTextureFormat::ARGB1555: return Quantized(c, 5, 5, 5, 1);
+    default: return c;
+    }
 }
 
 void RenderTexture::Quantize() {
-    int r, g, b, a;
     switch (m_format) {
-    case RenderTextureFormat::RGB565: r = 5, g = 6, b = 5, a = 0; break;
-    case RenderTextureFormat::ARGB4444: r = g = b = a = 4; break;
-    case RenderTextureFormat::ARGB1555: r = g = b = 5, a = 1; break;
+    case RenderTextureFormat::RGB565:
+    case RenderTextureFormat::ARGB4444:
+    case RenderTextureFormat::ARGB1555: break;
     default: return;
     }
-    for (Color32& c : m_pixels) c = Quantized(c, r, g, b, a);
+    for (Color32& c : m_pixels) c = QuantizedForFormat(c);
 }
 
 RenderTexture* RenderTexture::active() { return RenderTexturePool::Get().active.get(); }

@@ -138,6 +138,7 @@ public:
     static void ReleaseTemporary(RenderTexture* rt);
 
 private:
+    Color32 QuantizedForFormat(Color32 c) const;  // what the format keeps of a colour
     friend class RenderTexturePool;
     void RequireNotCreated(const char* what) const;
     int m_depthBits;
