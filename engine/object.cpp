@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "engine/log.h"
 #include "engine/maths.h"
@@ -429,6 +430,9 @@ struct TypeRegistry {
     std::map<std::type_index, ComponentTypes::Info> byType;
     std::map<std::string, std::type_index, std::less<>> byName;
     std::map<std::type_index, std::string> readableNames;  // of unregistered types, made once
+    // Found types by their type_info's address: Instantiate asks once per copied component, and
+    // the ordered map compares type names. Nodes of byType stay put, so the pointers hold.
+    std::unordered_map<const std::type_info*, const ComponentTypes::Info*> byAddress;
 };
 
 std::string ReadableName(const std::type_info& type) {
@@ -482,12 +486,21 @@ const ComponentTypes::Info* ComponentTypes::Find(std::type_index type) {
     return it == r.byType.end() ? nullptr : &it->second;
 }
 
+const ComponentTypes::Info* ComponentTypes::Find(const std::type_info& type) {
+    auto& r = Types();
+    std::lock_guard lock(r.mutex);
+    if (auto hit = r.byAddress.find(&type); hit != r.byAddress.end()) return hit->second;
+    auto it = r.byType.find(std::type_index(type));
+    if (it == r.byType.end()) return nullptr;  // not kept: the type may be registered later
+    return r.byAddress.emplace(&type, &it->second).first->second;
+}
+
 // ---- Instantiate, Destroy ----
 
 namespace {
 GameObject* CloneTree(const GameObject& src, Transform* parent, Scene* scene, ReferenceMap& map,
                       std::vector<Component*>& clones) {
-    const auto* tInfo = ComponentTypes::Find(std::type_index(typeid(*src.transform())));
+    const auto* tInfo = ComponentTypes::Find(typeid(*src.transform()));
     std::unique_ptr<Component> t = tInfo && tInfo->clone ? tInfo->clone(*src.transform()) : nullptr;
     auto* transform = dynamic_cast<Transform*>(t.get());
     if (!transform) {
@@ -500,7 +513,7 @@ GameObject* CloneTree(const GameObject& src, Transform* parent, Scene* scene, Re
     map.Add(src.transform(), go->transform());
     for (size_t i = 1; i < src.components().size(); ++i) {
         const Component& c = *src.components()[i];
-        const auto* info = ComponentTypes::Find(std::type_index(typeid(c)));
+        const auto* info = ComponentTypes::Find(typeid(c));
         if (!info || !info->clone) {
             Log::Error("[Instantiate] component cannot be cloned: " + std::string(c.TypeName()));
             continue;

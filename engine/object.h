@@ -400,6 +400,7 @@ public:
     }
     static const Info* Find(std::string_view name);
     static const Info* Find(std::type_index type);
+    static const Info* Find(const std::type_info& type);
     // The registered name, else the readable C++ name (without namespaces); the text stays valid.
     static std::string_view NameOf(const std::type_info& type);
 

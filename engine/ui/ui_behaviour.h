@@ -11,7 +11,7 @@ namespace engine {
 
 // The UI types the canvas walk looks for (Component::kindBits); subclasses inherit them.
 namespace UIKind {
-enum : uint8_t { Canvas = 1, CanvasGroup = 2, Graphic = 4, MaskableGraphic = 8, Mask = 16, RectMask2D = 32, CanvasScaler = 64 };
+enum : uint8_t { Canvas = 1, CanvasGroup = 2, Graphic = 4, MaskableGraphic = 8, Mask = 16, RectMask2D = 32, CanvasScaler = 64, Behaviour = 128 };
 }
 
 class UIBehaviour : public Behaviour {
@@ -26,7 +26,7 @@ public:
     virtual void OnDidApplyAnimationProperties() {}
 
 protected:
-    UIBehaviour() = default;
+    UIBehaviour() { AddKindBits(UIKind::Behaviour); }
     UIBehaviour(const UIBehaviour& other) = default;
 };
 
@@ -48,7 +48,8 @@ void ForEachUIBehaviour(GameObject* go, Fn&& fn) {
     std::vector<Ref<UIBehaviour>> more;
     size_t n = 0;
     for (auto& c : go->components())
-        if (auto* b = dynamic_cast<UIBehaviour*>(c.get())) {
+        if (c->kindBits() & UIKind::Behaviour) {
+            auto* b = static_cast<UIBehaviour*>(c.get());
             if (n < 8)
                 found[n++] = Ref<UIBehaviour>(b);
             else
