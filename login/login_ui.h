@@ -43,8 +43,8 @@ void ReadRef(const nlohmann::json& fields, std::string_view key, engine::Ref<T>&
 template <class T>
 T* OwnComponent(engine::GameObject* go) {
     if (!go) return nullptr;
-    for (engine::Component* c : go->GetComponents<engine::Component>())
-        if (typeid(*c) == typeid(T)) return static_cast<T*>(c);
+    for (const auto& c : go->components())
+        if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
     return nullptr;
 }
 
