@@ -171,9 +171,10 @@ void DollControl::UpdateModelPose() {
     if (IsCustomCtrlModel || !model || !node) return;
     engine::Transform* from = node->transform();
     engine::Transform* to = model->transform();
-    to->SetPosition(from->position());
-    to->SetLocalRotation(from->localRotation());
-    to->SetLocalScale(from->localScale());
+    // Only what differs is written: an unchanged write still marks the model and its bones moved.
+    if (glm::vec3 p = from->position(); p != to->position()) to->SetPosition(p);
+    if (from->localRotation() != to->localRotation()) to->SetLocalRotation(from->localRotation());
+    if (from->localScale() != to->localScale()) to->SetLocalScale(from->localScale());
 }
 
 void DollControl::SetBornPos(const glm::vec3& bornPos, float initYAngle) {
