@@ -43,6 +43,7 @@ bool SharePackage::ReceiveMessage(std::string_view method, const std::string& ar
 std::string VoskShareManager::ScreenShotPath() { return engine::Application::persistentDataPath() + "/ScreenShot.png"; }
 
 void VoskShareManager::Awake() {
+    _generation = ClientFramework::ResourceManager::Generation();
     _async_id = ClientFramework::ResourceManager::LoadPrefabAsync(TemplateName, [self = engine::Ref<VoskShareManager>(this)](engine::Object* o) {
         auto* tmpl = dynamic_cast<engine::GameObject*>(o);
         if (!self || !tmpl) return;
@@ -63,8 +64,12 @@ void VoskShareManager::OnDestroy() {
     if (_async_id == 0) return;
     m_ssdk = {};
     m_objShare = {};
-    ClientFramework::ResourceManager::CloseCallBack(_async_id);
-    ClientFramework::ResourceManager::ReleaseResource(TemplateName);
+    // The manager outlives launch cycles; a reset since its load dropped the id and the use, and
+    // the id may name a newer request by now.
+    if (_generation == ClientFramework::ResourceManager::Generation()) {
+        ClientFramework::ResourceManager::CloseCallBack(_async_id);
+        ClientFramework::ResourceManager::ReleaseResource(TemplateName);
+    }
     _async_id = 0;
 }
 

@@ -67,6 +67,7 @@ private:
     engine::Task ScreenShot(std::function<void()> start, std::function<void()> end);
 
     int32_t _async_id = 0;
+    uint64_t _generation = 0;  // of the resource manager when the template was asked for
     engine::Ref<engine::GameObject> m_objShare;
     engine::Ref<SharePackage> m_ssdk;
 };

@@ -115,6 +115,8 @@ void ResourceManager::Reset() {
     ++g_generation;
 }
 
+uint64_t ResourceManager::Generation() { return g_generation; }
+
 // ---------------- callbacks and holds ----------------
 
 int32_t ResourceManager::AddCallBack(CallBack callback) {

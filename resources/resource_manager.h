@@ -76,6 +76,8 @@ public:
     static std::function<void()>& LoadUIConfig();
     // Ids from 1 again; new, empty callback and use-record maps. Holds already taken stay.
     static void Reset();
+    // Counts the resets: ids and use records taken before the current one are gone.
+    static uint64_t Generation();
 
     bool m_bIsResourceLoadOk = false;
     bool m_bIsResourceLoading = false;

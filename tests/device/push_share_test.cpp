@@ -10,6 +10,7 @@
 #include "device/sdk_push.h"
 #include "device/share_manager.h"
 #include "engine/settings.h"
+#include "resources/resource_manager.h"
 #include "tests/device/device_fixture.h"
 
 namespace {
@@ -136,6 +137,22 @@ TEST_F(ShareTest, TheCaptureEndsAfterThePictureIsWrittenAndTheMenuHidesTheIds) {
     share->OpenSomeChange(&none, "again", nullptr, nullptr);
     EXPECT_TRUE(share->ssdk()->requests[1].content.hiddenPlatforms.empty());
     EXPECT_FALSE(LogMentions("隐藏的平台id为"));
+}
+
+TEST_F(ShareTest, DestroyedAfterALaunchCycleResetItLeavesTheNewCycleRequestsAlone) {
+    VoskShareManager* share = AddShare();
+    ClientFramework::ResourceManager::Reset();
+    // The new cycle's first request gets the id the share manager's load had.
+    bool served = false;
+    ClientFramework::ResourceManager::LoadPrefabAsync(VoskShareManager::TemplateName, [&](engine::Object* o) { served = o != nullptr; });
+    log.Clear();
+    engine::DestroyImmediate(share->gameObject());
+    StepUntilIdle();
+    EXPECT_TRUE(served);
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "[ReleaseResource]"));
+    // The new request's use is still counted: one release takes it without an error.
+    ClientFramework::ResourceManager::ReleaseResource(VoskShareManager::TemplateName);
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "[ReleaseResource]"));
 }
 
 using AnalyticsTest = testing_support::WorldFixture;
