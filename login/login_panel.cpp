@@ -309,6 +309,8 @@ void UI_Login_Panel_Update::BuildGroupToggles() {
     }
     engine::GameObject* parent = ToggleGroup_ServerOptionParent.get() ? ToggleGroup_ServerOptionParent.get()->gameObject() : nullptr;
     const int32_t recommendedGroup = GroupOf(m_recommendServerId);
+    std::vector<engine::Ref<engine::Toggle>> added;
+    added.reserve(m_optionNumberList.size());
     for (const auto& [k, servers] : m_optionNumberList) {
         engine::Toggle* templ = Toggle_ServerOption.get();
         engine::GameObject* copy = CopyUnder(templ ? templ->gameObject() : nullptr, parent, std::to_string(k));
@@ -318,13 +320,19 @@ void UI_Login_Panel_Update::BuildGroupToggles() {
                 LanguageService::Instance().GetFromFileWithParam(TextType::INTERFACE, TEXT_AREA2, m_ServerOptionMax * (k - 1) + 1,
                                                                  m_ServerOptionMax * k));
         auto* toggle = copy->GetComponent<engine::Toggle>();
-        m_serverOptionList.insert(m_serverOptionList.begin() + (m_serverOptionList.empty() ? 0 : 1), engine::Ref<engine::Toggle>(toggle));
+        added.emplace_back(toggle);
         copy->transform()->SetSiblingIndex(2);
         if (toggle) {
             BindOption(toggle);
             if (firstStart && k == recommendedGroup) toggle->SetIsOn(true);
         }
     }
+    // Each new toggle goes second (first when there is no own-servers toggle): the newest
+    // group comes right after the head. Placed at once, not shifted in one by one.
+    auto from = added.begin();
+    if (m_serverOptionList.empty() && from != added.end()) m_serverOptionList.push_back(*from++);
+    m_serverOptionList.insert(m_serverOptionList.begin() + (m_serverOptionList.empty() ? 0 : 1), std::make_reverse_iterator(added.end()),
+                              std::make_reverse_iterator(from));
     if (firstStart) {
         if (engine::Toggle* mine = Toggle_MyServerOption.get()) mine->gameObject()->SetActive(false);
         DisplayServerList();
