@@ -1,4 +1,5 @@
 #include "battle/velt_cmt_base.h"
+#include "battle/velt_cmt_fields.h"
 
 #include <exception>
 #include <utility>
@@ -32,11 +33,6 @@ int32_t DefaultCameraDraw() { return engine::Random::Range(1, 100); }
     });
     return true;
 }();
-
-bool ReadBool(const nlohmann::json& fields, const char* key, bool fallback) {
-    auto it = fields.find(key);
-    return it != fields.end() && it->is_boolean() ? it->get<bool>() : fallback;
-}
 
 void FadeMusic(float factor) {
     if (auto* audio = AppFacade::Instance().GetManager<AudioManager>(ManagerName::AudioMgr)) audio->FadeBGMTo(factor, true, nullptr);
@@ -160,11 +156,11 @@ void VeltCmtTimeLineCtrl::OnDisable() {
 
 void VeltCmtTimeLineCtrl::Deserialize(const nlohmann::json& fields) {
     Length = engine::NumberOr<int32_t>(fields, "Length", Length);
-    IsCanPause = ReadBool(fields, "IsCanPause", IsCanPause);
-    IsLoop = ReadBool(fields, "IsLoop", IsLoop);
+    IsCanPause = VeltCmtFields::Bool(fields, "IsCanPause", IsCanPause);
+    IsLoop = VeltCmtFields::Bool(fields, "IsLoop", IsLoop);
     LoopStart = engine::NumberOr<int32_t>(fields, "LoopStart", LoopStart);
     LoopEnd = engine::NumberOr<int32_t>(fields, "LoopEnd", LoopEnd);
-    CtrlBgmVolume = ReadBool(fields, "CtrlBgmVolume", CtrlBgmVolume);
+    CtrlBgmVolume = VeltCmtFields::Bool(fields, "CtrlBgmVolume", CtrlBgmVolume);
 }
 
 void VeltCmtTimeLineCtrl::RemapReferences(const engine::ReferenceMap& map) {
