@@ -1,6 +1,8 @@
 #include "engine/ui/canvas_renderer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <span>
 
 #include "engine/render/material.h"
 #include "engine/render/raster.h"
@@ -27,11 +29,17 @@ void ClipTo(RasterTarget& t, const Rect& r) {
     t.y1 = std::min(t.y1, int(std::floor(r.yMax() + 0.5f)));
 }
 
-void DrawGroup(const CanvasRegistry::Group& group, const Camera* cam, RenderTexture& target, const Rect& viewport) {
+// Graphics are drawn flat in screen pixels. On a world canvas (inWorld) the camera's near and far
+// planes clip them as they clip meshes: a triangle wholly within the depth range is drawn flat,
+// one wholly past the far plane is dropped and the rest go through the clipping rasteriser, so
+// a camera draws nothing of a canvas behind it or beyond its far plane.
+void DrawGroup(const CanvasRegistry::Group& group, const Camera* cam, bool inWorld, RenderTexture& target, const Rect& viewport) {
     RasterTarget base = RasterTarget::Of(target, viewport);
     base.depth = nullptr;
     std::vector<Vertex2D> verts;
+    std::vector<glm::vec4> clip;
     std::vector<int> indices;
+    glm::mat4 worldToClip = inWorld ? cam->projectionMatrix() * cam->worldToCameraMatrix() : glm::mat4(1.0f);
     for (Graphic* g : group.graphics) {
         const GraphicDrawState& d = g->drawState();
         if (d.depth < 0) continue;
@@ -49,8 +57,11 @@ void DrawGroup(const CanvasRegistry::Group& group, const Camera* cam, RenderText
         tint.a = alpha;
         verts.clear();
         verts.reserve(mesh.vertices.size());
+        clip.clear();
         for (const UIVertex& v : mesh.vertices) {
-            glm::vec3 s = WorldToScreen(cam, glm::vec3(d.localToWorld * glm::vec4(v.position, 1.0f)));
+            glm::vec4 world = d.localToWorld * glm::vec4(v.position, 1.0f);
+            if (inWorld) clip.push_back(worldToClip * world);
+            glm::vec3 s = WorldToScreen(cam, glm::vec3(world));
             verts.push_back({{s.x, s.y, 0.0f}, v.uv0, v.color.ToColor() * tint});
         }
         indices.assign(mesh.indices.begin(), mesh.indices.end());
@@ -60,6 +71,24 @@ void DrawGroup(const CanvasRegistry::Group& group, const Camera* cam, RenderText
         state.depthWrite = false;
         state.cull = CullMode::Off;
         state.texture = g->mainTexture();
+        auto draw = [&](std::span<const int> triangles) {
+            if (!inWorld) {
+                DrawTriangles2D(t, state, verts, triangles);
+                return;
+            }
+            auto at = [&](int i) { return RasterVertex{clip[size_t(i)], verts[size_t(i)].uv, verts[size_t(i)].color}; };
+            auto within = [&](int i) { return clip[size_t(i)].w > 0 && std::abs(clip[size_t(i)].z) <= clip[size_t(i)].w; };
+            auto beyond = [&](int i) { return clip[size_t(i)].z > clip[size_t(i)].w; };
+            for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+                std::span<const int> triangle = triangles.subspan(i, 3);
+                int a = triangle[0], b = triangle[1], c = triangle[2];
+                if (std::max({a, b, c}) >= int(verts.size()) || std::min({a, b, c}) < 0) continue;
+                if (within(a) && within(b) && within(c))
+                    DrawTriangles2D(t, state, verts, triangle);
+                else if (!(beyond(a) && beyond(b) && beyond(c)))
+                    DrawTriangle(t, state, at(a), at(b), at(c));
+            }
+        };
         // A material with an emoji sheet draws the quads that carry second texture coordinates
         // (emoji cells) from that sheet, the rest from the main texture.
         const Material* material = g->materialForRendering();
@@ -72,13 +101,13 @@ void DrawGroup(const CanvasRegistry::Group& group, const Camera* cam, RenderText
                 auto& into = cell ? emoji : own;
                 into.insert(into.end(), indices.begin() + long(i), indices.begin() + long(i + 3));
             }
-            DrawTriangles2D(t, state, verts, own);
+            draw(own);
             for (size_t i = 0; i < verts.size(); ++i) verts[i].uv = mesh.vertices[i].uv1;
             state.texture = sheet;
-            DrawTriangles2D(t, state, verts, emoji);
+            draw(emoji);
             continue;
         }
-        DrawTriangles2D(t, state, verts, indices);
+        draw(indices);
     }
 }
 
@@ -108,7 +137,7 @@ void CanvasRenderer::DrawOverlay(RenderTexture& screen) {
     if (!registry) return;
     Rect whole(0, 0, float(screen.width()), float(screen.height()));
     for (const auto& group : registry->drawOrder())
-        if (group.canvas && IsOverlay(*group.canvas->rootCanvas())) DrawGroup(group, nullptr, screen, whole);
+        if (group.canvas && IsOverlay(*group.canvas->rootCanvas())) DrawGroup(group, nullptr, false, screen, whole);
 }
 
 void CanvasRenderer::DrawForCamera(Camera& camera, RenderTexture& target) {
@@ -118,9 +147,9 @@ void CanvasRenderer::DrawForCamera(Camera& camera, RenderTexture& target) {
         if (!group.canvas) continue;
         Canvas* root = group.canvas->rootCanvas();
         if (IsOverlay(*root)) continue;
-        bool mine = root->renderMode() == RenderMode::ScreenSpaceCamera ? root->worldCamera() == &camera
-                                                                        : (camera.cullingMask() & (1 << root->gameObject()->layer())) != 0;
-        if (mine) DrawGroup(group, &camera, target, camera.pixelRect());
+        bool inWorld = root->renderMode() != RenderMode::ScreenSpaceCamera;
+        bool mine = inWorld ? (camera.cullingMask() & (1 << root->gameObject()->layer())) != 0 : root->worldCamera() == &camera;
+        if (mine) DrawGroup(group, &camera, inWorld, target, camera.pixelRect());
     }
 }
 

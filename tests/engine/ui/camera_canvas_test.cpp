@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/camera.h"
+#include "engine/render/render_pipeline.h"
+#include "engine/ui/image.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 using namespace engine;
@@ -85,6 +87,65 @@ TEST_F(CameraCanvas, ANestedCanvasFollowsItsParentCanvasThroughHierarchyChanges)
     DestroyImmediate(between);
     EXPECT_EQ(inner->parentCanvas(), outer);
     EXPECT_EQ(inner->sortingOrder(), 5);
+}
+
+// A world canvas is drawn by each camera that sees its layer, within that camera's view volume
+// only: not behind it and not past its far plane, as a mesh there would not be. A square of 2 x 2
+// world units on the layer 8 faces a camera at the origin looking along +z.
+class WorldCanvasDraw : public ui_testing::UIFixture {
+protected:
+    void Customize(DeviceProfile& p) override {
+        p.screenWidth = 64;
+        p.screenHeight = 48;
+    }
+    static bool Lit(int x, int y) {
+        RenderTexture& s = RenderPipeline::Get().screen();
+        return s.colorBuffer()[size_t(y) * size_t(s.width()) + size_t(x)].r > 200;
+    }
+};
+
+TEST_F(WorldCanvasDraw, OnlyWhatLiesInTheCamerasViewVolumeIsDrawn) {
+    struct Case {
+        const char* what;
+        bool orthographic;
+        glm::vec3 position;
+        float yaw;         // degrees about y
+        bool left, right;  // lit 1.5 pixels left and right of the screen's centre
+    };
+    const Case cases[] = {
+        {"perspective, in front", false, {0, 0, 5}, 0, true, true},
+        {"perspective, behind", false, {0, 0, -5}, 0, false, false},
+        {"perspective, past the far plane", false, {0, 0, 25}, 0, false, false},
+        {"orthographic, in front", true, {0, 0, 5}, 0, true, true},
+        {"orthographic, past the far plane", true, {0, 0, 21}, 0, false, false},
+        // Turned so that its right half lies before the far plane and its left half past it.
+        {"orthographic, across the far plane", true, {0, 0, 20}, 60, false, true},
+    };
+    auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
+    cam->SetClearFlags(CameraClearFlags::SolidColor);
+    cam->SetBackgroundColor(Color::black());
+    cam->SetCullingMask(1 << 8);
+    cam->SetFarClipPlane(20);
+    cam->SetOrthographicSize(3);
+    Canvas* canvas = MakeCanvas();
+    canvas->SetRenderMode(RenderMode::WorldSpace);
+    canvas->gameObject()->SetLayer(8);
+    RT(canvas->gameObject())->SetSizeDelta({100, 100});
+    canvas->transform()->SetLocalScale(glm::vec3(0.02f));
+    GameObject* square = MakeRect("Square", canvas->transform());
+    RT(square)->SetAnchorMin({0, 0});
+    RT(square)->SetAnchorMax({1, 1});
+    RT(square)->SetSizeDelta({0, 0});
+    square->AddComponent<Image>()->SetColor(Color::red());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cam->SetOrthographic(c.orthographic);
+        canvas->transform()->SetPosition(c.position);
+        canvas->transform()->SetRotation(glm::angleAxis(glm::radians(c.yaw), glm::vec3(0, 1, 0)));
+        Step();
+        EXPECT_EQ(Lit(30, 24), c.left);
+        EXPECT_EQ(Lit(34, 24), c.right);
+    }
 }
 
 }  // namespace
