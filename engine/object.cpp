@@ -31,8 +31,6 @@ const std::shared_ptr<detail::HandleBlock>& Object::Handle() const {
 
 // ---- Component ----
 
-Transform* Component::transform() const { return m_gameObject ? m_gameObject->transform() : nullptr; }
-
 const std::string& Component::name() const { return m_gameObject ? m_gameObject->name() : Object::name(); }
 
 void Component::SetName(std::string name) {
@@ -70,6 +68,10 @@ void Behaviour::SetEnabled(bool enabled) {
     else
         World::Current().DisableBehaviour(*this);
 }
+
+void Behaviour::Update() { m_emptyHooks |= kUpdateHook; }
+void Behaviour::LateUpdate() { m_emptyHooks |= kLateUpdateHook; }
+void Behaviour::FixedUpdate() { m_emptyHooks |= kFixedUpdateHook; }
 
 bool Behaviour::isActiveAndEnabled() const { return m_enabled && gameObject() && gameObject()->activeInHierarchy(); }
 

@@ -170,9 +170,6 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void FixedUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool paused) {}
@@ -185,6 +182,15 @@ protected:
 private:
     friend class World;
     friend class GameObject;
+    // The per-frame hooks. Their own bodies do nothing but note that they ran, and the world then
+    // stops calling that hook of this behaviour: a class pays only for the hooks it overrides.
+    // Private, so that no override can run them by an explicit base call (the world would then
+    // drop the override).
+    virtual void Update();
+    virtual void LateUpdate();
+    virtual void FixedUpdate();
+    enum : uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4, kFrameHooks = 7 };
+    uint8_t m_emptyHooks = 0;  // hooks whose own (empty) body ran
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_started = false;
@@ -429,6 +435,8 @@ template <class T>
 std::vector<T*> FindObjectsOfType();
 
 // ---- template bodies ----
+
+inline Transform* Component::transform() const { return m_gameObject ? m_gameObject->transform() : nullptr; }
 
 template <class T>
 T* Component::GetComponent() const {

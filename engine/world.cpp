@@ -122,12 +122,14 @@ std::vector<GameObject*> World::objects() const {
 void World::RegisterBehaviour(Behaviour* b) {
     b->m_updateIndex = int(m_behaviours.size());
     m_behaviours.push_back(b);
+    m_behaviourHooks.push_back(uint8_t(Behaviour::kFrameHooks & ~b->m_emptyHooks));
 }
 
 void World::UnregisterBehaviour(Behaviour* b) {
     if (b->m_updateIndex >= 0 && size_t(b->m_updateIndex) < m_behaviours.size() &&
         m_behaviours[size_t(b->m_updateIndex)] == b) {
         m_behaviours[size_t(b->m_updateIndex)] = nullptr;
+        m_behaviourHooks[size_t(b->m_updateIndex)] = 0;
         ++m_deadBehaviours;
     }
     b->m_updateIndex = -1;
@@ -135,8 +137,15 @@ void World::UnregisterBehaviour(Behaviour* b) {
 
 void World::CompactBehaviours() {
     if (m_deadBehaviours * 2 < m_behaviours.size() || m_inUpdate) return;
-    std::erase(m_behaviours, nullptr);
-    for (size_t i = 0; i < m_behaviours.size(); ++i) m_behaviours[i]->m_updateIndex = int(i);
+    size_t kept = 0;
+    for (size_t i = 0; i < m_behaviours.size(); ++i)
+        if (Behaviour* b = m_behaviours[i]) {
+            b->m_updateIndex = int(kept);
+            m_behaviours[kept] = b;
+            m_behaviourHooks[kept++] = m_behaviourHooks[i];
+        }
+    m_behaviours.resize(kept);
+    m_behaviourHooks.resize(kept);
     m_deadBehaviours = 0;
 }
 
@@ -594,11 +603,15 @@ void World::RunTracked() {
 
 // ---- the frame ----
 
-// By index: behaviours added during the pass join it.
-void World::RunPhase(void (Behaviour::*hook)()) {
+// By index: behaviours added during the pass join it. A hook whose class does not override it
+// runs Behaviour's own body once, which notes it, and is then skipped without a call.
+void World::RunPhase(void (Behaviour::*hook)(), uint8_t hookBit) {
     for (size_t i = 0; i < m_behaviours.size(); ++i) {
+        if (!(m_behaviourHooks[i] & hookBit)) continue;
         Behaviour* b = m_behaviours[i];
-        if (b && b->m_started && b->m_enableCalled) (b->*hook)();
+        if (!b || !b->m_started || !b->m_enableCalled) continue;
+        (b->*hook)();
+        if (m_behaviours[i] == b && (b->m_emptyHooks & hookBit)) m_behaviourHooks[i] &= uint8_t(~hookBit);
     }
 }
 
@@ -625,7 +638,7 @@ void World::Step(float dt) {
         t.fixedAccumulator -= t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
         t.inFixedStep = true;
-        RunPhase(&Behaviour::FixedUpdate);
+        RunPhase(&Behaviour::FixedUpdate, Behaviour::kFixedUpdateHook);
         t.inFixedStep = false;
         RunHooks(FramePhase::AfterFixedStep);
     }
@@ -643,7 +656,7 @@ void World::Step(float dt) {
             b->Start();
         }
     }
-    RunPhase(&Behaviour::Update);
+    RunPhase(&Behaviour::Update, Behaviour::kUpdateHook);
 
     RunTracked();
     RunPosted();
@@ -654,7 +667,7 @@ void World::Step(float dt) {
     RunHooks(FramePhase::Navigation);
     RunHooks(FramePhase::Animation);
 
-    RunPhase(&Behaviour::LateUpdate);
+    RunPhase(&Behaviour::LateUpdate, Behaviour::kLateUpdateHook);
     RunHooks(FramePhase::Layout);
     m_inUpdate = false;
     RunHooks(FramePhase::Render);

@@ -215,7 +215,7 @@ public:
     unsigned frame() const { return m_time.frameCount; }
 
 private:
-    void RunPhase(void (Behaviour::*hook)());
+    void RunPhase(void (Behaviour::*hook)(), uint8_t hookBit);
     void RunTasks(bool endOfFrame);
     bool WaitSatisfied(const TaskEntry& e, bool endOfFrame) const;
     void Resume(TaskEntry& e);
@@ -233,6 +233,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> m_objects;
     size_t m_deadObjects = 0;
     std::vector<Behaviour*> m_behaviours;  // creation order; null where destroyed
+    std::vector<uint8_t> m_behaviourHooks;  // beside each: the frame hooks still to call
     size_t m_deadBehaviours = 0;
     std::vector<Ref<Behaviour>> m_pendingStart;  // weak: one may be destroyed before its Start
     std::vector<std::unique_ptr<Scene>> m_scenes;

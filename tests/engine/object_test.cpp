@@ -618,3 +618,53 @@ TEST_F(ObjectTest, ABehaviourDestroyedBeforeItsFirstStartIsNeverStarted) {
     world->Step(0.01f);
     EXPECT_EQ(std::count(events.begin(), events.end(), "short.Start"), 0);
 }
+
+namespace hooks {
+class Plain : public Behaviour {};
+class UpdateOnly : public Behaviour {
+public:
+    void Update() override { ++updates; }
+    int updates = 0;
+};
+class Inherited : public Probe {};  // its hooks come from the class above it
+}  // namespace hooks
+
+// The world skips the hooks a class does not override; every override still runs each frame,
+// after behaviours around it were destroyed and the list closed up, after a disable and enable,
+// and on clones.
+TEST_F(ObjectTest, OverriddenFrameHooksRunEveryFrameWhileEmptyOnesAreSkipped) {
+    ComponentTypes::Register<hooks::Inherited>("HooksInherited");
+    std::vector<GameObject*> gone;
+    std::vector<hooks::UpdateOnly*> updateOnly;
+    std::vector<hooks::Inherited*> inherited;
+    for (int i = 0; i < 12; ++i) {
+        GameObject* go = GameObject::Create("o" + std::to_string(i));
+        go->AddComponent<hooks::Plain>();
+        if (i % 4 == 3) {
+            updateOnly.push_back(go->AddComponent<hooks::UpdateOnly>());
+            inherited.push_back(go->AddComponent<hooks::Inherited>());
+        } else {
+            go->AddComponent<hooks::UpdateOnly>();
+            gone.push_back(go);
+        }
+    }
+    Step(3, 0.02f);
+    for (GameObject* go : gone) Destroy(go);
+    Step(1, 0.02f);  // the destroyed ones go, the survivors move up
+    hooks::Inherited* clone = Instantiate(inherited[0]);
+    updateOnly[1]->SetEnabled(false);
+    Step(1, 0.02f);
+    updateOnly[1]->SetEnabled(true);
+    Step(2, 0.02f);
+    EXPECT_EQ(updateOnly[0]->updates, 7);
+    EXPECT_EQ(updateOnly[1]->updates, 6);
+    EXPECT_EQ(updateOnly[2]->updates, 7);
+    for (hooks::Inherited* p : inherited) {
+        EXPECT_EQ(p->updates, 7);
+        EXPECT_EQ(p->lateUpdates, 7);
+        EXPECT_EQ(p->fixedUpdates, 6);  // none in the first frame: it starts after the fixed steps
+    }
+    // Copied at 4 updates and 3 fixed updates, then three frames of its own.
+    EXPECT_EQ(clone->updates, 7);
+    EXPECT_EQ(clone->fixedUpdates, 5);
+}
