@@ -1,13 +1,15 @@
 // The launcher to the host object on the file-check path (logo, launch files from the loopback
 // file server, version decision, the bundle start-up over the packaged content), frames stepped
 // back to back, against fetching the same launch files and file lists with plain GETs and
-// parsing them (ratio in one run; goal at most 2). The screen is 160 x 90 pixels, so the software
-// renderer's cost per frame stays small beside the flow's.
+// parsing them, reading the config and preloaded bundles the start opens from the package and
+// parsing the configs it reads from them (ratio in one run; goal at most 2). The screen is
+// 160 x 90 pixels, so the software renderer's cost per frame stays small beside the flow's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -17,7 +19,9 @@
 #include "core/base.h"
 #include "core/facade.h"
 #include "core/game_manager.h"
+#include "device/desktop_host.h"
 #include "engine/application.h"
+#include "engine/host/host_bridge.h"
 #include "engine/net_request.h"
 #include "engine/settings.h"
 #include "engine/world.h"
@@ -40,10 +44,19 @@ void Put(const fs::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
 }
 
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 struct Setup {
     fs::path root = fs::temp_directory_path() / ("launcher-bench-" + std::to_string(::getpid()));
     std::unique_ptr<devserver::FileServer> server;
     std::vector<std::string> files;  // what the launcher fetches, as server paths
+    // What the start reads from the package beyond its manifest, identity and scripts: the
+    // bundles it opens and the configs it parses out of them.
+    std::vector<fs::path> packageFiles;
+    std::vector<std::string> configs;
     std::unique_ptr<engine::World> world;
     Setup() {
         engine::DeviceProfile p;
@@ -61,8 +74,16 @@ struct Setup {
         std::string error;
         if (!server->Start("127.0.0.1", 0, error)) std::fprintf(stderr, "file server: %s\n", error.c_str());
         std::string url = server->BaseUrl() + "/";
-        // The package and the group's assets hold the same content, the newest of the window.
+        // The package and the group's assets hold the same content, the newest of the window: the
+        // sample content's configs and the bundles the start preloads (shaders, sound effects),
+        // this client's identity, a script and twenty bundles of its own.
         fs::path content = root / "content";
+        const fs::path sample = fs::path(CLIENT_SOURCE_DIR) / "content";
+        fs::create_directories(content / "bundles");
+        fs::copy(sample / "config", content / "config", fs::copy_options::recursive);
+        for (const char* bundle : {"shaders", "audiose"}) fs::copy(sample / "bundles" / bundle, content / "bundles" / bundle);
+        for (const char* name : {"LanguageType", "ABFileConfigHead", "ABFileConfigIcon", "ABFileConfigSkill", "ABFileConfigUI"})
+            configs.push_back(Read(content / "config" / "ui" / (std::string(name) + ".json")));
         Put(content / "config" / "client" / "client.json", R"({"id": [1], "version": ["1.0.1"], "urls": [")" + url + R"("]})");
         Put(content / "lua" / "Main.lua", "function Main() end");
         for (int i = 0; i < 20; ++i) Put(content / "bundles" / ("b" + std::to_string(i)) / "a.txt", std::string(4000, char('a' + i)));
@@ -81,9 +102,14 @@ struct Setup {
         Put(srv / "g1" / "debug.json", R"({"login_scene_type": 1})");
         files = {"/package.json", "/group.json", "/g1/server_list.json", "/g1/notice.json", "/g1/debug.json",
                  "/g1/assets/Android/files.txt", "/g1/assets/Android/files.md5"};
-        // The update screen without its looks: the run is what is measured.
+        // The update screen without its looks: the run is what is measured. The languages list
+        // the start reads comes from the sample package.
         Put(root / "package" / "Resources" / "UIPrefab" / "UI_ResUpdate_Panel.prefab",
             R"({"name": "UI_ResUpdate_Panel", "components": [{"type": "UI_ResUpdate_Panel_Update"}]})");
+        fs::copy(sample / "package" / "Resources" / "CSLangType.txt", root / "package" / "Resources" / "CSLangType.txt");
+        packageFiles.push_back(root / "package" / "Resources" / "CSLangType.txt");
+        for (const char* bundle : {"lua_config_normal", "lua_config_proto", "lua_config_ui", "lua_config_string.cn", "shaders", "audiose"})
+            packageFiles.push_back(root / "package" / "StreamingAssets" / "Android" / bundle);
     }
     ~Setup() {
         world.reset();
@@ -119,6 +145,15 @@ void BM_FetchAndParseLaunchFiles(benchmark::State& state) {
             else
                 parsed += text.size();
         }
+        for (const fs::path& file : s.packageFiles) {
+            std::string bytes = Read(file);
+            if (bytes.empty()) {
+                state.SkipWithError(("no package file " + file.string()).c_str());
+                break;
+            }
+            parsed += bytes.size();
+        }
+        for (const std::string& text : s.configs) parsed += nlohmann::json::parse(text).size();
     }
     benchmark::DoNotOptimize(parsed);
     s.world.reset();
@@ -140,6 +175,7 @@ void BM_LauncherToHostObject(benchmark::State& state) {
         LaunchManager::Instance() = LaunchManager();
         ClientWiring::Install();
         LogoManager::isFirst = false;
+        engine::HostBridge::SetHost(std::make_shared<DesktopHost>());  // as the client pairs the wiring with it
         state.ResumeTiming();
         engine::SceneManager::LoadScene("Scenes_Launcher");
         frames = 0;
