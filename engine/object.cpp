@@ -174,9 +174,12 @@ int Transform::GetSiblingIndex() const {
 void Transform::SetSiblingIndex(int index) {
     if (!m_parent) return;
     auto& s = m_parent->m_children;
-    s.erase(std::find(s.begin(), s.end(), this));
-    index = std::clamp(index, 0, int(s.size()));
-    s.insert(s.begin() + index, this);
+    // One rotation over the stretch between the old and the new place; the search starts at the
+    // end, where a child just added stands.
+    auto from = std::find(s.rbegin(), s.rend(), this).base() - 1;
+    auto to = s.begin() + std::clamp(index, 0, int(s.size()) - 1);
+    if (from < to) std::rotate(from, from + 1, to + 1);
+    else std::rotate(to, from, from + 1);
 }
 
 void Transform::SetAsLastSibling() {
@@ -532,7 +535,9 @@ GameObject* CloneTree(const GameObject& src, Transform* parent, Scene* scene, Re
 }
 }  // namespace
 
-GameObject* Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
+namespace {
+GameObject* InstantiateMapped(const GameObject* original, Transform* parent, bool worldPositionStays,
+                              std::span<const Object* const> originals, std::span<Object*> found) {
     if (!original) {
         Log::Error("[Instantiate] the object to instantiate is null");
         return nullptr;
@@ -542,6 +547,7 @@ GameObject* Instantiate(const GameObject* original, Transform* parent, bool worl
     GameObject* root = CloneTree(*original, nullptr, World::Current().activeScene(), map, clones);
     if (!root) return nullptr;
     for (Component* c : clones) c->RemapReferences(map);
+    for (size_t i = 0; i < originals.size() && i < found.size(); ++i) found[i] = originals[i] ? map.Find(originals[i]) : nullptr;
     root->SetName(original->name() + "(Clone)");
     if (parent) {
         if (worldPositionStays) {
@@ -556,6 +562,16 @@ GameObject* Instantiate(const GameObject* original, Transform* parent, bool worl
     }
     root->ActivateClone();
     return root;
+}
+}  // namespace
+
+GameObject* Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
+    return InstantiateMapped(original, parent, worldPositionStays, {}, {});
+}
+
+GameObject* Instantiate(const GameObject* original, Transform* parent, std::span<const Object* const> originals,
+                        std::span<Object*> clones) {
+    return InstantiateMapped(original, parent, false, originals, clones);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -417,6 +418,11 @@ private:
 // Clones a template tree with its components; creation and enable hooks of the active
 // components run inside the call, parents before children.
 GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr, bool worldPositionStays = false);
+// As Instantiate (local pose kept), also giving in clones[i] the clone of originals[i], an object
+// of the original tree (null for one outside it): a caller filling many copies finds their parts
+// once on the original instead of by name and type on every copy.
+GameObject* Instantiate(const GameObject* original, Transform* parent, std::span<const Object* const> originals,
+                        std::span<Object*> clones);
 template <class T>
 T* Instantiate(const T* originalComponent, Transform* parent = nullptr) {
     GameObject* copy = Instantiate(originalComponent->gameObject(), parent);

@@ -152,6 +152,47 @@ TEST_F(ObjectTest, InstantiateClonesTreeAndRunsHooksParentsFirst) {
                                                 "child.OnEnable"}));
 }
 
+TEST_F(ObjectTest, InstantiateGivesTheClonesOfTheNamedPartsOfTheOriginal) {
+    auto* tmpl = GameObject::Create("tmpl");
+    auto* child = GameObject::Create("child");
+    child->transform()->SetParent(tmpl->transform());
+    auto* probe = child->AddComponent<Probe>();
+    auto* parent = GameObject::Create("parent");
+    auto* outside = GameObject::Create("outside");
+    const Object* originals[] = {probe, child, tmpl->transform(), outside, nullptr};
+    Object* clones[5] = {};
+    GameObject* copy = Instantiate(tmpl, parent->transform(), originals, clones);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->transform()->parent(), parent->transform());
+    Transform* c = copy->transform()->Find("child");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(clones[0], c->GetComponent<Probe>());
+    EXPECT_EQ(clones[1], c->gameObject());
+    EXPECT_EQ(clones[2], copy->transform());
+    EXPECT_EQ(clones[3], nullptr);  // not part of the copied tree
+    EXPECT_EQ(clones[4], nullptr);
+}
+
+TEST_F(ObjectTest, SiblingIndicesMoveOneChildAndClampToTheEnds) {
+    auto* parent = GameObject::Create("parent");
+    for (const char* name : {"a", "b", "c", "d"}) GameObject::Create(name)->transform()->SetParent(parent->transform());
+    auto order = [&] {
+        std::string out;
+        for (Transform* c : parent->transform()->children()) out += c->gameObject()->name();
+        return out;
+    };
+    const struct {
+        const char* child;
+        int index;
+        const char* after;
+    } moves[] = {{"d", 1, "adbc"}, {"a", 10, "dbca"}, {"a", -3, "adbc"}, {"b", 2, "adbc"}, {"c", 3, "adbc"}, {"a", 2, "dbac"}};
+    for (const auto& m : moves) {
+        parent->transform()->Find(m.child)->SetSiblingIndex(m.index);
+        EXPECT_EQ(order(), m.after) << m.child << " to " << m.index;
+    }
+    EXPECT_EQ(parent->transform()->Find("a")->GetSiblingIndex(), 2);
+}
+
 TEST_F(ObjectTest, LookupsByNamePathTagAndType) {
     auto* root = GameObject::Create("UI");
     auto* a = GameObject::Create("a");
