@@ -121,9 +121,13 @@ std::string LanguageService::GetFromFile(TextType type, int32_t id) {
 }
 
 std::string LanguageService::GetFromFileWithParam(TextType type, int32_t id, std::span<const engine::text::FormatArg> args) {
-    std::string text = GetFromFile(type, id);
+    return FormatWithParam(type, id, GetFromFile(type, id), args);
+}
+
+std::string LanguageService::FormatWithParam(TextType type, int32_t id, std::string_view text,
+                                             std::span<const engine::text::FormatArg> args) {
     std::string error;
-    if (auto formatted = engine::text::TryFormatArgs(text, args, &error)) return *formatted;
+    if (auto formatted = engine::text::TryFormatArgs(text, args, &error)) return std::move(*formatted);
     std::string typeName = TextTypeName(type);
     DebugLog::LogErrorFormat("GetFromFileWithParam Error:{0},{1} [{2}]", typeName, id, error);
     return "<color=red>GetFromFileWithParam Error:" + typeName + "," + std::to_string(id) + "</color>";

@@ -59,8 +59,16 @@ public:
     std::string GetFromFileWithParam(TextType type, int32_t id, std::span<const engine::text::FormatArg> args);
     template <class... A>
     std::string GetFromFileWithParam(TextType type, int32_t id, const A&... args) {
+        return FormatWithParam(type, id, GetFromFile(type, id), args...);
+    }
+    // GetFromFileWithParam on the text GetFromFile(type, id) gave: a caller formatting one text
+    // many times looks it up once.
+    static std::string FormatWithParam(TextType type, int32_t id, std::string_view text,
+                                       std::span<const engine::text::FormatArg> args);
+    template <class... A>
+    static std::string FormatWithParam(TextType type, int32_t id, std::string_view text, const A&... args) {
         const engine::text::FormatArg list[] = {engine::text::FormatArg(args)..., engine::text::FormatArg(0)};
-        return GetFromFileWithParam(type, id, std::span<const engine::text::FormatArg>(list, sizeof...(A)));
+        return FormatWithParam(type, id, text, std::span<const engine::text::FormatArg>(list, sizeof...(A)));
     }
     // The text without any logging; nothing when the table or the id is missing.
     std::optional<std::string> Find(TextType type, int32_t id) const;

@@ -73,8 +73,8 @@ bool FormatInto(std::string& out, std::string_view f, std::span<const FormatArg>
                 }
                 break;
             }
-            const size_t next = f.find_first_of("{}", pos);
-            const size_t stop = next == std::string_view::npos ? len : next;
+            size_t stop = pos + 1;
+            while (stop < len && f[stop] != '{' && f[stop] != '}') ++stop;
             out.append(f.substr(pos, stop - pos));
             pos = stop;
         }
@@ -156,7 +156,7 @@ bool FormatInto(std::string& out, std::string_view f, std::span<const FormatArg>
 std::optional<std::string> TryFormatArgs(std::string_view format, std::span<const FormatArg> args,
                                          std::string* error) {
     std::string out;
-    out.reserve(format.size() + 16 * args.size());
+    out.reserve(format.size());  // short results stay in the string's own buffer
     if (!FormatInto(out, format, args, error)) return std::nullopt;
     return out;
 }

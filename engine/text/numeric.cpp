@@ -460,15 +460,16 @@ bool FormatInteger(std::string& out, uint64_t magnitude, bool negative, uint64_t
     switch (letter) {
         case 'G':
         case 'g': {
-            Number n = FromMagnitude(magnitude, negative);
-            if (precision <= 0 || precision >= n.scale) {
-                if (negative) out.push_back('-');
-                AppendPadded(out, magnitude, 1);
-                return true;
-            }
-            RoundNumber(n, precision);
-            if (n.negative) out.push_back('-');
-            AppendGeneral(out, n, precision, letter == 'G' ? 'E' : 'e');
+            // Only a precision below the digit count needs the digits taken apart ("{0}" never does).
+            if (precision > 0)
+                if (Number n = FromMagnitude(magnitude, negative); precision < n.scale) {
+                    RoundNumber(n, precision);
+                    if (n.negative) out.push_back('-');
+                    AppendGeneral(out, n, precision, letter == 'G' ? 'E' : 'e');
+                    return true;
+                }
+            if (negative) out.push_back('-');
+            AppendPadded(out, magnitude, 1);
             return true;
         }
         case 'D':
