@@ -29,6 +29,7 @@ constexpr int32_t kSoundBGM = 0, kSoundSE = 1;
 constexpr const char* kRequiredRefs[] = {"Node_SwitchServer", "Node_SelectServer", "Node_Login", "Node_Sdk_Login_UI",
                                          "InputField_Password", "Toggle_RemPassword", "Text_SelectServerName",
                                          "Button_ServerItem", "Grid_ServerContainer", "Grid_RoleServerContainer"};
+constexpr std::string_view kEntryLabel = "Text_ServerItemName";
 
 // The number a name reads as, if it is one.
 std::optional<int32_t> NameNumber(const std::string& name) {
@@ -49,10 +50,31 @@ engine::Image* ChildImage(engine::GameObject* go, std::string_view child) {
     return t ? t->gameObject()->GetComponent<engine::Image>() : nullptr;
 }
 
-// A copy of the template under the parent, at local position zero and scale one.
-engine::GameObject* CopyUnder(engine::GameObject* templ, engine::GameObject* parent, const std::string& name) {
+// What the panel fills and binds on a server entry or a group toggle: its toggle, its label and
+// its own component. Found once on the template; each copy gives the clones of those.
+template <class Own>
+struct Parts {
+    engine::Toggle* toggle = nullptr;
+    engine::Text* label = nullptr;
+    Own* own = nullptr;
+
+    static Parts Of(engine::GameObject* go, std::string_view labelName) {
+        if (!go) return {};
+        return {go->GetComponent<engine::Toggle>(), ChildText(go, labelName), LoginUi::OwnComponent<Own>(go)};
+    }
+};
+
+// A copy of the template under the parent, at local position zero and scale one, with the
+// copy's clones of the template's parts.
+template <class Own>
+engine::GameObject* CopyUnder(engine::GameObject* templ, const Parts<Own>& of, engine::GameObject* parent, const std::string& name,
+                              Parts<Own>& parts) {
     if (!templ) return nullptr;
-    engine::GameObject* copy = engine::Instantiate(templ, parent ? parent->transform() : nullptr);
+    const engine::Object* originals[] = {of.toggle, of.label, of.own};
+    engine::Object* clones[std::size(originals)] = {};
+    engine::GameObject* copy = engine::Instantiate(templ, parent ? parent->transform() : nullptr, originals, clones);
+    if (!copy) return nullptr;
+    parts = {static_cast<engine::Toggle*>(clones[0]), static_cast<engine::Text*>(clones[1]), static_cast<Own*>(clones[2])};
     copy->SetName(name);
     copy->transform()->SetLocalPosition(glm::vec3(0));
     copy->transform()->SetLocalScale(glm::vec3(1));
@@ -219,11 +241,13 @@ void UI_Login_Panel_Update::Initialise() {
         if (s.state != HIDE) m_serverlist.push_back(&s);
     if (m_serverlist.empty()) return;
 
+    const auto entry = Parts<UIServerItem>::Of(Button_ServerItem.get(), kEntryLabel);
     for (int32_t i = 0; i < m_ServerOptionMax; ++i) {
-        engine::GameObject* slot = CopyUnder(Button_ServerItem.get(), Grid_ServerContainer.get(), "ServerItem" + std::to_string(i));
+        Parts<UIServerItem> parts;
+        engine::GameObject* slot = CopyUnder(Button_ServerItem.get(), entry, Grid_ServerContainer.get(), "ServerItem" + std::to_string(i), parts);
         if (!slot) break;
         slot->SetActive(false);
-        BindEntry(slot);
+        BindEntry(parts.toggle, parts.own);
         m_serverItemList.emplace_back(slot);
     }
     ChooseRecommendedServer();
@@ -248,7 +272,12 @@ const LoginServer* UI_Login_Panel_Update::FindServer(int32_t id) const {
     return nullptr;
 }
 
-int32_t UI_Login_Panel_Update::GroupOf(int32_t id) { return int32_t(std::ceil(float(id) / float(m_ServerOptionMax))); }
+int32_t UI_Login_Panel_Update::GroupOf(int32_t id) {
+    // Below 2^24 a float holds the id exactly and the quotient's ceiling is the integer one.
+    constexpr int32_t kExact = 1 << 24;
+    if (id > -kExact && id < kExact) return id > 0 ? (id + m_ServerOptionMax - 1) / m_ServerOptionMax : id / m_ServerOptionMax;
+    return int32_t(std::ceil(float(id) / float(m_ServerOptionMax)));
+}
 
 std::pair<float, bool> UI_Login_Panel_Update::OptionListHeight(int32_t toggles) {
     const float h = 75.0f * float(toggles) - 15.0f;
@@ -295,35 +324,44 @@ void UI_Login_Panel_Update::BuildGroupToggles() {
     m_serverOptionList.clear();
     if (engine::Toggle* mine = Toggle_MyServerOption.get()) {
         mine->gameObject()->SetName("0");
-        BindOption(mine);
+        BindOption(mine, LoginUi::OwnComponent<UILoginServerOption>(mine->gameObject()));
         m_serverOptionList.emplace_back(mine);
     }
     m_optionNumberList.clear();
+    int32_t highest = 0;  // of the groups so far
     for (const LoginServer* s : m_serverlist) {
         const int32_t group = GroupOf(s->id);
+        // Lists run in id order: the group is the last one, or a new one above all so far.
         auto it = m_optionNumberList.end();
-        if (!m_optionNumberList.empty() && m_optionNumberList.back().first == group) it = std::prev(it);  // lists run in id order
-        else it = std::find_if(m_optionNumberList.begin(), m_optionNumberList.end(), [group](const auto& g) { return g.first == group; });
-        if (it == m_optionNumberList.end()) it = m_optionNumberList.insert(m_optionNumberList.end(), {group, {}});
+        if (!m_optionNumberList.empty() && m_optionNumberList.back().first == group) it = std::prev(it);
+        else if (!m_optionNumberList.empty() && group <= highest)
+            it = std::find_if(m_optionNumberList.begin(), m_optionNumberList.end(), [group](const auto& g) { return g.first == group; });
+        if (it == m_optionNumberList.end()) {
+            highest = m_optionNumberList.empty() ? group : std::max(highest, group);
+            it = m_optionNumberList.insert(m_optionNumberList.end(), {group, {}});
+            it->second.reserve(m_ServerOptionMax);  // a group holds up to that many ids
+        }
         it->second.push_back(s);
     }
     engine::GameObject* parent = ToggleGroup_ServerOptionParent.get() ? ToggleGroup_ServerOptionParent.get()->gameObject() : nullptr;
     const int32_t recommendedGroup = GroupOf(m_recommendServerId);
     std::vector<engine::Ref<engine::Toggle>> added;
     added.reserve(m_optionNumberList.size());
+    engine::GameObject* templ = Toggle_ServerOption.get() ? Toggle_ServerOption.get()->gameObject() : nullptr;
+    const auto option = Parts<UILoginServerOption>::Of(templ, "Text_ServerOptionName");
+    const std::string label = LanguageService::Instance().GetFromFile(TextType::INTERFACE, TEXT_AREA2);  // one look-up for all
     for (const auto& [k, servers] : m_optionNumberList) {
-        engine::Toggle* templ = Toggle_ServerOption.get();
-        engine::GameObject* copy = CopyUnder(templ ? templ->gameObject() : nullptr, parent, std::to_string(k));
+        Parts<UILoginServerOption> parts;
+        engine::GameObject* copy = CopyUnder(templ, option, parent, std::to_string(k), parts);
         if (!copy) break;
         copy->SetActive(true);
-        SetText(ChildText(copy, "Text_ServerOptionName"),
-                LanguageService::Instance().GetFromFileWithParam(TextType::INTERFACE, TEXT_AREA2, m_ServerOptionMax * (k - 1) + 1,
-                                                                 m_ServerOptionMax * k));
-        auto* toggle = copy->GetComponent<engine::Toggle>();
+        SetText(parts.label, LanguageService::FormatWithParam(TextType::INTERFACE, TEXT_AREA2, label, m_ServerOptionMax * (k - 1) + 1,
+                                                               m_ServerOptionMax * k));
+        engine::Toggle* toggle = parts.toggle;
         added.emplace_back(toggle);
         copy->transform()->SetSiblingIndex(2);
         if (toggle) {
-            BindOption(toggle);
+            BindOption(toggle, parts.own);
             if (firstStart && k == recommendedGroup) toggle->SetIsOn(true);
         }
     }
@@ -342,29 +380,28 @@ void UI_Login_Panel_Update::BuildGroupToggles() {
     if (engine::ScrollRect* scroll = ScrollView_Option.get()) scroll->SetEnabled(scrolls);
 }
 
-void UI_Login_Panel_Update::BindEntry(engine::GameObject* entry) {
+void UI_Login_Panel_Update::BindEntry(engine::Toggle* toggle, UIServerItem* item) {
     engine::Ref<UI_Login_Panel_Update> self(this);
     auto select = [self](bool on) {
         if (on && self.get()) self.get()->OnServerItemButtonClick();
     };
-    auto* toggle = entry->GetComponent<engine::Toggle>();
-    if (auto* item = LoginUi::OwnComponent<UIServerItem>(entry)) item->Bind(select, toggle);
+    if (item) item->Bind(select, toggle);
     else if (toggle) toggle->onValueChanged.AddListener(select);
 }
 
-void UI_Login_Panel_Update::BindOption(engine::Toggle* toggle) {
+void UI_Login_Panel_Update::BindOption(engine::Toggle* toggle, UILoginServerOption* option) {
     engine::Ref<UI_Login_Panel_Update> self(this);
     auto show = [self](bool on) {
         if (on && self.get()) self.get()->DisplayServerList();
     };
-    if (auto* option = LoginUi::OwnComponent<UILoginServerOption>(toggle->gameObject())) option->Bind(show, toggle);
+    if (option) option->Bind(show, toggle);
     else toggle->onValueChanged.AddListener(show);
 }
 
 void UI_Login_Panel_Update::ShowServerEntry(engine::GameObject* entry, const LoginServer& server) {
     if (!entry) return;
     entry->SetName(std::to_string(server.id));
-    SetText(ChildText(entry, "Text_ServerItemName"),
+    SetText(ChildText(entry, kEntryLabel),
             LanguageService::Instance().GetFromFileWithParam(TextType::INTERFACE, TEXT_AREA1, server.id, server.name));
     SetStateSprite(ChildImage(entry, "Image_ServerItemState"), server.state);
 }
@@ -372,14 +409,16 @@ void UI_Login_Panel_Update::ShowServerEntry(engine::GameObject* entry, const Log
 void UI_Login_Panel_Update::BuildRoleServers() {
     m_roleList.clear();
     const auto& record = LoginRecord::GetAll();
+    const auto of = Parts<UIServerItem>::Of(Button_ServerItem.get(), kEntryLabel);
     for (const LoginServer* s : m_serverlist)
         for (const LoginRecord::Data& d : record) {
             if (d.zone != s->id) continue;
-            engine::GameObject* entry = CopyUnder(Button_ServerItem.get(), Grid_RoleServerContainer.get(), std::to_string(s->id));
+            Parts<UIServerItem> parts;
+            engine::GameObject* entry = CopyUnder(Button_ServerItem.get(), of, Grid_RoleServerContainer.get(), std::to_string(s->id), parts);
             if (!entry) return;
             entry->SetActive(true);
             ShowServerEntry(entry, *s);
-            BindEntry(entry);
+            BindEntry(parts.toggle, parts.own);
             m_roleList.emplace_back(entry);
         }
 }

@@ -60,6 +60,9 @@
     X(engine::GameObject, Obj_LogoRoot)             \
     X(engine::Image, Image_LoginBG)
 
+class UIServerItem;
+class UILoginServerOption;
+
 class UI_Login_Panel_Update : public engine::Behaviour {
 public:
     enum class LoginState : int32_t { INITIAL = 0, SERVER_LOGIN = 1, SERVER_LIST = 2, LOGIN = 3, SDKLOGIN = 4 };
@@ -148,10 +151,10 @@ private:
     void BuildGroupToggles();
     void BuildRoleServers();
     void ShowServerEntry(engine::GameObject* entry, const LoginServer& server);
-    // The entry's own component first, then the panel's selection of the entry clicked.
-    void BindEntry(engine::GameObject* entry);
-    // The toggle's own component first, then the panel's list of its group.
-    void BindOption(engine::Toggle* toggle);
+    // The entry's own component (when it has one) first, then the panel's selection of the entry clicked.
+    void BindEntry(engine::Toggle* toggle, UIServerItem* item);
+    // The toggle's own component (when it has one) first, then the panel's list of its group.
+    void BindOption(engine::Toggle* toggle, UILoginServerOption* option);
     void SetStateSprite(engine::Image* image, int32_t state);
     void SDKGameLogin();
     void SDKLogin(std::function<void()> extra);

@@ -144,6 +144,28 @@ TEST_F(LoginPanelTest, TheToggleListScrollsFromSevenToggles) {
     EXPECT_NE(p->FindServer(p->m_recommendServerId), nullptr);
 }
 
+TEST_F(LoginPanelTest, GroupsAreTheCeilingOfTheIdOverEightOnFloats) {
+    // Past 2^24 the float quotient rounds: 2^24 + 1 falls in the group of 2^24.
+    const std::pair<int32_t, int32_t> cases[] = {{1, 1},        {8, 1},         {9, 2},           {16, 2},
+                                                 {17, 3},       {0, 0},         {-1, 0},          {-8, -1},
+                                                 {-9, -1},      {-16, -2},      {16777216, 2097152}, {16777217, 2097152},
+                                                 {16777232, 2097154}, {-16777217, -2097152}, {2147483647, 268435456},
+                                                 {-2147483647 - 1, -268435456}};
+    for (auto [id, group] : cases) EXPECT_EQ(UI_Login_Panel_Update::GroupOf(id), group) << id;
+
+    // A list out of id order: groups in order of first appearance, servers in list order.
+    Servers(17);
+    servers = {servers[8], servers[0], servers[16], servers[9], servers[1], servers[7]};  // ids 9, 1, 17, 10, 2, 8
+    UI_Login_Panel_Update* p = Open();
+    ASSERT_TRUE(p);
+    std::string groups;
+    for (const auto& [k, members] : p->m_optionNumberList) {
+        groups += " " + std::to_string(k) + ":";
+        for (const LoginServer* m : members) groups += std::to_string(m->id) + ",";
+    }
+    EXPECT_EQ(groups, " 2:9,10, 1:1,2,8, 3:17,");
+}
+
 TEST_F(LoginPanelTest, HiddenServersAreListedNowhere) {
     Servers(4, {}, {{3, UI_Login_Panel_Update::HIDE}});
     engine::Settings::Instance().SetInt(LoginManager::kLastServerKey, 3);
