@@ -19,8 +19,9 @@ namespace engine {
 
 namespace {
 
-// Grows whenever a canvas is enabled, disabled or destroyed: with the transforms' hierarchy
-// stamp it tells when a canvas's parent canvas has to be looked up again.
+// Grows whenever a canvas is destroyed: with the transforms' hierarchy stamp it tells when a
+// canvas's parent canvas has to be looked up again. A canvas enabled or disabled makes only the
+// canvases at and below it look again (Canvas::OnCanvasHierarchyChanged).
 uint64_t g_canvasStamp = 1;  // main thread
 
 template <class T>
@@ -184,13 +185,11 @@ void Canvas::RemoveGraphic(Graphic* g) {
 }
 
 void Canvas::OnEnable() {
-    ++g_canvasStamp;
     CanvasRegistry::Get().Add(this);
     HierarchyChanged();
 }
 
 void Canvas::OnDisable() {
-    ++g_canvasStamp;
     CanvasRegistry::Get().Remove(this);
     HierarchyChanged();
 }
@@ -203,8 +202,9 @@ void Canvas::HierarchyChanged() {
 }
 
 void Canvas::DriveRoot() {
+    if (m_renderMode == RenderMode::WorldSpace || !isRootCanvas()) return;
     RectTransform* rt = rectTransform();
-    if (!rt || !isRootCanvas() || m_renderMode == RenderMode::WorldSpace) return;
+    if (!rt) return;
     Rect pixels = pixelRect();
     float s = m_scaleFactor;
     glm::vec2 size = pixels.size() / s;
@@ -427,8 +427,32 @@ struct WalkState {
     float alpha = 1.0f;
     bool clipped = false;
     Rect clip;
-    std::vector<const Graphic*> stencils;
+    size_t stencils = 0;  // masks above: the first ones of the walker's stencil stack
 };
+
+// parent * local with glm's sums, ((p0 b0 + p1 b1) + p2 b2) + p3 b3 per column b of local. A
+// column that is a unit axis (a child that is not turned or scaled has three, one that is not
+// moved either has four) picks the parent's column instead: adding products with zero leaves
+// every finite value that is not zero as it is. Zero entries (whose sign could change) and parents
+// with infinities or NaNs take the full sums.
+glm::mat4 ChildWorld(const glm::mat4& parent, const glm::mat4& local) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (!std::isfinite(parent[c][r])) return parent * local;
+    glm::mat4 out;
+    for (int j = 0; j < 4; ++j) {
+        const glm::vec4& b = local[j];
+        if (b[j] != 1.0f || b[(j + 1) & 3] != 0.0f || b[(j + 2) & 3] != 0.0f || b[(j + 3) & 3] != 0.0f) {
+            out[j] = parent[0] * b[0] + parent[1] * b[1] + parent[2] * b[2] + parent[3] * b[3];
+            continue;
+        }
+        for (int i = 0; i < 4; ++i)
+            out[j][i] = parent[j][i] != 0.0f
+                            ? parent[j][i]
+                            : parent[0][i] * b[0] + parent[1][i] * b[1] + parent[2][i] * b[2] + parent[3][i] * b[3];
+    }
+    return out;
+}
 
 Rect Intersect(const Rect& a, const Rect& b) {
     float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
@@ -466,14 +490,10 @@ ScreenQuad Project(const ScreenProjector& project, const glm::mat4& world, const
 
 class CanvasWalker {
 public:
-    CanvasWalker(Canvas* group, std::vector<Graphic*>& out) : m_group(group), m_out(out) {
-        Canvas* root = group->rootCanvas();
-        m_mode = root->renderMode();
-        const Camera* cam = m_mode == RenderMode::ScreenSpaceOverlay ? nullptr : root->worldCamera();
-        if (m_mode == RenderMode::ScreenSpaceCamera && !cam) m_mode = RenderMode::ScreenSpaceOverlay;
-        m_project = ScreenProjector(cam);
-        m_rootToWorld = root->transform()->localToWorldMatrix();
-    }
+    // The projector is the root canvas's camera's (none for the overlay).
+    CanvasWalker(Canvas* group, const Canvas* root, const ScreenProjector& project, std::vector<Graphic*>& out,
+                 std::vector<const Graphic*>& stencils)
+        : m_group(group), m_root(root), m_out(out), m_project(project), m_stencils(stencils) {}
 
     void Run() {
         WalkState s;
@@ -528,7 +548,11 @@ private:
             }
         }
         if (graphic) Place(*graphic, s);
-        if (mask) s.stencils.push_back(mask->graphic());
+        if (mask) {
+            m_stencils.resize(s.stencils);
+            m_stencils.push_back(mask->graphic());
+            ++s.stencils;
+        }
         if (rectMask) {
             if (auto* rt = dynamic_cast<RectTransform*>(t)) {
                 Rect r = Project(m_project, s.world, rt->rect()).bounds();
@@ -538,7 +562,7 @@ private:
         }
         for (Transform* child : t->children()) {
             WalkState cs = s;
-            cs.world = s.world * child->localMatrix();
+            cs.world = ChildWorld(s.world, child->localMatrix());
             Visit(child, std::move(cs), false);
         }
     }
@@ -553,11 +577,11 @@ private:
         d.axisAligned = q.p[0].x == q.p[1].x && q.p[2].x == q.p[3].x && q.p[0].y == q.p[3].y && q.p[1].y == q.p[2].y;
         d.alpha = s.alpha;
         d.localToWorld = s.world;
-        d.stencils = s.stencils;
+        d.stencils.assign(m_stencils.begin(), m_stencils.begin() + long(s.stencils));
         d.clipped = s.clipped;
         d.clipRect = s.clip;
         if (g.hasRectClipping()) {
-            Rect c = Project(m_project, m_rootToWorld, g.rectClipping()).bounds();
+            Rect c = Project(m_project, m_root->transform()->localToWorldMatrix(), g.rectClipping()).bounds();
             d.clipRect = d.clipped ? Intersect(d.clipRect, c) : c;
             d.clipped = true;
         }
@@ -586,10 +610,10 @@ private:
     }
 
     Canvas* m_group;
+    const Canvas* m_root;
     std::vector<Graphic*>& m_out;
-    RenderMode m_mode;
-    ScreenProjector m_project{nullptr};
-    glm::mat4 m_rootToWorld{1.0f};
+    const ScreenProjector& m_project;
+    std::vector<const Graphic*>& m_stencils;
     int m_depth = 0;
 };
 
@@ -604,30 +628,45 @@ void CanvasRegistry::Walk() {
     // The groups' graphic lists are reused: their storage stays from walk to walk.
     std::vector<Group> previous = std::move(m_groups);
     m_groups.clear();
-    // Each group's key once: working it out walks the hierarchy above the canvas.
+    // Each group's key, root and camera once: working them out walks the hierarchy above the
+    // canvas. Cameras are projected through once per walk, sorting layers read once per id.
     using Key = std::tuple<int, float, int, int>;
-    std::vector<std::pair<Key, Canvas*>> keyed;
+    struct Keyed {
+        Key key;
+        Canvas* canvas;
+        const Canvas* root;
+        const Camera* camera;  // the projection's; none for the overlay
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(m_canvases.size());
+    int layerId = 0, layerValue = SortingLayer::GetLayerValueFromID(0);
     for (Canvas* c : m_canvases) {
         if (!c->isActiveAndEnabled() || !c->isSortingGroup()) continue;
         const Canvas* root = c->rootCanvas();
-        RenderMode mode = root->renderMode();
-        bool overlay = mode == RenderMode::ScreenSpaceOverlay || (mode == RenderMode::ScreenSpaceCamera && !root->worldCamera());
-        keyed.emplace_back(Key(overlay ? 1 : 0, overlay ? 0.0f : CameraDepth(root->worldCamera()),
-                               SortingLayer::GetLayerValueFromID(c->sortingLayerID()), c->sortingOrder()),
-                           c);
+        const RenderMode mode = root->m_renderMode;
+        const Camera* camera = mode == RenderMode::ScreenSpaceOverlay ? nullptr : root->camera();
+        const bool overlay = mode == RenderMode::ScreenSpaceOverlay || (mode == RenderMode::ScreenSpaceCamera && !camera);
+        if (const int id = c->sortingLayerID(); id != layerId) {
+            layerId = id;
+            layerValue = SortingLayer::GetLayerValueFromID(id);
+        }
+        keyed.push_back({Key(overlay ? 1 : 0, overlay ? 0.0f : CameraDepth(camera), layerValue, c->sortingOrder()), c, root,
+                         overlay ? nullptr : camera});
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<Canvas*> sorted;
-    sorted.reserve(keyed.size());
-    for (auto& [key, c] : keyed) sorted.push_back(c);
-    for (size_t i = 0; i < sorted.size(); ++i) {
-        Group group{sorted[i], {}};
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    std::vector<std::pair<const Camera*, ScreenProjector>> projectors;
+    std::vector<const Graphic*> stencils;
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        Canvas* canvas = keyed[i].canvas;
+        Group group{canvas, {}};
         if (i < previous.size()) {
             group.graphics = std::move(previous[i].graphics);
             group.graphics.clear();
         }
-        sorted[i]->m_renderOrder = int(i);
-        CanvasWalker(sorted[i], group.graphics).Run();
+        canvas->m_renderOrder = int(i);
+        auto found = std::find_if(projectors.begin(), projectors.end(), [&](const auto& p) { return p.first == keyed[i].camera; });
+        if (found == projectors.end()) found = projectors.emplace(projectors.end(), keyed[i].camera, ScreenProjector(keyed[i].camera));
+        CanvasWalker(canvas, keyed[i].root, found->second, group.graphics, stencils).Run();
         m_groups.push_back(std::move(group));
     }
     for (Canvas* c : m_canvases)

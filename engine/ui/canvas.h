@@ -94,6 +94,8 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnTransformParentChanged() override;
+    // A canvas at or above this one was enabled or disabled: the parent canvas is looked up again.
+    void OnCanvasHierarchyChanged() override { m_parentCanvasStamp = 0; }
 
 private:
     friend class CanvasRegistry;

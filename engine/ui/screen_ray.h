@@ -5,6 +5,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cmath>
+
 #include "engine/render/types.h"
 
 namespace engine {
@@ -26,8 +28,18 @@ public:
     glm::vec3 operator()(const glm::vec3& world) const {
         if (!m_cam) return {world.x, world.y, 0.0f};
         glm::vec4 v = m_view * glm::vec4(world, 1.0f);
-        glm::vec4 c = m_projection * v;
-        glm::vec2 p = (glm::vec2(c) / c.w + 1.0f) * 0.5f;
+        glm::vec2 ndc;
+        // A perspective projection has a single term in each of x, y and w: the other products
+        // are zeros that change no sum that is not zero itself, and a zero x or y comes out as
+        // 0.5 whatever its sign. Points on the camera's plane or not finite take the full product.
+        if (const float w = m_projection[2][3] * v.z;
+            m_perspective && w != 0.0f && std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w)) {
+            ndc = glm::vec2(m_projection[0][0] * v.x, m_projection[1][1] * v.y) / w;
+        } else {
+            glm::vec4 c = m_projection * v;
+            ndc = glm::vec2(c) / c.w;
+        }
+        glm::vec2 p = (ndc + 1.0f) * 0.5f;
         return {m_pixels.x + p.x * m_pixels.width, m_pixels.y + p.y * m_pixels.height, -v.z};
     }
     bool hasCamera() const { return m_cam != nullptr; }
@@ -35,6 +47,7 @@ public:
 private:
     const Camera* m_cam;
     glm::mat4 m_view{1.0f}, m_projection{1.0f};
+    bool m_perspective = false;  // finite, zero but for x, y, z and w's z terms
     Rect m_pixels;
 };
 // The camera's pixel rect (the whole screen for the overlay).

@@ -87,6 +87,19 @@ TEST_F(CameraCanvas, ANestedCanvasFollowsItsParentCanvasThroughHierarchyChanges)
     DestroyImmediate(between);
     EXPECT_EQ(inner->parentCanvas(), outer);
     EXPECT_EQ(inner->sortingOrder(), 5);
+
+    // A canvas toggled or deactivated reaches the canvases two levels below it too.
+    Canvas* deep = MakeRect("Deep", MakeRect("Plain", inner->transform())->transform())->AddComponent<Canvas>();
+    EXPECT_EQ(deep->rootCanvas(), outer);
+    inner->SetEnabled(false);
+    EXPECT_EQ(deep->parentCanvas(), outer);
+    inner->SetEnabled(true);
+    EXPECT_EQ(deep->parentCanvas(), inner);
+    outer->gameObject()->SetActive(false);
+    EXPECT_EQ(inner->parentCanvas(), nullptr);
+    EXPECT_EQ(deep->rootCanvas(), deep);
+    outer->gameObject()->SetActive(true);
+    EXPECT_EQ(deep->rootCanvas(), outer);
 }
 
 // A world canvas is drawn by each camera that sees its layer, within that camera's view volume
