@@ -335,7 +335,9 @@ void CanvasGroup::Changed() {
 
 bool CanvasGroup::GroupsAllowInteraction(const GameObject* go) {
     for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent())
-        for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
+        for (auto& c : t->gameObject()->components()) {  // by kind bit: no cast per component and ancestor
+            if (!(c->kindBits() & UIKind::CanvasGroup)) continue;
+            auto* g = static_cast<CanvasGroup*>(c.get());
             if (!g->isActiveAndEnabled()) continue;
             if (!g->m_interactable) return false;
             if (g->m_ignoreParentGroups) return true;

@@ -130,9 +130,9 @@ void Graphic::CacheCanvas() {
     Canvas* found = nullptr;
     if (IsActive())
         for (Transform* t = transform(); t && !found; t = t->parent())
-            for (Canvas* c : t->gameObject()->GetComponents<Canvas>())
-                if (c->isActiveAndEnabled()) {
-                    found = c;
+            for (auto& c : t->gameObject()->components())  // by kind bit: no cast per component and ancestor
+                if ((c->kindBits() & UIKind::Canvas) && static_cast<Canvas*>(c.get())->isActiveAndEnabled()) {
+                    found = static_cast<Canvas*>(c.get());
                     break;
                 }
     if (found == m_canvas) return;
