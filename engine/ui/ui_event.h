@@ -4,10 +4,19 @@
 // or remove listeners (an added one runs from the next raise, a removed one not in this one).
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace engine {
+
+namespace detail {
+template <class T>
+struct IsFunction : std::false_type {};
+template <class Sig>
+struct IsFunction<std::function<Sig>> : std::true_type {};
+}  // namespace detail
 
 template <class... Args>
 class UIEvent {
@@ -17,6 +26,21 @@ public:
 
     Id AddListener(Listener fn) {
         m_listeners.push_back({++m_next, std::make_shared<Listener>(std::move(fn))});
+        return m_next;
+    }
+    // A lambda or other function object is kept in one block with the wrapper that calls it: one
+    // allocation instead of the wrapper's own and the block's.
+    template <class F>
+        requires(std::is_class_v<std::decay_t<F>> && !detail::IsFunction<std::decay_t<F>>::value &&
+                 std::is_invocable_v<std::decay_t<F>&, Args...>)
+    Id AddListener(F&& fn) {
+        struct Held {
+            std::decay_t<F> fn;
+            Listener call;
+        };
+        auto held = std::make_shared<Held>(std::forward<F>(fn));
+        held->call = std::ref(held->fn);  // a reference fits in the wrapper's own buffer
+        m_listeners.push_back({++m_next, std::shared_ptr<Listener>(held, &held->call)});
         return m_next;
     }
     void RemoveListener(Id id) { std::erase_if(m_listeners, [id](const Entry& e) { return e.id == id; }); }

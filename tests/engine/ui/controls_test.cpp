@@ -227,3 +227,28 @@ TEST_F(ScrollView, DraggingPastTheEndStretchesByTheRubberRule) {
 }
 
 }  // namespace
+
+TEST(UIEventTest, ListenersOfEveryFormRunInOrderAndARemovedOneLetsGoOfWhatItHeld) {
+    UIEvent<int> event;
+    std::vector<std::string> calls;
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = held;
+    UIEvent<int>::Id lambda = event.AddListener([&calls, held = std::move(held)](int v) { calls.push_back("lambda " + std::to_string(v)); });
+    event.AddListener(std::function<void(int)>([&calls](int v) { calls.push_back("function " + std::to_string(v)); }));
+    event.AddListener(std::function<void(int)>());  // empty: skipped
+    struct Counter {
+        std::vector<std::string>* calls;
+        int n = 0;
+        void operator()(int v) { calls->push_back("object " + std::to_string(v) + " " + std::to_string(++n)); }
+    };
+    event.AddListener(Counter{&calls});
+    event.Invoke(1);
+    event.Invoke(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"lambda 1", "function 1", "object 1 1", "lambda 2", "function 2", "object 2 2"}));
+    EXPECT_FALSE(watch.expired());
+    event.RemoveListener(lambda);
+    EXPECT_TRUE(watch.expired());
+    calls.clear();
+    event.Invoke(3);
+    EXPECT_EQ(calls, (std::vector<std::string>{"function 3", "object 3 3"}));
+}
