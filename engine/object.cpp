@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -112,6 +113,15 @@ void Transform::MarkStale() const {
 
 glm::mat4 Transform::localMatrix() const {
     // translate * rotate * scale, written out: the same values without two matrix products.
+    // Not turned (w 1, x y z +0) nor scaled, the rotation part is the identity: mat4_cast's
+    // sums of +0 products give exactly that.
+    const glm::quat& q = m_localRotation;
+    if (q.w == 1.0f && std::bit_cast<uint32_t>(q.x) == 0 && std::bit_cast<uint32_t>(q.y) == 0 && std::bit_cast<uint32_t>(q.z) == 0 &&
+        m_localScale == glm::vec3(1.0f)) {
+        glm::mat4 m(1.0f);
+        m[3] = glm::vec4(m_localPosition, 1.0f);
+        return m;
+    }
     glm::mat4 m = glm::mat4_cast(m_localRotation);
     m[0] *= m_localScale.x;
     m[1] *= m_localScale.y;

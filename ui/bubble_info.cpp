@@ -383,17 +383,27 @@ void BubbleInfo::CheckMainCameraCanView() {
     }
     engine::Camera* cam = UIWorldReads::CameraModuleCamera();
     if (!cam) cam = engine::Camera::main();
-    if (!cam) return;
-    engine::Transform* camT = cam->transform();
+    if (cam) ViewTest(*cam);
+}
+
+void BubbleInfo::ViewTest(const engine::Camera& cam) {
+    engine::Transform* camT = cam.transform();
     glm::vec3 eye = camT->position();
     glm::vec3 p = transform()->position() + UIOffset;
+    // In range and in front first: a bubble that fails either needs no projection.
+    if (!(glm::distance(eye, p) <= CheckCameraCanViewLength) || !(glm::dot(camT->forward(), p - eye) > 0)) {
+        CameraCanView = false;
+        return;
+    }
     glm::vec3 side = camT->right() * CheckCameraCanViewBound;
-    auto inViewport = [cam](const glm::vec3& world) {
-        glm::vec3 v = cam->WorldToViewportPoint(world);
+    // Camera::WorldToViewportPoint's arithmetic, with the camera's matrices read once.
+    const glm::mat4 view = cam.worldToCameraMatrix(), projection = cam.projectionMatrix();
+    auto inViewport = [&](const glm::vec3& world) {
+        glm::vec4 c = projection * (view * glm::vec4(world, 1.0f));
+        glm::vec2 v = (glm::vec2(c) / c.w + 1.0f) * 0.5f;
         return v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1;
     };
-    CameraCanView = glm::dot(camT->forward(), p - eye) > 0 && (inViewport(p - side) || inViewport(p + side)) &&
-                    glm::distance(eye, p) <= CheckCameraCanViewLength;
+    CameraCanView = inViewport(p - side) || inViewport(p + side);
 }
 
 void BubbleInfo::UpdateUI() {
@@ -405,7 +415,10 @@ void BubbleInfo::UpdateUI() {
         if (engine::GameObject* mark = UIWorldReads::DollHeadMark(m_dollCtrl.get(), gameObject())) m_customTrans = mark->transform();
     }
     engine::Transform* target = m_customTrans ? m_customTrans.get() : transform();
-    CheckMainCameraCanView();
+    if (CheckCameraCanViewLength <= 0)
+        CameraCanView = true;
+    else
+        ViewTest(*cam);  // the camera CheckMainCameraCanView would find
     engine::GameObject* go = m_UIObj.get();
     engine::Transform* t = go->transform();
     if (m_show && CameraCanView) {

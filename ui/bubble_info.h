@@ -114,6 +114,8 @@ private:
     void BindNodes();
     void OnCustomPrefab(engine::Object* loaded);
     void Forget();
+    // Sets CameraCanView for a bubble with a view length.
+    void ViewTest(const engine::Camera& cam);
 
     std::string m_Title = "Title";
     int32_t m_TitleID = 0;

@@ -660,7 +660,7 @@ void CanvasRegistry::Walk() {
     std::vector<const Graphic*> stencils;
     for (size_t i = 0; i < keyed.size(); ++i) {
         Canvas* canvas = keyed[i].canvas;
-        Group group{canvas, {}};
+        Group group{canvas, {}, const_cast<Canvas*>(keyed[i].root)};
         if (i < previous.size()) {
             group.graphics = std::move(previous[i].graphics);
             group.graphics.clear();

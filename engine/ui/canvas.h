@@ -100,6 +100,7 @@ protected:
 private:
     friend class CanvasRegistry;
     friend class CanvasWalker;
+    friend class CanvasRenderer;
     std::vector<HitEntry> m_hits;
     void HierarchyChanged();
     // Drives the root rectangle from the screen or camera.
@@ -218,6 +219,7 @@ public:
     struct Group {
         Canvas* canvas;
         std::vector<Graphic*> graphics;
+        Canvas* root = nullptr;  // its root canvas (a change of it makes the next query walk again)
     };
     const std::vector<Group>& drawOrder();
     // Refreshes drawing and hit-test state now when anything changed since the last walk.

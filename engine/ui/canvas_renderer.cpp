@@ -111,12 +111,11 @@ void DrawGroup(const CanvasRegistry::Group& group, const Camera* cam, bool inWor
     }
 }
 
-bool IsOverlay(const Canvas& root) {
-    return root.renderMode() == RenderMode::ScreenSpaceOverlay ||
-           (root.renderMode() == RenderMode::ScreenSpaceCamera && !root.worldCamera());
-}
-
 }  // namespace
+
+bool CanvasRenderer::IsOverlay(const Canvas& root) {
+    return root.m_renderMode == RenderMode::ScreenSpaceOverlay || (root.m_renderMode == RenderMode::ScreenSpaceCamera && !root.camera());
+}
 
 CanvasRenderer::CanvasRenderer() {
     RenderPipeline& pipeline = RenderPipeline::Get();
@@ -137,7 +136,7 @@ void CanvasRenderer::DrawOverlay(RenderTexture& screen) {
     if (!registry) return;
     Rect whole(0, 0, float(screen.width()), float(screen.height()));
     for (const auto& group : registry->drawOrder())
-        if (group.canvas && IsOverlay(*group.canvas->rootCanvas())) DrawGroup(group, nullptr, false, screen, whole);
+        if (group.canvas && IsOverlay(*group.root)) DrawGroup(group, nullptr, false, screen, whole);
 }
 
 void CanvasRenderer::DrawForCamera(Camera& camera, RenderTexture& target) {
@@ -145,10 +144,10 @@ void CanvasRenderer::DrawForCamera(Camera& camera, RenderTexture& target) {
     if (!registry) return;
     for (const auto& group : registry->drawOrder()) {
         if (!group.canvas) continue;
-        Canvas* root = group.canvas->rootCanvas();
+        const Canvas* root = group.root;
         if (IsOverlay(*root)) continue;
-        bool inWorld = root->renderMode() != RenderMode::ScreenSpaceCamera;
-        bool mine = inWorld ? (camera.cullingMask() & (1 << root->gameObject()->layer())) != 0 : root->worldCamera() == &camera;
+        bool inWorld = root->m_renderMode != RenderMode::ScreenSpaceCamera;
+        bool mine = inWorld ? (camera.cullingMask() & (1 << root->gameObject()->layer())) != 0 : root->camera() == &camera;
         if (mine) DrawGroup(group, &camera, inWorld, target, camera.pixelRect());
     }
 }

@@ -9,6 +9,7 @@
 namespace engine {
 
 class Camera;
+class Canvas;
 class RenderTexture;
 struct Rect;
 
@@ -21,6 +22,8 @@ public:
 private:
     void DrawOverlay(RenderTexture& screen);
     void DrawForCamera(Camera& camera, RenderTexture& target);
+    // The group's root canvas draws over the screen (read from the root itself: no lookups).
+    static bool IsOverlay(const Canvas& root);
     uint64_t m_overlay = 0, m_camera = 0;
 };
 
