@@ -653,34 +653,8 @@ engine::Task UI_Login_Panel_Update::PauseResume(bool paused) {
 
 // ---- entries and group toggles ----
 
-namespace {
-// Binds a component's method to the value change of the toggle on its object, once, and after
-// it what follows.
-template <class C>
-void BindOwnToggle(C* self, bool& bound, void (C::*method)(), std::function<void(bool)> then, engine::Toggle* toggle) {
-    if (bound) return;
-    bound = true;
-    if (!toggle) toggle = self->gameObject()->template GetComponent<engine::Toggle>();
-    if (toggle) {
-        engine::Ref<C> ref(self);
-        toggle->onValueChanged.AddListener([ref, method, then = std::move(then)](bool on) {
-            if (C* c = ref.get()) (c->*method)();
-            if (then) then(on);
-        });
-    }
-}
-}  // namespace
-
-void UIServerItem::Bind(std::function<void(bool)> then, engine::Toggle* toggle) {
-    BindOwnToggle(this, m_bound, &UIServerItem::OnToggleServerItemClick, std::move(then), toggle);
-}
-
 void UIServerItem::OnToggleServerItemClick() {
     if (std::optional<int32_t> id = NameNumber(gameObject()->name())) serverItemId = *id;
-}
-
-void UILoginServerOption::Bind(std::function<void(bool)> then, engine::Toggle* toggle) {
-    BindOwnToggle(this, m_bound, &UILoginServerOption::OnServerOptionToggleClick, std::move(then), toggle);
 }
 
 void UILoginServerOption::OnServerOptionToggleClick() {

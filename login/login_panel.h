@@ -175,9 +175,13 @@ class UIServerItem final : public engine::Behaviour {
 public:
     static int32_t serverItemId;
     void OnToggleServerItemClick();
-    // Binds the entry's toggle (once), then to what follows. The panel binds its copies itself,
-    // since an entry under a hidden view wakes only when first shown.
-    void Bind(std::function<void(bool on)> then = {}, engine::Toggle* toggle = nullptr);
+    // Binds the entry's toggle (once), then to what follows, a callable taking the new state.
+    // The panel binds its copies itself, since an entry under a hidden view wakes only when
+    // first shown.
+    template <class Then = LoginUi::NoThen>
+    void Bind(Then then = {}, engine::Toggle* toggle = nullptr) {
+        LoginUi::BindOwnToggle<&UIServerItem::OnToggleServerItemClick>(this, m_bound, std::move(then), toggle);
+    }
     void Awake() override { Bind(); }
     UIServerItem() = default;
     UIServerItem(const UIServerItem& other) : engine::Behaviour(other) {}  // a copy binds its own toggle
@@ -191,7 +195,10 @@ class UILoginServerOption final : public engine::Behaviour {
 public:
     static int32_t serverOptionId;
     void OnServerOptionToggleClick();
-    void Bind(std::function<void(bool on)> then = {}, engine::Toggle* toggle = nullptr);
+    template <class Then = LoginUi::NoThen>
+    void Bind(Then then = {}, engine::Toggle* toggle = nullptr) {
+        LoginUi::BindOwnToggle<&UILoginServerOption::OnServerOptionToggleClick>(this, m_bound, std::move(then), toggle);
+    }
     void Awake() override { Bind(); }
     UILoginServerOption() = default;
     UILoginServerOption(const UILoginServerOption& other) : engine::Behaviour(other) {}

@@ -48,6 +48,26 @@ T* OwnComponent(engine::GameObject* go) {
     return nullptr;
 }
 
+// Nothing to run after a binding's own method.
+struct NoThen {
+    void operator()(bool) const {}
+};
+
+// Binds a component's method to the value change of the toggle on its object (the object's own
+// toggle when none is given), once, and after it what follows. The listener holds what follows
+// itself: one allocation per binding.
+template <auto Method, class C, class Then>
+void BindOwnToggle(C* self, bool& bound, Then then, engine::Toggle* toggle) {
+    if (bound) return;
+    bound = true;
+    if (!toggle) toggle = self->gameObject()->template GetComponent<engine::Toggle>();
+    if (!toggle) return;
+    toggle->onValueChanged.AddListener([ref = engine::Ref<C>(self), then = std::move(then)](bool on) {
+        if (C* c = ref.get()) (c->*Method)();
+        then(on);
+    });
+}
+
 // Shows or hides a referenced object (nothing when absent).
 template <class T>
 void SetShown(const engine::Ref<T>& ref, bool shown) {
