@@ -12,6 +12,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/screen_ray.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
 #include "resources/resource_manager.h"
@@ -396,11 +397,10 @@ void BubbleInfo::ViewTest(const engine::Camera& cam) {
         return;
     }
     glm::vec3 side = camT->right() * CheckCameraCanViewBound;
-    // Camera::WorldToViewportPoint's arithmetic, with the camera's matrices read once.
-    const glm::mat4 view = cam.worldToCameraMatrix(), projection = cam.projectionMatrix();
+    // The camera's matrices read once for both points.
+    const engine::ScreenProjector project(&cam);
     auto inViewport = [&](const glm::vec3& world) {
-        glm::vec4 c = projection * (view * glm::vec4(world, 1.0f));
-        glm::vec2 v = (glm::vec2(c) / c.w + 1.0f) * 0.5f;
+        glm::vec3 v = project.ViewportPoint(world);
         return v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1;
     };
     CameraCanView = inViewport(p - side) || inViewport(p + side);

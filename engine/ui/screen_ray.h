@@ -27,7 +27,15 @@ public:
     explicit ScreenProjector(const Camera* cam);
     glm::vec3 operator()(const glm::vec3& world) const {
         if (!m_cam) return {world.x, world.y, 0.0f};
-        glm::vec4 v = m_view * glm::vec4(world, 1.0f);
+        const glm::vec3 p = ViewportPoint(world);
+        return {m_pixels.x + p.x * m_pixels.width, m_pixels.y + p.y * m_pixels.height, p.z};
+    }
+    // Camera::WorldToViewportPoint (x, y across the camera's rect, z the distance in front);
+    // needs a camera.
+    glm::vec3 ViewportPoint(const glm::vec3& world) const {
+        // m_view * (world, 1) in glm's order, ((m0 x + m1 y) + (m2 z + m3 1)), written out so
+        // that it inlines; m3 * 1 is m3.
+        const glm::vec4 v = (m_view[0] * world.x + m_view[1] * world.y) + (m_view[2] * world.z + m_view[3]);
         glm::vec2 ndc;
         // A perspective projection has a single term in each of x, y and w: the other products
         // are zeros that change no sum that is not zero itself, and a zero x or y comes out as
@@ -39,8 +47,7 @@ public:
             glm::vec4 c = m_projection * v;
             ndc = glm::vec2(c) / c.w;
         }
-        glm::vec2 p = (ndc + 1.0f) * 0.5f;
-        return {m_pixels.x + p.x * m_pixels.width, m_pixels.y + p.y * m_pixels.height, -v.z};
+        return {(ndc + 1.0f) * 0.5f, -v.z};
     }
     bool hasCamera() const { return m_cam != nullptr; }
 
