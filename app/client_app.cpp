@@ -181,7 +181,7 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
             // next frame), then the bundles are loaded and the host object made.
             // No update screen either: the login panel opens once the login manager is there.
             LaunchHooks::Get().openLocalPanel = nullptr;
-            engine::GameObject::Create("ResourceUpdate")->AddComponent<ResourceUpdateModule>();
+            engine::GameObject::Create("ResourceUpdate")->AddComponent<ResourceUpdateModule>()->withUpdateScreen = false;
             loadAfterStep = [resources, createHost] { resources->LoadResource(createHost); };
             loginPending = true;
         } else {

@@ -202,7 +202,7 @@ engine::Task ResourceUpdateModule::ShowLogin() {
     } else if (!engine::SceneManager::LoadScene("Scenes_Login")) {
         Log::Error("[ShowLogin]cannot load Scenes_Login");
     }
-    ShowUpdate();
+    if (withUpdateScreen) ShowUpdate();
     co_await engine::NextFrame();
     if (auto& close = LaunchHooks::Get().closeLogoPanel) close();
 }

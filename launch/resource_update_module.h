@@ -224,6 +224,9 @@ public:
     bool IsResetting = false;
     int32_t m_OneFrameZipNum = 20;
     int32_t m_TryCheckFileTxt_ErrorCount = 0;
+    // False for a start from the package, which has no update screen: the login scene comes
+    // without asking for one.
+    bool withUpdateScreen = true;
 
     void Awake() override;
     void Start() override;

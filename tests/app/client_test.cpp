@@ -142,6 +142,8 @@ TEST(ClientRun, BootsFromPackedBundlesAndRunsMainFromTheScriptBundles) {
     for (const auto& line : log.Lines())
         if (line.level == engine::LogLevel::Error) errors.push_back(line.text);
     EXPECT_EQ(errors, std::vector<std::string>{});
+    // A start from the package has no update screen and does not ask for one.
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Warning, "[ShowUpdate]"));
     std::filesystem::remove_all(dir);
 }
 
