@@ -432,30 +432,6 @@ struct WalkState {
     size_t stencils = 0;  // masks above: the first ones of the walker's stencil stack
 };
 
-// parent * local with glm's sums, ((p0 b0 + p1 b1) + p2 b2) + p3 b3 per column b of local. A
-// column that is a unit axis (a child that is not turned or scaled has three, one that is not
-// moved either has four) picks the parent's column instead: adding products with zero leaves
-// every finite value that is not zero as it is. Zero entries (whose sign could change) and parents
-// with infinities or NaNs take the full sums.
-glm::mat4 ChildWorld(const glm::mat4& parent, const glm::mat4& local) {
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            if (!std::isfinite(parent[c][r])) return parent * local;
-    glm::mat4 out;
-    for (int j = 0; j < 4; ++j) {
-        const glm::vec4& b = local[j];
-        if (b[j] != 1.0f || b[(j + 1) & 3] != 0.0f || b[(j + 2) & 3] != 0.0f || b[(j + 3) & 3] != 0.0f) {
-            out[j] = parent[0] * b[0] + parent[1] * b[1] + parent[2] * b[2] + parent[3] * b[3];
-            continue;
-        }
-        for (int i = 0; i < 4; ++i)
-            out[j][i] = parent[j][i] != 0.0f
-                            ? parent[j][i]
-                            : parent[0][i] * b[0] + parent[1][i] * b[1] + parent[2][i] * b[2] + parent[3][i] * b[3];
-    }
-    return out;
-}
-
 Rect Intersect(const Rect& a, const Rect& b) {
     float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
     float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
@@ -564,7 +540,7 @@ private:
         }
         for (Transform* child : t->children()) {
             WalkState cs = s;
-            cs.world = ChildWorld(s.world, child->localMatrix());
+            cs.world = s.world * child->localMatrix();
             Visit(child, std::move(cs), false);
         }
     }

@@ -28,8 +28,6 @@ ScreenProjector::ScreenProjector(const Camera* cam) : m_cam(cam) {
     const glm::mat4& p = m_projection;
     m_perspective = p[1][0] == 0 && p[2][0] == 0 && p[3][0] == 0 && p[0][1] == 0 && p[2][1] == 0 && p[3][1] == 0 &&
                     p[0][3] == 0 && p[1][3] == 0 && p[3][3] == 0;
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) m_perspective = m_perspective && std::isfinite(p[c][r]);
 }
 
 Rect CameraPixelRect(const Camera* cam) {

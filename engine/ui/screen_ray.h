@@ -54,7 +54,7 @@ public:
 private:
     const Camera* m_cam;
     glm::mat4 m_view{1.0f}, m_projection{1.0f};
-    bool m_perspective = false;  // finite, zero but for x, y, z and w's z terms
+    bool m_perspective = false;  // zero but for x's x, y's y, z's and w's z terms
     Rect m_pixels;
 };
 // The camera's pixel rect (the whole screen for the overlay).
