@@ -74,7 +74,6 @@ void Behaviour::Update() { m_emptyHooks |= kUpdateHook; }
 void Behaviour::LateUpdate() { m_emptyHooks |= kLateUpdateHook; }
 void Behaviour::FixedUpdate() { m_emptyHooks |= kFixedUpdateHook; }
 
-bool Behaviour::isActiveAndEnabled() const { return m_enabled && gameObject() && gameObject()->activeInHierarchy(); }
 
 TaskEntry* Behaviour::StartCoroutine(Task task) { return World::Current().StartTask(this, std::move(task)); }
 void Behaviour::StopCoroutine(TaskEntry* task) { World::Current().StopTask(task); }
@@ -237,7 +236,11 @@ const glm::mat4& Transform::worldToLocalMatrix() const {
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
-    SetLocalPosition(m_parent ? glm::vec3(m_parent->worldToLocalMatrix() * glm::vec4(world, 1.0f)) : world);
+    if (!m_parent) return SetLocalPosition(world);
+    // worldToLocal * (world, 1) in glm's order, ((m0 x + m1 y) + (m2 z + m3 1)), written out so
+    // that it inlines; m3 * 1 is m3.
+    const glm::mat4& m = m_parent->worldToLocalMatrix();
+    SetLocalPosition(glm::vec3((m[0] * world.x + m[1] * world.y) + (m[2] * world.z + m[3])));
 }
 
 const glm::quat& Transform::rotation() const {

@@ -444,6 +444,8 @@ std::vector<T*> FindObjectsOfType();
 
 inline Transform* Component::transform() const { return m_gameObject ? m_gameObject->transform() : nullptr; }
 
+inline bool Behaviour::isActiveAndEnabled() const { return m_enabled && gameObject() && gameObject()->activeInHierarchy(); }
+
 template <class T>
 T* Component::GetComponent() const {
     return m_gameObject ? m_gameObject->GetComponent<T>() : nullptr;

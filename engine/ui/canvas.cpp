@@ -631,7 +631,9 @@ void CanvasRegistry::Walk() {
         keyed.push_back({Key(overlay ? 1 : 0, overlay ? 0.0f : CameraDepth(camera), layerValue, c->sortingOrder()), c, root,
                          overlay ? nullptr : camera});
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    // Usually in order already: keys and the canvas list change rarely.
+    auto byKey = [](const Keyed& a, const Keyed& b) { return a.key < b.key; };
+    if (!std::is_sorted(keyed.begin(), keyed.end(), byKey)) std::stable_sort(keyed.begin(), keyed.end(), byKey);
     std::vector<std::pair<const Camera*, ScreenProjector>> projectors;
     std::vector<const Graphic*> stencils;
     for (size_t i = 0; i < keyed.size(); ++i) {
