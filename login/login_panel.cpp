@@ -328,6 +328,7 @@ void UI_Login_Panel_Update::BuildGroupToggles() {
         m_serverOptionList.emplace_back(mine);
     }
     m_optionNumberList.clear();
+    m_optionNumberList.reserve(m_serverlist.size() / size_t(m_ServerOptionMax) + 1);  // ids mostly run on, a group per eight
     int32_t highest = 0;  // of the groups so far
     for (const LoginServer* s : m_serverlist) {
         const int32_t group = GroupOf(s->id);
@@ -350,13 +351,15 @@ void UI_Login_Panel_Update::BuildGroupToggles() {
     engine::GameObject* templ = Toggle_ServerOption.get() ? Toggle_ServerOption.get()->gameObject() : nullptr;
     const auto option = Parts<UILoginServerOption>::Of(templ, "Text_ServerOptionName");
     const std::string label = LanguageService::Instance().GetFromFile(TextType::INTERFACE, TEXT_AREA2);  // one look-up for all
+    const uint32_t showsBefore = m_listShows;
     for (const auto& [k, servers] : m_optionNumberList) {
         Parts<UILoginServerOption> parts;
         engine::GameObject* copy = CopyUnder(templ, option, parent, std::to_string(k), parts);
         if (!copy) break;
-        copy->SetActive(true);
+        // Labelled while the copy is still off: its activation marks the text for layout and mesh anyway.
         SetText(parts.label, LanguageService::FormatWithParam(TextType::INTERFACE, TEXT_AREA2, label, m_ServerOptionMax * (k - 1) + 1,
                                                                m_ServerOptionMax * k));
+        copy->SetActive(true);
         engine::Toggle* toggle = parts.toggle;
         added.emplace_back(toggle);
         copy->transform()->SetSiblingIndex(2);
@@ -373,7 +376,8 @@ void UI_Login_Panel_Update::BuildGroupToggles() {
                               std::make_reverse_iterator(from));
     if (firstStart) {
         if (engine::Toggle* mine = Toggle_MyServerOption.get()) mine->gameObject()->SetActive(false);
-        DisplayServerList();
+        // Selecting the recommended group showed its list already, unless the toggle was on before.
+        if (m_listShows == showsBefore || m_listShownFor != UILoginServerOption::serverOptionId) DisplayServerList();
     }
     auto [height, scrolls] = OptionListHeight(int32_t(m_serverOptionList.size()));
     if (engine::RectTransform* content = Content_OptionScrollView.get()) content->SetSizeDelta(glm::vec2(0, height));
@@ -425,6 +429,8 @@ void UI_Login_Panel_Update::BuildRoleServers() {
 
 void UI_Login_Panel_Update::DisplayServerList() {
     const int32_t k = UILoginServerOption::serverOptionId;
+    ++m_listShows;
+    m_listShownFor = k;
     if (k == 0) {
         ChooseSelectedServer();
         SetText(Text_TitleRecommedServerName.get(), InterfaceText(TEXT_LAST_LOGIN));

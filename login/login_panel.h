@@ -168,6 +168,9 @@ private:
     std::shared_ptr<const std::vector<LoginServer>> m_servers;  // the list m_serverlist points into
     bool m_logoFromTemplate = false;
     bool m_bgLooked = false;
+    // How often the server list was shown and for which group, so a build shows it once.
+    uint32_t m_listShows = 0;
+    int32_t m_listShownFor = 0;
 };
 
 // The component of every server entry: the entry last clicked.
