@@ -103,11 +103,7 @@ Graphic::~Graphic() {
     if (m_canvas) m_canvas->RemoveGraphic(this);
 }
 
-RectTransform* Graphic::rectTransform() const {
-    Transform* t = transform();
-    if (t && typeid(*t) == typeid(RectTransform)) return static_cast<RectTransform*>(t);  // the usual case, without the cast's search
-    return dynamic_cast<RectTransform*>(t);
-}
+RectTransform* Graphic::rectTransform() const { return RectTransform::Of(transform()); }
 
 void Graphic::SetColor(const Color& c) {
     if (m_color == c) return;

@@ -34,7 +34,7 @@ RectTransform::RectTransform(const RectTransform& other)
 // ---- reading ----
 
 Rect RectTransform::ParentRect() const {
-    if (auto* p = dynamic_cast<const RectTransform*>(parent())) return p->m_rect;
+    if (auto* p = Of(parent())) return p->m_rect;
     return {};
 }
 
@@ -53,7 +53,7 @@ void RectTransform::Sync() const {
 
 void RectTransform::SyncChildren() const {
     for (Transform* c : children())
-        if (auto* r = dynamic_cast<RectTransform*>(c)) r->Sync();
+        if (auto* r = Of(c)) r->Sync();
 }
 
 glm::vec2 RectTransform::anchoredPosition() const {
@@ -164,7 +164,7 @@ void RectTransform::Relayout() {
     SyncChildren();
     m_rect = r;
     for (Transform* c : children())
-        if (auto* child = dynamic_cast<RectTransform*>(c)) child->Relayout();
+        if (auto* child = Of(c)) child->Relayout();
     if (sized) ForEachUIBehaviour(gameObject(), [](UIBehaviour& b) { b.OnRectTransformDimensionsChange(); });
     CanvasRegistry::MarkDirty();
 }

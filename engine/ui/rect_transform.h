@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 
 #include <array>
+#include <typeinfo>
 
 #include "engine/object.h"
 #include "engine/render/types.h"
@@ -27,6 +28,13 @@ public:
 
     RectTransform() = default;
     RectTransform(const RectTransform& other);
+
+    // The transform as a rect transform, or null: the usual exact type without the cast's search.
+    static RectTransform* Of(Transform* t) {
+        if (t && typeid(*t) == typeid(RectTransform)) return static_cast<RectTransform*>(t);
+        return dynamic_cast<RectTransform*>(t);
+    }
+    static const RectTransform* Of(const Transform* t) { return Of(const_cast<Transform*>(t)); }
 
     const glm::vec2& anchorMin() const { return m_anchorMin; }
     const glm::vec2& anchorMax() const { return m_anchorMax; }
