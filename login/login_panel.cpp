@@ -327,23 +327,38 @@ void UI_Login_Panel_Update::BuildGroupToggles() {
         BindOption(mine, LoginUi::OwnComponent<UILoginServerOption>(mine->gameObject()));
         m_serverOptionList.emplace_back(mine);
     }
+    // Each server's group first, then the groups' servers laid out in one block (a group's in list order).
     m_optionNumberList.clear();
     m_optionNumberList.reserve(m_serverlist.size() / size_t(m_ServerOptionMax) + 1);  // ids mostly run on, a group per eight
+    std::vector<uint32_t> groupOf(m_serverlist.size());  // index into m_optionNumberList
+    std::vector<uint32_t> counts;                        // per group: its size, then where it fills next
+    counts.reserve(m_optionNumberList.capacity());
     int32_t highest = 0;  // of the groups so far
-    for (const LoginServer* s : m_serverlist) {
-        const int32_t group = GroupOf(s->id);
+    for (size_t i = 0; i < m_serverlist.size(); ++i) {
+        const int32_t group = GroupOf(m_serverlist[i]->id);
         // Lists run in id order: the group is the last one, or a new one above all so far.
-        auto it = m_optionNumberList.end();
-        if (!m_optionNumberList.empty() && m_optionNumberList.back().first == group) it = std::prev(it);
-        else if (!m_optionNumberList.empty() && group <= highest)
-            it = std::find_if(m_optionNumberList.begin(), m_optionNumberList.end(), [group](const auto& g) { return g.first == group; });
-        if (it == m_optionNumberList.end()) {
-            highest = m_optionNumberList.empty() ? group : std::max(highest, group);
-            it = m_optionNumberList.insert(m_optionNumberList.end(), {group, {}});
-            it->second.reserve(m_ServerOptionMax);  // a group holds up to that many ids
+        size_t g = m_optionNumberList.size();
+        if (g && m_optionNumberList.back().first == group) --g;
+        else if (g && group <= highest)
+            g = size_t(std::find_if(m_optionNumberList.begin(), m_optionNumberList.end(), [group](const auto& o) { return o.first == group; }) -
+                       m_optionNumberList.begin());
+        if (g == m_optionNumberList.size()) {
+            highest = g == 0 ? group : std::max(highest, group);
+            m_optionNumberList.emplace_back(group, std::span<const LoginServer* const>());
+            counts.push_back(0);
         }
-        it->second.push_back(s);
+        ++counts[g];
+        groupOf[i] = uint32_t(g);
     }
+    m_groupedServers.resize(m_serverlist.size());
+    uint32_t at = 0;
+    for (size_t g = 0; g < counts.size(); ++g) {
+        const uint32_t n = counts[g];
+        m_optionNumberList[g].second = {m_groupedServers.data() + at, n};
+        counts[g] = at;
+        at += n;
+    }
+    for (size_t i = 0; i < m_serverlist.size(); ++i) m_groupedServers[counts[groupOf[i]]++] = m_serverlist[i];
     engine::GameObject* parent = ToggleGroup_ServerOptionParent.get() ? ToggleGroup_ServerOptionParent.get()->gameObject() : nullptr;
     const int32_t recommendedGroup = GroupOf(m_recommendServerId);
     std::vector<engine::Ref<engine::Toggle>> added;
@@ -450,15 +465,15 @@ void UI_Login_Panel_Update::DisplayServerList() {
         if (engine::GameObject* fixed = Button_FixServerItem.get()) fixed->SetName(std::to_string(recommended->id));
         LoginUi::SetShown(Image_ServerItemHighlight, true);
     }
-    const std::vector<const LoginServer*>* group = nullptr;
+    std::span<const LoginServer* const> group;
     for (const auto& [number, servers] : m_optionNumberList)
-        if (number == k) group = &servers;
+        if (number == k) group = servers;
     for (size_t i = 0; i < m_serverItemList.size(); ++i) {
         engine::GameObject* slot = m_serverItemList[i].get();
         if (!slot) continue;
-        const bool used = group && i < group->size();
+        const bool used = i < group.size();
         slot->SetActive(used);
-        if (used) ShowServerEntry(slot, *(*group)[i]);
+        if (used) ShowServerEntry(slot, *group[i]);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,8 +97,9 @@ public:
     int32_t m_recommendServerId = 0;
     // The servers of the loaded list that are not hidden, in list order (into m_servers).
     std::vector<const LoginServer*> m_serverlist;
-    // Group number and its servers, groups in order of first appearance.
-    std::vector<std::pair<int32_t, std::vector<const LoginServer*>>> m_optionNumberList;
+    // Group number and its servers (into m_groupedServers), groups in order of first appearance.
+    std::vector<std::pair<int32_t, std::span<const LoginServer* const>>> m_optionNumberList;
+    std::vector<const LoginServer*> m_groupedServers;  // the groups' servers, group after group
     std::vector<engine::Ref<engine::GameObject>> m_serverItemList;
     std::vector<engine::Ref<engine::Toggle>> m_serverOptionList;
     std::vector<engine::Ref<engine::GameObject>> m_roleList;
