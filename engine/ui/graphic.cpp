@@ -177,12 +177,17 @@ void Graphic::SetLayoutDirty() {
 
 void Graphic::SetVerticesDirty() {
     m_vertsDirty = true;
-    if (World* w = World::TryCurrent()) w->Service<CanvasRegistry>().QueueRebuild(this);
+    QueueRebuild();
     CanvasRegistry::MarkDirty();
 }
 
 void Graphic::SetMaterialDirty() {
     m_materialDirty = true;
+    QueueRebuild();
+}
+
+void Graphic::QueueRebuild() {
+    if (m_queued) return;  // already waiting: no need to find the registry again
     if (World* w = World::TryCurrent()) w->Service<CanvasRegistry>().QueueRebuild(this);
 }
 

@@ -152,6 +152,8 @@ protected:
     bool m_raycastTarget = true;
 
 private:
+    void QueueRebuild();  // into the world's canvas registry, once until it rebuilds
+
     Canvas* m_canvas = nullptr;
     UIMesh m_mesh;
     bool m_vertsDirty = true;
