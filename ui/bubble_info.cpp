@@ -378,17 +378,17 @@ void BubbleInfo::RunUIObjLoadCompleteCallback() {
 }
 
 void BubbleInfo::CheckMainCameraCanView() {
+    engine::Camera* cam = UIWorldReads::CameraModuleCamera();
+    ViewTest(cam ? cam : engine::Camera::main());
+}
+
+void BubbleInfo::ViewTest(const engine::Camera* cam) {
     if (CheckCameraCanViewLength <= 0) {
         CameraCanView = true;
         return;
     }
-    engine::Camera* cam = UIWorldReads::CameraModuleCamera();
-    if (!cam) cam = engine::Camera::main();
-    if (cam) ViewTest(*cam);
-}
-
-void BubbleInfo::ViewTest(const engine::Camera& cam) {
-    engine::Transform* camT = cam.transform();
+    if (!cam) return;
+    engine::Transform* camT = cam->transform();
     glm::vec3 eye = camT->position();
     glm::vec3 p = transform()->position() + UIOffset;
     // In range and in front first: a bubble that fails either needs no projection.
@@ -398,7 +398,7 @@ void BubbleInfo::ViewTest(const engine::Camera& cam) {
     }
     glm::vec3 side = camT->right() * CheckCameraCanViewBound;
     // The camera's matrices read once for both points.
-    const engine::ScreenProjector project(&cam);
+    const engine::ScreenProjector project(cam);
     auto inViewport = [&](const glm::vec3& world) {
         glm::vec3 v = project.ViewportPoint(world);
         return v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1;
@@ -415,10 +415,7 @@ void BubbleInfo::UpdateUI() {
         if (engine::GameObject* mark = UIWorldReads::DollHeadMark(m_dollCtrl.get(), gameObject())) m_customTrans = mark->transform();
     }
     engine::Transform* target = m_customTrans ? m_customTrans.get() : transform();
-    if (CheckCameraCanViewLength <= 0)
-        CameraCanView = true;
-    else
-        ViewTest(*cam);  // the camera CheckMainCameraCanView would find
+    ViewTest(cam);  // the camera CheckMainCameraCanView would find
     engine::GameObject* go = m_UIObj.get();
     engine::Transform* t = go->transform();
     if (m_show && CameraCanView) {

@@ -114,8 +114,8 @@ private:
     void BindNodes();
     void OnCustomPrefab(engine::Object* loaded);
     void Forget();
-    // Sets CameraCanView for a bubble with a view length.
-    void ViewTest(const engine::Camera& cam);
+    // Sets CameraCanView: in view without a view length, left as it is without a camera.
+    void ViewTest(const engine::Camera* cam);
 
     std::string m_Title = "Title";
     int32_t m_TitleID = 0;
