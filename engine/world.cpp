@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <map>
 
@@ -91,7 +92,24 @@ void World::TearDown() {
     m_objects.clear();
     m_tasks.clear();
     m_hooks.clear();
-    while (!m_services.empty()) m_services.pop_back();
+    // Newest first; a service is gone from its slot before its destructor runs.
+    while (!m_services.empty()) {
+        auto [slot, service] = std::move(m_services.back());
+        m_services.pop_back();
+        m_serviceSlots[slot] = nullptr;
+        service.reset();
+    }
+}
+
+std::size_t World::NextServiceSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void World::AddService(std::size_t slot, std::unique_ptr<WorldService> service) {
+    if (slot >= m_serviceSlots.size()) m_serviceSlots.resize(slot + 1, nullptr);
+    m_serviceSlots[slot] = service.get();
+    m_services.emplace_back(slot, std::move(service));
 }
 
 World& World::Current() {

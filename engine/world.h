@@ -24,7 +24,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <typeindex>
 #include <vector>
 
 #include "engine/clock.h"
@@ -161,14 +160,13 @@ public:
         if (T* found = FindService<T>()) return *found;
         auto owned = std::make_unique<T>();
         T& made = *owned;
-        m_services.emplace_back(std::type_index(typeid(T)), std::move(owned));
+        AddService(ServiceSlot<T>(), std::move(owned));
         return made;
     }
     template <class T>
     T* FindService() const {
-        for (auto& [type, service] : m_services)
-            if (type == std::type_index(typeid(T))) return static_cast<T*>(service.get());
-        return nullptr;
+        std::size_t slot = ServiceSlot<T>();
+        return slot < m_serviceSlots.size() ? static_cast<T*>(m_serviceSlots[slot]) : nullptr;
     }
 
     // Timed calls (survive deactivation). Returns a token to cancel.
@@ -254,7 +252,17 @@ private:
     void RunHooks(FramePhase phase);
     std::vector<HookEntry> m_hooks;
     HookId m_nextHook = 0;
-    std::vector<std::pair<std::type_index, std::unique_ptr<WorldService>>> m_services;
+    // Each service type gets a process-wide slot on first use, so finding one is an index, not a
+    // search by type; m_services keeps them in the order made, for teardown.
+    static std::size_t NextServiceSlot();
+    template <class T>
+    static std::size_t ServiceSlot() {
+        static const std::size_t slot = NextServiceSlot();
+        return slot;
+    }
+    void AddService(std::size_t slot, std::unique_ptr<WorldService> service);
+    std::vector<std::pair<std::size_t, std::unique_ptr<WorldService>>> m_services;
+    std::vector<WorldService*> m_serviceSlots;
     friend class LayerMask;
     std::array<std::string, 32> m_layerNames;
     bool m_processWorld = false;
