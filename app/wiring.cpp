@@ -62,7 +62,6 @@
 #include "world/world_hooks.h"
 #include "world/world_types.h"
 
-
 namespace ClientWiring {
 
 namespace {

@@ -74,7 +74,6 @@ void Behaviour::Update() { m_emptyHooks |= kUpdateHook; }
 void Behaviour::LateUpdate() { m_emptyHooks |= kLateUpdateHook; }
 void Behaviour::FixedUpdate() { m_emptyHooks |= kFixedUpdateHook; }
 
-
 TaskEntry* Behaviour::StartCoroutine(Task task) { return World::Current().StartTask(this, std::move(task)); }
 void Behaviour::StopCoroutine(TaskEntry* task) { World::Current().StopTask(task); }
 void Behaviour::StopAllCoroutines() { World::Current().StopTasks(this); }

@@ -15,7 +15,6 @@
 bool LogoManager::isFirst = true;
 engine::Ref<UI_Logo_Panel> UI_Logo_Panel::m_Instance;
 
-
 std::optional<int32_t> LogoManager::SavedGraphicLevel() {
     bool has = PlayerPrefsX::HasKey(kGameSettingKey);
     engine::Log::Info(std::string("===> LogoManager start PlayerPrefsX GameSetting ") + (has ? "True" : "False"));

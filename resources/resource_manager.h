@@ -25,7 +25,6 @@
 #include "engine/object.h"
 #include "resources/pool_module.h"
 
-
 namespace ClientFramework {
 
 class ResourceManager : public engine::Behaviour {

@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-
 UIWorldReads& UIWorldReads::Get() {
     static UIWorldReads reads;
     return reads;

@@ -26,7 +26,6 @@
 #include "world/player_move_controller.h"
 #include "world/scene_doll_base.h"
 
-
 class AdventureLevelCtrl : public SceneDollBase {
 public:
     using ObjectFunc = std::function<void(engine::GameObject*)>;

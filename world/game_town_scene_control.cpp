@@ -40,7 +40,6 @@ constexpr int32_t kDoorSound = 235;
 constexpr float kNpcFade = 0.12f;
 constexpr const char* kGroundEffect = "Ui_Arrow_02";
 
-
 bool SameAnimatorState(engine::Animator* animator, const char* state) {
     return animator->GetCurrentAnimatorStateInfo(0).IsName(state);
 }
