@@ -365,7 +365,8 @@ void UI_Login_Panel_Update::BuildGroupToggles() {
     added.reserve(m_optionNumberList.size());
     engine::GameObject* templ = Toggle_ServerOption.get() ? Toggle_ServerOption.get()->gameObject() : nullptr;
     const auto option = Parts<UILoginServerOption>::Of(templ, "Text_ServerOptionName");
-    const std::string label = LanguageService::Instance().GetFromFile(TextType::INTERFACE, TEXT_AREA2);  // one look-up for all
+    // One look-up and one reading of the format for all the labels.
+    const engine::text::PreparedFormat label(LanguageService::Instance().GetFromFile(TextType::INTERFACE, TEXT_AREA2));
     const uint32_t showsBefore = m_listShows;
     for (const auto& [k, servers] : m_optionNumberList) {
         Parts<UILoginServerOption> parts;

@@ -128,6 +128,17 @@ std::string LanguageService::FormatWithParam(TextType type, int32_t id, std::str
                                              std::span<const engine::text::FormatArg> args) {
     std::string error;
     if (auto formatted = engine::text::TryFormatArgs(text, args, &error)) return std::move(*formatted);
+    return FormatFailed(type, id, error);
+}
+
+std::string LanguageService::FormatWithParam(TextType type, int32_t id, const engine::text::PreparedFormat& text,
+                                             std::span<const engine::text::FormatArg> args) {
+    std::string error;
+    if (auto formatted = text.TryApply(args, &error)) return std::move(*formatted);
+    return FormatFailed(type, id, error);
+}
+
+std::string LanguageService::FormatFailed(TextType type, int32_t id, const std::string& error) {
     std::string typeName = TextTypeName(type);
     DebugLog::LogErrorFormat("GetFromFileWithParam Error:{0},{1} [{2}]", typeName, id, error);
     return "<color=red>GetFromFileWithParam Error:" + typeName + "," + std::to_string(id) + "</color>";

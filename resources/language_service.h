@@ -70,6 +70,14 @@ public:
         const engine::text::FormatArg list[] = {engine::text::FormatArg(args)..., engine::text::FormatArg(0)};
         return FormatWithParam(type, id, text, std::span<const engine::text::FormatArg>(list, sizeof...(A)));
     }
+    // The same with the text taken apart once, for a text formatted many times over.
+    static std::string FormatWithParam(TextType type, int32_t id, const engine::text::PreparedFormat& text,
+                                       std::span<const engine::text::FormatArg> args);
+    template <class... A>
+    static std::string FormatWithParam(TextType type, int32_t id, const engine::text::PreparedFormat& text, const A&... args) {
+        const engine::text::FormatArg list[] = {engine::text::FormatArg(args)..., engine::text::FormatArg(0)};
+        return FormatWithParam(type, id, text, std::span<const engine::text::FormatArg>(list, sizeof...(A)));
+    }
     // The text without any logging; nothing when the table or the id is missing.
     std::optional<std::string> Find(TextType type, int32_t id) const;
 
@@ -84,6 +92,8 @@ public:
     const std::map<int32_t, std::map<int32_t, std::string>>& StringsByFile() const { return m_StringsByFile; }
 
 private:
+    // The error text a failed format gives, logged.
+    static std::string FormatFailed(TextType type, int32_t id, const std::string& error);
     static std::unique_ptr<LanguageService> _instance;
     std::map<int32_t, std::map<int32_t, std::string>> m_StringsByFile;
     std::string _language;

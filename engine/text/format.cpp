@@ -1,5 +1,7 @@
 #include "engine/text/format.h"
 
+#include <charconv>
+
 #include "engine/log.h"
 #include "engine/text/numeric.h"
 #include "engine/text/utf16.h"
@@ -11,11 +13,21 @@ namespace {
 constexpr size_t kMaxIndex = 1'000'000;
 constexpr size_t kMaxWidth = 1'000'000;
 
+// An integer's default text: its decimal digits, '-' first when negative.
+template <std::integral T>
+bool AppendDecimal(std::string& out, T v) {
+    char buf[24];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    return true;
+}
+
 bool AppendValue(std::string& out, const FormatArg& arg, std::string_view format) {
     switch (arg.type()) {
         case FormatArg::Type::Int:
+            if (format.empty()) return AppendDecimal(out, arg.AsInt());
             return detail::FormatSigned(out, arg.AsInt(), arg.bits(), format);
         case FormatArg::Type::UInt:
+            if (format.empty()) return AppendDecimal(out, arg.AsUInt());
             return detail::FormatUnsigned(out, arg.AsUInt(), arg.bits(), format);
         case FormatArg::Type::Double:
             return detail::FormatDouble(out, arg.AsDouble(), format);
@@ -49,7 +61,37 @@ bool Fail(std::string* error, std::string_view why, size_t at) {
     return false;
 }
 
-bool FormatInto(std::string& out, std::string_view f, std::span<const FormatArg> args, std::string* error) {
+bool IndexOutOfRange(std::string* error, size_t index, size_t itemStart) {
+    return Fail(error, "argument index " + std::to_string(index) + " out of range", itemStart);
+}
+
+// One item's value, padded to its width.
+bool AppendItem(std::string& out, const FormatArg& arg, size_t index, size_t itemStart, bool left, size_t width,
+                std::string_view itemFormat, std::string* error) {
+    const size_t valueStart = out.size();
+    if (!AppendValue(out, arg, itemFormat))
+        return Fail(error, "format \"" + std::string(itemFormat) + "\" does not suit argument " + std::to_string(index), itemStart);
+    if (width > 0) {
+        // Widths count UTF-16 units, as the original strings did.
+        const size_t units = Utf16Length(std::string_view(out).substr(valueStart));
+        if (units < width) {
+            const size_t pad = width - units;
+            if (left)
+                out.append(pad, ' ');
+            else
+                out.insert(valueStart, pad, ' ');
+        }
+    }
+    return true;
+}
+
+// Walks a composite format, handing its literal runs and items to the sink in order:
+//   void Literal(std::string_view run)           text and unescaped braces
+//   bool Index(size_t index, size_t itemStart)   an item's index, as soon as it is read
+//   bool Item(size_t index, size_t itemStart, bool left, size_t width, std::string_view itemFormat)
+// False at the first fault, with `error` saying why (unless the sink refused, having said it).
+template <class Sink>
+bool Walk(std::string_view f, Sink& sink, std::string* error) {
     const size_t len = f.size();
     size_t pos = 0;
     std::string unescaped;
@@ -59,7 +101,7 @@ bool FormatInto(std::string& out, std::string_view f, std::span<const FormatArg>
             const char ch = f[pos];
             if (ch == '}') {
                 if (pos + 1 < len && f[pos + 1] == '}') {
-                    out.push_back('}');
+                    sink.Literal(f.substr(pos, 1));
                     pos += 2;
                     continue;
                 }
@@ -67,7 +109,7 @@ bool FormatInto(std::string& out, std::string_view f, std::span<const FormatArg>
             }
             if (ch == '{') {
                 if (pos + 1 < len && f[pos + 1] == '{') {
-                    out.push_back('{');
+                    sink.Literal(f.substr(pos, 1));
                     pos += 2;
                     continue;
                 }
@@ -75,7 +117,7 @@ bool FormatInto(std::string& out, std::string_view f, std::span<const FormatArg>
             }
             size_t stop = pos + 1;
             while (stop < len && f[stop] != '{' && f[stop] != '}') ++stop;
-            out.append(f.substr(pos, stop - pos));
+            sink.Literal(f.substr(pos, stop - pos));
             pos = stop;
         }
         if (pos == len) return true;
@@ -85,7 +127,7 @@ bool FormatInto(std::string& out, std::string_view f, std::span<const FormatArg>
         size_t index = 0;
         while (pos < len && f[pos] >= '0' && f[pos] <= '9' && index < kMaxIndex) index = index * 10 + (f[pos++] - '0');
         if (pos == len) return Fail(error, "unclosed '{'", itemStart);
-        if (index >= args.size()) return Fail(error, "argument index " + std::to_string(index) + " out of range", itemStart);
+        if (!sink.Index(index, itemStart)) return false;
         while (pos < len && f[pos] == ' ') ++pos;
         bool left = false;
         size_t width = 0;
@@ -132,24 +174,22 @@ bool FormatInto(std::string& out, std::string_view f, std::span<const FormatArg>
         }
         if (pos == len || f[pos] != '}') return Fail(error, "unclosed '{'", itemStart);
         ++pos;
-
-        const size_t valueStart = out.size();
-        if (!AppendValue(out, args[index], itemFormat))
-            return Fail(error, "format \"" + std::string(itemFormat) + "\" does not suit argument " + std::to_string(index),
-                        itemStart);
-        if (width > 0) {
-            // Widths count UTF-16 units, as the original strings did.
-            const size_t units = Utf16Length(std::string_view(out).substr(valueStart));
-            if (units < width) {
-                const size_t pad = width - units;
-                if (left)
-                    out.append(pad, ' ');
-                else
-                    out.insert(valueStart, pad, ' ');
-            }
-        }
+        if (!sink.Item(index, itemStart, left, width, itemFormat)) return false;
     }
 }
+
+// Formats as it walks.
+struct Direct {
+    std::string& out;
+    std::span<const FormatArg> args;
+    std::string* error;
+
+    void Literal(std::string_view run) { out.append(run); }
+    bool Index(size_t index, size_t itemStart) { return index < args.size() || IndexOutOfRange(error, index, itemStart); }
+    bool Item(size_t index, size_t itemStart, bool left, size_t width, std::string_view itemFormat) {
+        return AppendItem(out, args[index], index, itemStart, left, width, itemFormat, error);
+    }
+};
 
 }  // namespace
 
@@ -157,7 +197,65 @@ std::optional<std::string> TryFormatArgs(std::string_view format, std::span<cons
                                          std::string* error) {
     std::string out;
     out.reserve(format.size());  // short results stay in the string's own buffer
-    if (!FormatInto(out, format, args, error)) return std::nullopt;
+    Direct sink{out, args, error};
+    if (!Walk(format, sink, error)) return std::nullopt;
+    return out;
+}
+
+PreparedFormat::PreparedFormat(std::string_view format) : m_formatSize(format.size()) {
+    struct Recorder {
+        PreparedFormat& p;
+        Piece pending{Piece::Kind::Fault};  // the item being read
+
+        size_t Keep(std::string_view text) {
+            p.m_text.append(text);
+            return p.m_text.size() - text.size();
+        }
+        void Literal(std::string_view run) {
+            if (!p.m_pieces.empty() && p.m_pieces.back().kind == Piece::Kind::Literal)
+                p.m_pieces.back().size += run.size();  // runs are kept one after another
+            else
+                p.m_pieces.push_back({.kind = Piece::Kind::Literal, .at = p.m_text.size(), .size = run.size()});
+            p.m_text.append(run);
+        }
+        bool Index(size_t index, size_t itemStart) {
+            pending = {.kind = Piece::Kind::Fault, .indexed = true, .index = index, .itemStart = itemStart};
+            return true;
+        }
+        bool Item(size_t index, size_t itemStart, bool left, size_t width, std::string_view itemFormat) {
+            p.m_pieces.push_back({.kind = Piece::Kind::Item, .left = left, .at = Keep(itemFormat), .size = itemFormat.size(),
+                                  .index = index, .itemStart = itemStart, .width = width});
+            pending = {Piece::Kind::Fault};
+            return true;
+        }
+    } recorder{*this};
+    std::string error;
+    if (Walk(format, recorder, &error)) return;
+    Piece fault = recorder.pending;
+    fault.at = recorder.Keep(error);
+    fault.size = error.size();
+    m_pieces.push_back(fault);
+}
+
+std::optional<std::string> PreparedFormat::TryApply(std::span<const FormatArg> args, std::string* error) const {
+    std::string out;
+    out.reserve(m_formatSize);
+    for (const Piece& piece : m_pieces) {
+        const std::string_view text(m_text.data() + piece.at, piece.size);
+        if (piece.kind == Piece::Kind::Literal) {
+            out.append(text);
+            continue;
+        }
+        if ((piece.kind == Piece::Kind::Item || piece.indexed) && piece.index >= args.size()) {
+            IndexOutOfRange(error, piece.index, piece.itemStart);
+            return std::nullopt;
+        }
+        if (piece.kind == Piece::Kind::Fault) {
+            if (error) *error = text;
+            return std::nullopt;
+        }
+        if (!AppendItem(out, args[piece.index], piece.index, piece.itemStart, piece.left, piece.width, text, error)) return std::nullopt;
+    }
     return out;
 }
 

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/text/datetime.h"
 
@@ -78,6 +79,27 @@ private:
 // past the arguments, a format that does not suit its argument); `error` then says why.
 std::optional<std::string> TryFormatArgs(std::string_view format, std::span<const FormatArg> args,
                                          std::string* error = nullptr);
+
+// A composite format taken apart once (its literal runs and items) and applied to many argument
+// lists: each TryApply gives what TryFormatArgs gives on the same format, error text included.
+class PreparedFormat {
+public:
+    explicit PreparedFormat(std::string_view format);
+    std::optional<std::string> TryApply(std::span<const FormatArg> args, std::string* error = nullptr) const;
+
+private:
+    struct Piece {
+        enum class Kind : uint8_t { Literal, Item, Fault };
+        Kind kind;
+        bool left = false;
+        bool indexed = false;  // a fault after an item's index was read: that index's range is checked first
+        size_t at = 0, size = 0;  // in m_text: the literal run, the item's format or the fault's text
+        size_t index = 0, itemStart = 0, width = 0;
+    };
+    std::string m_text;
+    std::vector<Piece> m_pieces;
+    size_t m_formatSize;
+};
 
 // As TryFormatArgs, but a malformed format logs an error and gives the format text unchanged.
 std::string FormatArgs(std::string_view format, std::span<const FormatArg> args);

@@ -220,6 +220,30 @@ TEST(Format, MalformedFormatsAreRefused) {
     }
 }
 
+// A format taken apart once gives, for every argument list, what the one-shot form gives:
+// the same text, or the same refusal with the same error.
+TEST(Format, APreparedFormatAppliesAsTheOneShotFormDoes) {
+    const DateTime day = *DateTime::Make(2026, 1, 1);
+    const std::vector<std::vector<FormatArg>> argLists = {{}, {9}, {9, 16}, {-7, "Server 9"}, {1.5, true, "x"}, {day}, {TimeSpan(1, 2, 3)}};
+    const char* formats[] = {
+        "{0}-{1}区", "{0}区 {1}", "排队中，前面还有 {0} 人", "no items", "", "{1}{0}{1}", "{{{0}}}", "{{0}} }}", "{0:0'}}'}",
+        "[{0,5}]", "[{0,-5}]", "[{0 , -4:00}]", "{0:X4}", "{0:0.00}M/{1:0.00}M", "{0:D3}", "{0:yyyy-MM-dd}", "{0:hh\\:mm}",
+        "{1}", "{2}-{0}", "{0}{1}{2}",                                      // missing arguments
+        "{", "}", "a } b", "{0", "{0:00", "{a}", "{-1}", "{ 0}", "{0,}", "{0,x}", "{0:a{b}", "{0:Q}",  // bad formats
+        "{5,x}", "{5", "{1:a{b}", "ok {0} then }", "{0:D}",
+    };
+    for (const char* format : formats) {
+        const engine::text::PreparedFormat prepared(format);
+        for (const auto& args : argLists) {
+            std::string oneShotError, preparedError;
+            const auto oneShot = TryFormatArgs(format, args, &oneShotError);
+            EXPECT_EQ(prepared.TryApply(args, &preparedError), oneShot) << "format \"" << format << "\", " << args.size() << " arguments";
+            EXPECT_EQ(preparedError, oneShotError) << "format \"" << format << "\", " << args.size() << " arguments";
+        }
+    }
+    EXPECT_EQ(engine::text::PreparedFormat("{0}-{1}区").TryApply(std::vector<FormatArg>{9, 16}), "9-16区");
+}
+
 TEST(Format, FormatLogsAndReturnsTheFormatWhenMalformed) {
     engine::LogCapture log;
     EXPECT_EQ(engine::text::Format("{0} and {1}", 7), "{0} and {1}");
