@@ -1,5 +1,7 @@
 #include "engine/assets/resources.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -42,6 +44,39 @@ const std::vector<Ref<Object>>* LoadFile(const std::filesystem::path& file) {
     return &cache.emplace(key, std::move(c)).first->second.objects;
 }
 
+// A folder's regular files in name order, as listed after its last change.
+struct Listing {
+    std::filesystem::file_time_type changed;
+    bool settled = false;  // listed well after that change: any later one moves the stamp
+    std::vector<std::filesystem::path> files;
+};
+
+std::map<std::string, Listing, std::less<>>& Listings() {
+    static std::map<std::string, Listing, std::less<>> listings;
+    return listings;
+}
+
+// The folder's files; nothing when there is no such folder. A listing is used again while the
+// folder's modification time stays where it was, so a file added or removed is seen at once,
+// and a missing picture costs one status look-up instead of opening its folder.
+const std::vector<std::filesystem::path>* FilesIn(const std::filesystem::path& folder) {
+    std::error_code ec;
+    const auto changed = std::filesystem::last_write_time(folder, ec);
+    if (ec) return nullptr;
+    auto [it, added] = Listings().try_emplace(folder.string());
+    Listing& listing = it->second;
+    if (!added && listing.settled && listing.changed == changed) return &listing.files;
+    listing.files.clear();
+    for (auto& de : std::filesystem::directory_iterator(folder, ec))
+        if (de.is_regular_file()) listing.files.push_back(de.path());
+    std::sort(listing.files.begin(), listing.files.end());
+    listing.changed = changed;
+    // Modification times are coarse: a change within the same tick as this listing could leave
+    // the stamp as it is, so a folder changed only just now is listed again next time.
+    listing.settled = changed < std::filesystem::file_time_type::clock::now() - std::chrono::seconds(2);
+    return &listing.files;
+}
+
 }  // namespace
 
 Object* Resources::Load(std::string_view path, const AssetType* type) {
@@ -51,14 +86,12 @@ Object* Resources::Load(std::string_view path, const AssetType* type) {
         Log::Error("[Resources] refused path: " + std::string(path));
         return nullptr;
     }
-    std::filesystem::path target(*full);
-    std::error_code ec;
-    std::vector<std::filesystem::path> files;
-    for (auto& de : std::filesystem::directory_iterator(target.parent_path(), ec))
-        if (de.is_regular_file() && AssetStem(de.path().filename().string()) == target.filename().string())
-            files.push_back(de.path());
-    std::sort(files.begin(), files.end());
-    for (auto& f : files) {
+    const std::filesystem::path target(*full);
+    const std::vector<std::filesystem::path>* files = FilesIn(target.parent_path());
+    if (!files) return nullptr;
+    const std::string name = target.filename().string();
+    for (auto& f : *files) {
+        if (AssetStem(f.filename().string()) != name) continue;
         const auto* objects = LoadFile(f);
         if (!objects) continue;
         for (auto& r : *objects)
@@ -75,15 +108,11 @@ std::vector<Object*> Resources::LoadAll(std::string_view folder, const AssetType
         Log::Error("[Resources] refused folder: " + std::string(folder));
         return found;
     }
-    std::error_code ec;
-    std::vector<std::filesystem::path> files;
-    for (auto& de : std::filesystem::directory_iterator(*full, ec))
-        if (de.is_regular_file()) files.push_back(de.path());
-    std::sort(files.begin(), files.end());
-    for (auto& f : files)
-        if (const auto* objects = LoadFile(f))
-            for (auto& r : *objects)
-                if (r && (!type || type->matches(r.get()))) found.push_back(r.get());
+    if (const auto* files = FilesIn(*full))
+        for (auto& f : *files)
+            if (const auto* objects = LoadFile(f))
+                for (auto& r : *objects)
+                    if (r && (!type || type->matches(r.get()))) found.push_back(r.get());
     return found;
 }
 
@@ -103,6 +132,7 @@ std::shared_ptr<AssetBundleRequest> Resources::LoadAsync(std::string path, const
 void Resources::ClearCache() {
     for (auto& [k, c] : Cache()) c.store->Abandon();
     Cache().clear();
+    Listings().clear();
 }
 
 std::shared_ptr<AsyncOperation> Resources::UnloadUnusedAssets() {

@@ -1,6 +1,7 @@
 #include <zip.h>
 
 #include <cstring>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -371,6 +372,33 @@ TEST_F(LocalResourcesTest, LoadsFilesByPathWithoutExtensionAndRefusesEscapes) {
     EXPECT_EQ(Resources::Load("../secret"), nullptr);
     EXPECT_TRUE(log.Contains("[Resources] refused path: ../secret"));
     EXPECT_EQ(Resources::Load<AudioClip>("UIPrefab/UI_Logo_Panel"), nullptr);
+    Resources::ClearCache();
+}
+
+// A missing file is looked for again at each load: one added later (to a folder listed before,
+// or to a folder that did not exist yet) is found, one removed is no longer found.
+TEST_F(LocalResourcesTest, FilesAddedOrRemovedLaterAreSeenAtTheNextLoad) {
+    const auto resources = root / "package" / "Resources";
+    EXPECT_EQ(Resources::Load<TextAsset>("Late/Note"), nullptr);
+    std::filesystem::create_directories(resources / "Late");
+    std::ofstream(resources / "Late" / "Other.txt") << "other";
+    EXPECT_EQ(Resources::Load<TextAsset>("Late/Note"), nullptr);
+    // A folder last changed long ago keeps its listing until it changes again.
+    const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(resources / "Late", past);
+    EXPECT_EQ(Resources::Load<TextAsset>("Late/Note"), nullptr);
+    ASSERT_TRUE(Resources::Load<TextAsset>("Late/Other"));
+
+    std::ofstream(resources / "Late" / "Note.txt") << "late";
+    auto* note = Resources::Load<TextAsset>("Late/Note");
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->text(), "late");
+    EXPECT_EQ(Resources::LoadAll("Late").size(), 2u);
+
+    std::filesystem::last_write_time(resources / "Late", past);
+    EXPECT_EQ(Resources::Load<TextAsset>("Late/Other")->text(), "other");
+    std::filesystem::remove(resources / "Late" / "Other.txt");
+    EXPECT_EQ(Resources::Load<TextAsset>("Late/Other"), nullptr);
     Resources::ClearCache();
 }
 
