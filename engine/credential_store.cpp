@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include <sodium.h>
@@ -115,6 +116,14 @@ bool DeviceKey(const std::string& folder, unsigned char key[kKeyBytes], bool cre
     return false;
 }
 
+// Entries (by path) found absent. The folder is written only through this class, so an entry
+// stays absent until it is stored: the login screen's look-up at each opening opens no file.
+// Only names are kept, never a secret.
+std::set<std::string, std::less<>>& KnownAbsent() {
+    static std::set<std::string, std::less<>> absent;
+    return absent;
+}
+
 struct KeyGuard {
     unsigned char key[kKeyBytes];
     ~KeyGuard() { sodium_memzero(key, sizeof key); }
@@ -145,14 +154,21 @@ bool CredentialStore::Store(std::string_view entry, std::string_view secret) {
                                                reinterpret_cast<const unsigned char*>(entry.data()), entry.size(),
                                                nullptr, nonce, k.key);
     file.resize(sizeof kMagic + kNonceBytes + size_t(sealed));
-    return WritePrivate(folder + "/" + std::string(entry), file.data(), file.size());
+    const std::string path = folder + "/" + std::string(entry);
+    KnownAbsent().erase(path);
+    return WritePrivate(path, file.data(), file.size());
 }
 
 std::optional<std::string> CredentialStore::Read(std::string_view entry) {
     if (!ValidEntry(entry) || !Ready()) return std::nullopt;
     std::string folder = Folder();
+    const std::string path = folder + "/" + std::string(entry);
+    if (KnownAbsent().contains(path)) return std::nullopt;
     std::vector<unsigned char> file;
-    if (!ReadWhole(folder + "/" + std::string(entry), file)) return std::nullopt;
+    if (!ReadWhole(path, file)) {
+        if (errno == ENOENT) KnownAbsent().insert(path);
+        return std::nullopt;
+    }
     const size_t head = sizeof kMagic + kNonceBytes;
     if (file.size() < head + crypto_aead_xchacha20poly1305_ietf_ABYTES || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0) {
         Log::Warning("[CredentialStore] entry '" + std::string(entry) + "' is not a sealed entry; ignored");
@@ -176,6 +192,7 @@ std::optional<std::string> CredentialStore::Read(std::string_view entry) {
 bool CredentialStore::Delete(std::string_view entry) {
     if (!ValidEntry(entry)) return false;
     std::string path = Folder() + "/" + std::string(entry);
+    KnownAbsent().erase(path);
     if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
     Log::Error("[CredentialStore] cannot delete " + path + ": " + std::strerror(errno));
     return false;

@@ -46,6 +46,10 @@ TEST_F(CredentialStoreTest, StoresReplacesReadsAndDeletesWithPrivateFiles) {
     EXPECT_FALSE(CredentialStore::Read("login.password"));
     EXPECT_TRUE(CredentialStore::Delete("login.password"));  // nothing left is success
     EXPECT_EQ(CredentialStore::Read("other"), "");
+    // Read as absent twice, then stored: the next read finds it.
+    EXPECT_FALSE(CredentialStore::Read("login.password"));
+    ASSERT_TRUE(CredentialStore::Store("login.password", "again"));
+    EXPECT_EQ(CredentialStore::Read("login.password"), "again");
 }
 
 TEST_F(CredentialStoreTest, AlteredMovedOrForeignEntriesReadAsAbsent) {
