@@ -1,7 +1,9 @@
 #include "engine/assets/resources.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -46,7 +48,7 @@ const std::vector<Ref<Object>>* LoadFile(const std::filesystem::path& file) {
 
 // A folder's regular files in name order, as listed after its last change.
 struct Listing {
-    std::filesystem::file_time_type changed;
+    timespec changed{};
     bool settled = false;  // listed well after that change: any later one moves the stamp
     std::vector<std::filesystem::path> files;
 };
@@ -59,21 +61,24 @@ std::map<std::string, Listing, std::less<>>& Listings() {
 // The folder's files; nothing when there is no such folder. A listing is used again while the
 // folder's modification time stays where it was, so a file added or removed is seen at once,
 // and a missing picture costs one status look-up instead of opening its folder.
-const std::vector<std::filesystem::path>* FilesIn(const std::filesystem::path& folder) {
-    std::error_code ec;
-    const auto changed = std::filesystem::last_write_time(folder, ec);
-    if (ec) return nullptr;
-    auto [it, added] = Listings().try_emplace(folder.string());
+const std::vector<std::filesystem::path>* FilesIn(const std::string& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return nullptr;
+    auto [it, added] = Listings().try_emplace(folder);
     Listing& listing = it->second;
-    if (!added && listing.settled && listing.changed == changed) return &listing.files;
+    if (!added && listing.settled && listing.changed.tv_sec == st.st_mtim.tv_sec && listing.changed.tv_nsec == st.st_mtim.tv_nsec)
+        return &listing.files;
     listing.files.clear();
+    std::error_code ec;
     for (auto& de : std::filesystem::directory_iterator(folder, ec))
         if (de.is_regular_file()) listing.files.push_back(de.path());
     std::sort(listing.files.begin(), listing.files.end());
-    listing.changed = changed;
+    listing.changed = st.st_mtim;
     // Modification times are coarse: a change within the same tick as this listing could leave
     // the stamp as it is, so a folder changed only just now is listed again next time.
-    listing.settled = changed < std::filesystem::file_time_type::clock::now() - std::chrono::seconds(2);
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    listing.settled = st.st_mtim.tv_sec + 2 < now.tv_sec;
     return &listing.files;
 }
 
@@ -86,10 +91,10 @@ Object* Resources::Load(std::string_view path, const AssetType* type) {
         Log::Error("[Resources] refused path: " + std::string(path));
         return nullptr;
     }
-    const std::filesystem::path target(*full);
-    const std::vector<std::filesystem::path>* files = FilesIn(target.parent_path());
+    const size_t slash = full->rfind('/');  // the join put one in
+    const std::vector<std::filesystem::path>* files = FilesIn(full->substr(0, slash));
     if (!files) return nullptr;
-    const std::string name = target.filename().string();
+    const std::string_view name = std::string_view(*full).substr(slash + 1);
     for (auto& f : *files) {
         if (AssetStem(f.filename().string()) != name) continue;
         const auto* objects = LoadFile(f);
