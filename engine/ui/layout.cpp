@@ -4,24 +4,48 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace engine {
 
 namespace {
 
+// The component as a T. The layout walks ask this of every component of every object they
+// pass, and most are no T: the types found to be none are remembered (per T), so those answers
+// cost a look-up instead of a cast's search of the class tree.
+template <class T>
+T* As(Component* c) {
+    static std::vector<const std::type_info*> none;
+    if (!c) return nullptr;
+    const std::type_info* type = &typeid(*c);
+    if (std::find(none.begin(), none.end(), type) != none.end()) return nullptr;
+    if (auto* x = dynamic_cast<T*>(c)) return x;
+    none.push_back(type);
+    return nullptr;
+}
+
+bool Enabled(Component* c) {
+    auto* b = dynamic_cast<Behaviour*>(c);
+    return !b || b->isActiveAndEnabled();
+}
+
 template <class T>
 std::vector<T*> EnabledOn(const Transform* t) {
     std::vector<T*> out;
     for (auto& c : t->gameObject()->components())
-        if (auto* x = dynamic_cast<T*>(c.get())) {
-            auto* b = dynamic_cast<Behaviour*>(c.get());
-            if (!b || b->isActiveAndEnabled()) out.push_back(x);
-        }
+        if (auto* x = As<T>(c.get()); x && Enabled(c.get())) out.push_back(x);
     return out;
 }
 
+template <class T>
+bool AnyEnabledOn(const Transform* t) {
+    for (auto& c : t->gameObject()->components())
+        if (As<T>(c.get()) && Enabled(c.get())) return true;
+    return false;
+}
+
 bool HasValidLayoutGroup(const Transform* t) {
-    return t && !EnabledOn<ILayoutGroup>(t).empty();
+    return t && AnyEnabledOn<ILayoutGroup>(t);
 }
 
 bool IgnoresLayout(const RectTransform* rt) {
@@ -111,11 +135,11 @@ void LayoutRebuilder::MarkLayoutForRebuild(RectTransform* rect) {
     World* w = World::TryCurrent();
     if (!w) return;
     RectTransform* root = rect;
-    while (auto* parent = dynamic_cast<RectTransform*>(root->parent())) {
+    while (auto* parent = RectTransform::Of(root->parent())) {
         if (!HasValidLayoutGroup(parent)) break;
         root = parent;
     }
-    if (root == rect && EnabledOn<ILayoutController>(rect).empty()) return;
+    if (root == rect && !AnyEnabledOn<ILayoutController>(rect)) return;
     LayoutRebuilder& self = w->Service<LayoutRebuilder>();
     auto& queue = self.m_running ? self.m_deferred : self.m_queue;
     for (auto& r : queue)
