@@ -83,6 +83,7 @@ void Behaviour::StopAllCoroutines() { World::Current().StopTasks(this); }
 namespace {
 uint64_t g_changeStamp = 0;     // main thread
 uint64_t g_hierarchyStamp = 0;  // main thread
+uint64_t g_siblingStamp = 0;    // main thread
 }
 
 Transform::Transform() : m_changedAt(++g_changeStamp) {}
@@ -96,6 +97,7 @@ Transform::Transform(const Transform& other)
 
 uint64_t Transform::poseStamp() { return g_changeStamp; }
 uint64_t Transform::hierarchyStamp() { return g_hierarchyStamp; }
+uint64_t Transform::siblingStamp() { return g_siblingStamp; }
 
 void Transform::Changed() {
     m_changedAt = ++g_changeStamp;
@@ -186,6 +188,8 @@ void Transform::SetSiblingIndex(int index) {
     // end, where a child just added stands.
     auto from = std::find(s.rbegin(), s.rend(), this).base() - 1;
     auto to = s.begin() + std::clamp(index, 0, int(s.size()) - 1);
+    if (from == to) return;
+    ++g_siblingStamp;
     if (from < to) std::rotate(from, from + 1, to + 1);
     else std::rotate(to, from, from + 1);
 }

@@ -271,6 +271,8 @@ public:
     static uint64_t poseStamp();
     // Grows whenever any transform changes parent.
     static uint64_t hierarchyStamp();
+    // Grows whenever a transform moves among its siblings.
+    static uint64_t siblingStamp();
 
 protected:
     // Called after every change of parent (also the quiet ones of clones and templates), before

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "engine/application.h"
 #include "engine/log.h"
@@ -53,6 +54,15 @@ RenderMode ReadRenderMode(const nlohmann::json& j, RenderMode fallback) {
 }
 
 }  // namespace
+
+// A sorting group's place in the drawing order, and what it is drawn through.
+struct CanvasRegistry::Keyed {
+    std::tuple<int, float, int, int> key;
+    Canvas* canvas;
+    const Canvas* root;
+    const Camera* camera;  // the projection's; none for the overlay
+    bool operator==(const Keyed&) const = default;
+};
 
 // ---- Canvas ----
 
@@ -412,7 +422,7 @@ void CanvasRegistry::AddTween(Graphic* g) {
 }
 
 void CanvasRegistry::Refresh() {
-    if (!m_dirty && m_poseStamp == Transform::poseStamp()) return;
+    if (!m_dirty && m_poseStamp == Transform::poseStamp() && m_siblingStamp == Transform::siblingStamp()) return;
     for (Canvas* c : std::vector<Canvas*>(m_canvases)) c->DriveRoot();
     Walk();
 }
@@ -425,7 +435,7 @@ const std::vector<CanvasRegistry::Group>& CanvasRegistry::drawOrder() {
 namespace {
 
 struct WalkState {
-    glm::mat4 world{1.0f};
+    glm::mat4 world{1.0f};  // only while placing as the walk goes
     float alpha = 1.0f;
     bool clipped = false;
     Rect clip;
@@ -438,14 +448,16 @@ Rect Intersect(const Rect& a, const Rect& b) {
     return Rect::MinMax(x0, y0, std::max(x0, x1), std::max(y0, y1));
 }
 
+Rect QuadBounds(const std::array<glm::vec2, 4>& p) {
+    glm::vec2 lo = glm::min(glm::min(p[0], p[1]), glm::min(p[2], p[3]));
+    glm::vec2 hi = glm::max(glm::max(p[0], p[1]), glm::max(p[2], p[3]));
+    return Rect::MinMax(lo.x, lo.y, hi.x, hi.y);
+}
+
 struct ScreenQuad {
     std::array<glm::vec2, 4> p;
     bool inFront = true;
-    Rect bounds() const {
-        glm::vec2 lo = glm::min(glm::min(p[0], p[1]), glm::min(p[2], p[3]));
-        glm::vec2 hi = glm::max(glm::max(p[0], p[1]), glm::max(p[2], p[3]));
-        return Rect::MinMax(lo.x, lo.y, hi.x, hi.y);
-    }
+    Rect bounds() const { return QuadBounds(p); }
 };
 
 // world * (x, y, 0, 1) for each corner in glm's order, ((m0 x + m1 y) + (m2 0 + m3 1)), with the
@@ -464,19 +476,47 @@ ScreenQuad Project(const ScreenProjector& project, const glm::mat4& world, const
     return q;
 }
 
+// A graphic's world matrix and screen quad.
+ScreenQuad PlaceGraphic(Graphic& g, const glm::mat4& world, const ScreenProjector& project) {
+    GraphicDrawState& d = g.mutableDrawState();
+    RectTransform* rt = g.rectTransform();
+    ScreenQuad q = Project(project, world, rt ? rt->rect() : Rect{});
+    d.screen = q.p;
+    d.inFront = q.inFront;
+    d.axisAligned = q.p[0].x == q.p[1].x && q.p[2].x == q.p[3].x && q.p[0].y == q.p[3].y && q.p[1].y == q.p[2].y;
+    d.localToWorld = world;
+    return q;
+}
+
+// A root canvas draws over the screen: overlay, or a camera canvas without its camera.
+bool DrawsAsOverlay(RenderMode mode, const Camera* camera) {
+    return mode == RenderMode::ScreenSpaceOverlay || (mode == RenderMode::ScreenSpaceCamera && !camera);
+}
+
+// The camera a group's screen quads are projected through: none for the overlay.
+const Camera* ProjectionCamera(RenderMode mode, const Camera* camera) { return DrawsAsOverlay(mode, camera) ? nullptr : camera; }
+
+const ScreenProjector& ProjectorFor(std::vector<std::pair<const Camera*, ScreenProjector>>& projectors, const Camera* camera) {
+    auto found = std::find_if(projectors.begin(), projectors.end(), [&](const auto& p) { return p.first == camera; });
+    if (found == projectors.end()) found = projectors.emplace(projectors.end(), camera, ScreenProjector(camera));
+    return found->second;
+}
+
 }  // namespace
 
 class CanvasWalker {
 public:
-    // The projector is the root canvas's camera's (none for the overlay).
-    CanvasWalker(Canvas* group, const Canvas* root, const ScreenProjector& project, std::vector<Graphic*>& out,
-                 std::vector<const Graphic*>& stencils)
-        : m_group(group), m_root(root), m_out(out), m_project(project), m_stencils(stencils) {}
+    // With a projector, each graphic is placed as the walk reaches it (the group's root canvas's
+    // camera's, none for the overlay). Without, the walk finds only the order, depths, alphas and
+    // masks, and gives up at the first clip rect, whose culling needs the places.
+    CanvasWalker(CanvasRegistry::Group& group, const ScreenProjector* project, std::vector<const Graphic*>& stencils)
+        : m_group(group), m_project(project), m_stencils(stencils) {}
 
-    void Run() {
+    // False when a walk without projector gave up.
+    bool Run() {
         WalkState s;
-        Transform* t = m_group->transform();
-        s.world = t->localToWorldMatrix();
+        Transform* t = m_group.canvas->transform();
+        if (m_project) s.world = t->localToWorldMatrix();
         // Alpha of the groups above a nested sorting canvas still applies to its drawing.
         for (Transform* p = t->parent(); p; p = p->parent()) {
             bool stop = false;
@@ -490,11 +530,12 @@ public:
             }
             if (stop) break;
         }
-        Visit(t, s, true);
+        Visit(t, s, true, 0);
+        return !m_gaveUp;
     }
 
 private:
-    void Visit(Transform* t, WalkState s, bool isGroupRoot) {
+    void Visit(Transform* t, WalkState s, bool isGroupRoot, uint32_t parentNode) {
         GameObject* go = t->gameObject();
         if (!go->activeInHierarchy()) return;
         Graphic* graphic = nullptr;
@@ -525,41 +566,52 @@ private:
                 if (auto* rm = static_cast<const RectMask2D*>(comp); rm->isActiveAndEnabled()) rectMask = rm;
             }
         }
-        if (graphic) Place(*graphic, s);
+        const auto node = uint32_t(m_group.nodes.size());
+        m_group.nodes.push_back({t, parentNode});
+        const size_t placed = m_group.graphics.size();
+        if (graphic) Place(*graphic, s, node);
+        if (m_gaveUp) return;
         if (mask) {
             m_stencils.resize(s.stencils);
             m_stencils.push_back(mask->graphic());
             ++s.stencils;
         }
         if (rectMask) {
+            if (!m_project) {
+                m_gaveUp = true;
+                return;
+            }
             if (auto* rt = dynamic_cast<RectTransform*>(t)) {
-                Rect r = Project(m_project, s.world, rt->rect()).bounds();
+                Rect r = Project(*m_project, s.world, rt->rect()).bounds();
                 s.clip = s.clipped ? Intersect(s.clip, r) : r;
                 s.clipped = true;
             }
         }
         for (Transform* child : t->children()) {
+            if (m_gaveUp) return;
             WalkState cs = s;
-            cs.world = s.world * child->localMatrix();
-            Visit(child, std::move(cs), false);
+            if (m_project) cs.world = s.world * child->localMatrix();
+            Visit(child, std::move(cs), false, node);
         }
+        // A node with nothing drawn at or below it places nothing.
+        if (!isGroupRoot && m_group.graphics.size() == placed) m_group.nodes.resize(node);
     }
 
-    void Place(Graphic& g, const WalkState& s) {
+    void Place(Graphic& g, const WalkState& s, uint32_t node) {
+        // Rect clipping culls by places; a graphic outside any canvas is placed but not drawn.
+        if (!m_project && (g.hasRectClipping() || !g.canvas())) {
+            m_gaveUp = true;
+            return;
+        }
         GraphicDrawState& d = g.mutableDrawState();
-        RectTransform* rt = g.rectTransform();
-        Rect r = rt ? rt->rect() : Rect{};
-        ScreenQuad q = Project(m_project, s.world, r);
-        d.screen = q.p;
-        d.inFront = q.inFront;
-        d.axisAligned = q.p[0].x == q.p[1].x && q.p[2].x == q.p[3].x && q.p[0].y == q.p[3].y && q.p[1].y == q.p[2].y;
+        ScreenQuad q;
+        if (m_project) q = PlaceGraphic(g, s.world, *m_project);
         d.alpha = s.alpha;
-        d.localToWorld = s.world;
         d.stencils.assign(m_stencils.begin(), m_stencils.begin() + long(s.stencils));
         d.clipped = s.clipped;
         d.clipRect = s.clip;
         if (g.hasRectClipping()) {
-            Rect c = Project(m_project, m_root->transform()->localToWorldMatrix(), g.rectClipping()).bounds();
+            Rect c = Project(*m_project, m_group.root->transform()->localToWorldMatrix(), g.rectClipping()).bounds();
             d.clipRect = d.clipped ? Intersect(d.clipRect, c) : c;
             d.clipped = true;
         }
@@ -583,70 +635,122 @@ private:
             return;
         }
         d.depth = m_depth++;
-        m_out.push_back(&g);
-        if (g.raycastTarget() && d.inFront) g.canvas()->m_hits.push_back({q.bounds(), &g, d.depth, d.axisAligned});
+        m_group.graphics.push_back(&g);
+        m_group.graphicNodes.push_back(node);
     }
 
-    Canvas* m_group;
-    const Canvas* m_root;
-    std::vector<Graphic*>& m_out;
-    const ScreenProjector& m_project;
+    CanvasRegistry::Group& m_group;
+    const ScreenProjector* m_project;
     std::vector<const Graphic*>& m_stencils;
     int m_depth = 0;
+    bool m_gaveUp = false;
 };
+
+void CanvasRegistry::WalkGroup(Group& group, std::vector<std::pair<const Camera*, ScreenProjector>>& projectors) {
+    auto restart = [&] {
+        group.graphics.clear();
+        group.nodes.clear();
+        group.graphicNodes.clear();
+        m_stencils.clear();
+    };
+    restart();
+    if (!group.placedInWalk) {
+        if (CanvasWalker(group, nullptr, m_stencils).Run()) return;
+        group.placedInWalk = true;
+        restart();
+    }
+    const Canvas& root = *group.root;
+    CanvasWalker(group, &ProjectorFor(projectors, ProjectionCamera(root.m_renderMode, root.camera())), m_stencils).Run();
+    group.placedAt = m_generation;
+}
+
+void CanvasRegistry::Place(const Group& group) {
+    if (group.placedAt == m_generation) return;
+    group.placedAt = m_generation;
+    if (group.graphics.empty()) return;
+    const Canvas& root = *group.root;
+    const ScreenProjector project(ProjectionCamera(root.m_renderMode, root.camera()));
+    // The same products as a walk that places as it goes: the canvas's world matrix, then each
+    // node's parent's times its local one.
+    m_worlds.resize(group.nodes.size());
+    m_worlds[0] = group.nodes[0].transform->localToWorldMatrix();
+    for (size_t i = 1; i < group.nodes.size(); ++i)
+        m_worlds[i] = m_worlds[group.nodes[i].parent] * group.nodes[i].transform->localMatrix();
+    for (size_t i = 0; i < group.graphics.size(); ++i) PlaceGraphic(*group.graphics[i], m_worlds[group.graphicNodes[i]], project);
+}
+
+void CanvasRegistry::RefreshHits() {
+    Refresh();
+    if (m_hitsAt == m_generation) return;
+    m_hitsAt = m_generation;
+    for (Canvas* c : m_canvases) c->m_hits.clear();
+    for (const Group& group : m_groups) {
+        Place(group);
+        for (Graphic* g : group.graphics) {
+            const GraphicDrawState& d = g->drawState();
+            if (g->raycastTarget() && d.inFront) g->canvas()->m_hits.push_back({QuadBounds(d.screen), g, d.depth, d.axisAligned});
+        }
+    }
+}
 
 void CanvasRegistry::Walk() {
     ++m_walks;
+    ++m_generation;  // every group's places are out of date
+    const bool dirty = m_dirty || m_siblingStamp != Transform::siblingStamp() || m_hierarchyStamp != Transform::hierarchyStamp();
     m_dirty = false;
     m_poseStamp = Transform::poseStamp();
-    for (Canvas* c : m_canvases) {
-        c->m_hits.clear();
-        for (Graphic* g : c->m_graphics) g->mutableDrawState().depth = -1;
-    }
-    // The groups' graphic lists are reused: their storage stays from walk to walk.
-    std::vector<Group> previous = std::move(m_groups);
-    m_groups.clear();
+    m_siblingStamp = Transform::siblingStamp();
+    m_hierarchyStamp = Transform::hierarchyStamp();
     // Each group's key, root and camera once: working them out walks the hierarchy above the
-    // canvas. Cameras are projected through once per walk, sorting layers read once per id.
-    using Key = std::tuple<int, float, int, int>;
-    struct Keyed {
-        Key key;
-        Canvas* canvas;
-        const Canvas* root;
-        const Camera* camera;  // the projection's; none for the overlay
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(m_canvases.size());
+    // canvas. Sorting layers are read once per id.
+    m_keying.clear();
+    m_keying.reserve(m_canvases.size());
     int layerId = 0, layerValue = SortingLayer::GetLayerValueFromID(0);
     for (Canvas* c : m_canvases) {
         if (!c->isActiveAndEnabled() || !c->isSortingGroup()) continue;
         const Canvas* root = c->rootCanvas();
         const RenderMode mode = root->m_renderMode;
         const Camera* camera = mode == RenderMode::ScreenSpaceOverlay ? nullptr : root->camera();
-        const bool overlay = mode == RenderMode::ScreenSpaceOverlay || (mode == RenderMode::ScreenSpaceCamera && !camera);
+        const bool overlay = DrawsAsOverlay(mode, camera);
         if (const int id = c->sortingLayerID(); id != layerId) {
             layerId = id;
             layerValue = SortingLayer::GetLayerValueFromID(id);
         }
-        keyed.push_back({Key(overlay ? 1 : 0, overlay ? 0.0f : CameraDepth(camera), layerValue, c->sortingOrder()), c, root,
-                         overlay ? nullptr : camera});
+        m_keying.push_back({{overlay ? 1 : 0, overlay ? 0.0f : CameraDepth(camera), layerValue, c->sortingOrder()}, c, root,
+                            overlay ? nullptr : camera});
     }
     // Usually in order already: keys and the canvas list change rarely.
     auto byKey = [](const Keyed& a, const Keyed& b) { return a.key < b.key; };
-    if (!std::is_sorted(keyed.begin(), keyed.end(), byKey)) std::stable_sort(keyed.begin(), keyed.end(), byKey);
+    if (!std::is_sorted(m_keying.begin(), m_keying.end(), byKey)) std::stable_sort(m_keying.begin(), m_keying.end(), byKey);
     std::vector<std::pair<const Camera*, ScreenProjector>> projectors;
-    std::vector<const Graphic*> stencils;
-    for (size_t i = 0; i < keyed.size(); ++i) {
-        Canvas* canvas = keyed[i].canvas;
-        Group group{canvas, {}, const_cast<Canvas*>(keyed[i].root)};
+    if (!dirty && m_keying == m_keyed) {
+        // Only poses changed: the groups stand, to be placed when asked for, but for those whose
+        // clip rects cull by places.
+        for (Group& group : m_groups)
+            if (group.placedInWalk) {
+                for (Graphic* g : group.graphics) g->mutableDrawState().depth = -1;
+                WalkGroup(group, projectors);
+            }
+        return;
+    }
+    std::swap(m_keyed, m_keying);
+    for (Canvas* c : m_canvases)
+        for (Graphic* g : c->m_graphics) g->mutableDrawState().depth = -1;
+    // The groups' lists are reused: their storage stays from walk to walk.
+    std::vector<Group> previous = std::move(m_groups);
+    m_groups.clear();
+    for (size_t i = 0; i < m_keyed.size(); ++i) {
+        Canvas* canvas = m_keyed[i].canvas;
+        Group group;
+        group.canvas = canvas;
+        group.root = const_cast<Canvas*>(m_keyed[i].root);
         if (i < previous.size()) {
             group.graphics = std::move(previous[i].graphics);
-            group.graphics.clear();
+            group.nodes = std::move(previous[i].nodes);
+            group.graphicNodes = std::move(previous[i].graphicNodes);
         }
         canvas->m_renderOrder = int(i);
-        auto found = std::find_if(projectors.begin(), projectors.end(), [&](const auto& p) { return p.first == keyed[i].camera; });
-        if (found == projectors.end()) found = projectors.emplace(projectors.end(), keyed[i].camera, ScreenProjector(keyed[i].camera));
-        CanvasWalker(canvas, keyed[i].root, found->second, group.graphics, stencils).Run();
+        WalkGroup(group, projectors);
         m_groups.push_back(std::move(group));
     }
     for (Canvas* c : m_canvases)

@@ -6,11 +6,14 @@
 // space canvases are placed like any object. Each frame's layout phase (and
 // Canvas::ForceUpdateCanvases) applies the scalers, rebuilds dirty layouts and meshes, and then
 // walks every canvas in drawing order: each graphic gets its depth (drawing index in its sorting
-// group), its screen quad for hit tests, its group alpha and its clipping.
+// group), its group alpha and its clipping. World matrices and screen quads are worked out when
+// drawing or hit tests first ask after a walk; when only poses changed, the groups stand and a
+// walk costs each group its key.
 #include <glm/glm.hpp>
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/object.h"
@@ -25,6 +28,7 @@ class Graphic;
 class RectTransform;
 class RectMask2D;
 class Mask;
+class ScreenProjector;
 
 enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
@@ -78,8 +82,8 @@ public:
     void AddGraphic(Graphic* g);
     void RemoveGraphic(Graphic* g);
 
-    // The raycast targets of this canvas from the last canvas update, in drawing order, packed
-    // for hit tests: screen bounds first, the exact quad in the graphic's draw state.
+    // The raycast targets of this canvas as of CanvasRegistry::RefreshHits, in drawing order,
+    // packed for hit tests: screen bounds first, the exact quad in the graphic's draw state.
     struct HitEntry {
         Rect bounds;
         Graphic* graphic;
@@ -217,13 +221,33 @@ public:
     // Sorting groups in drawing order (world-space and camera groups first by camera, overlay
     // last), each with its graphics in drawing order.
     struct Group {
-        Canvas* canvas;
+        Canvas* canvas = nullptr;
         std::vector<Graphic*> graphics;
         Canvas* root = nullptr;  // its root canvas (a change of it makes the next query walk again)
+        // Where the graphics lie: the walked nodes that lead to a graphic (the group's canvas
+        // first), each with its parent node, and each graphic's node. World matrices and screen
+        // quads are worked out from them when asked for (Place): a canvas that only moved costs
+        // nothing until it is drawn or hit-tested.
+        struct Node {
+            Transform* transform;
+            uint32_t parent;
+        };
+        std::vector<Node> nodes;
+        std::vector<uint32_t> graphicNodes;
+        // A clip rect (or a graphic outside any canvas) lies in it: what is drawn depends on where
+        // things are, so it is walked again and placed at once whenever anything moved.
+        bool placedInWalk = false;
+        mutable uint64_t placedAt = 0;
     };
+    // The sorting groups and their graphics' order, depth, alpha and masks (not yet placed).
     const std::vector<Group>& drawOrder();
+    // Sets the world matrices and screen quads of a group of drawOrder() (GraphicDrawState's
+    // localToWorld, screen, inFront, axisAligned) for the poses of now, once per walk.
+    void Place(const Group& group);
     // Refreshes drawing and hit-test state now when anything changed since the last walk.
     void Refresh();
+    // Refresh, every group placed, and every canvas's hit entries made for them.
+    void RefreshHits();
     // The full update: scalers, root rects, layout, meshes, then the walk.
     void UpdateCanvases();
     unsigned walkCount() const { return m_walks; }
@@ -232,7 +256,10 @@ public:
     void AddTween(Graphic* g);
 
 private:
+    struct Keyed;
     void Walk();
+    // Walks one group from its canvas: placed as it goes when it has to be (placedInWalk).
+    void WalkGroup(Group& group, std::vector<std::pair<const Camera*, ScreenProjector>>& projectors);
     World::HookId m_hook = 0;
     std::vector<Ref<Graphic>> m_rebuildQueue;
     std::vector<Ref<Graphic>> m_tweening;
@@ -240,7 +267,15 @@ private:
     std::vector<Group> m_groups;
     bool m_dirty = true;
     uint64_t m_poseStamp = 0;  // transform poses at the last walk
+    uint64_t m_siblingStamp = 0, m_hierarchyStamp = 0;  // sibling orders and parents at the last walk
     unsigned m_walks = 0;
+    // The groups' keys as of the last full walk, and the ones being made: when only poses changed
+    // and the keys stand, the groups stand too.
+    std::vector<Keyed> m_keyed, m_keying;
+    uint64_t m_generation = 0;  // walks so far: a group placed at the current one is up to date
+    uint64_t m_hitsAt = 0;      // the walk the canvases' hit entries were made at
+    std::vector<const Graphic*> m_stencils;
+    std::vector<glm::mat4> m_worlds;
 };
 
 }  // namespace engine

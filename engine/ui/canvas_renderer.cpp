@@ -136,7 +136,10 @@ void CanvasRenderer::DrawOverlay(RenderTexture& screen) {
     if (!registry) return;
     Rect whole(0, 0, float(screen.width()), float(screen.height()));
     for (const auto& group : registry->drawOrder())
-        if (group.canvas && IsOverlay(*group.root)) DrawGroup(group, nullptr, false, screen, whole);
+        if (group.canvas && IsOverlay(*group.root)) {
+            registry->Place(group);
+            DrawGroup(group, nullptr, false, screen, whole);
+        }
 }
 
 void CanvasRenderer::DrawForCamera(Camera& camera, RenderTexture& target) {
@@ -148,7 +151,9 @@ void CanvasRenderer::DrawForCamera(Camera& camera, RenderTexture& target) {
         if (IsOverlay(*root)) continue;
         bool inWorld = root->m_renderMode != RenderMode::ScreenSpaceCamera;
         bool mine = inWorld ? (camera.cullingMask() & (1 << root->gameObject()->layer())) != 0 : root->camera() == &camera;
-        if (mine) DrawGroup(group, &camera, inWorld, target, camera.pixelRect());
+        if (!mine) continue;
+        registry->Place(group);
+        DrawGroup(group, &camera, inWorld, target, camera.pixelRect());
     }
 }
 

@@ -100,7 +100,7 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
         Rect view = CameraPixelRect(cam);
         if (pos.x < view.xMin() || pos.y < view.yMin() || pos.x > view.xMax() || pos.y > view.yMax()) return;
     }
-    CanvasRegistry::Get().Refresh();
+    CanvasRegistry::Get().RefreshHits();
     static thread_local std::vector<Hit> hits;
     hits.clear();
     for (const Canvas::HitEntry& e : c->hitEntries()) {
