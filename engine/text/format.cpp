@@ -1,5 +1,6 @@
 #include "engine/text/format.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "engine/log.h"
@@ -230,7 +231,11 @@ PreparedFormat::PreparedFormat(std::string_view format) : m_formatSize(format.si
         }
     } recorder{*this};
     std::string error;
-    if (Walk(format, recorder, &error)) return;
+    const bool whole = Walk(format, recorder, &error);
+    for (const Piece& piece : m_pieces)
+        if (piece.kind == Piece::Kind::Item && (piece.width > 0 || piece.size > 0)) m_plain = false;
+    if (whole) return;
+    m_plain = false;
     Piece fault = recorder.pending;
     fault.at = recorder.Keep(error);
     fault.size = error.size();
@@ -238,6 +243,35 @@ PreparedFormat::PreparedFormat(std::string_view format) : m_formatSize(format.si
 }
 
 std::optional<std::string> PreparedFormat::TryApply(std::span<const FormatArg> args, std::string* error) const {
+    if (m_plain) {
+        // A short text of integers and texts is put together on the stack and made a string
+        // once; anything else (or too long) takes the general path below.
+        constexpr size_t kShort = 64;
+        char buf[kShort];
+        char* at = buf;
+        char* const end = buf + kShort;
+        auto put = [&](std::string_view text) {
+            if (size_t(end - at) < text.size()) return false;
+            at = std::copy(text.begin(), text.end(), at);
+            return true;
+        };
+        auto digits = [&](auto v) {
+            auto [stop, ec] = std::to_chars(at, end, v);
+            at = stop;
+            return ec == std::errc();
+        };
+        bool fits = true;
+        for (const Piece& piece : m_pieces) {
+            if (piece.kind == Piece::Kind::Literal) fits = put(std::string_view(m_text.data() + piece.at, piece.size));
+            else if (piece.index >= args.size()) fits = false;
+            else if (const FormatArg& arg = args[piece.index]; arg.type() == FormatArg::Type::Int) fits = digits(arg.AsInt());
+            else if (arg.type() == FormatArg::Type::UInt) fits = digits(arg.AsUInt());
+            else if (arg.type() == FormatArg::Type::Text) fits = put(arg.AsText());
+            else fits = false;
+            if (!fits) break;
+        }
+        if (fits) return std::string(buf, at);
+    }
     std::string out;
     out.reserve(m_formatSize);
     for (const Piece& piece : m_pieces) {

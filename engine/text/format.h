@@ -99,6 +99,7 @@ private:
     std::string m_text;
     std::vector<Piece> m_pieces;
     size_t m_formatSize;
+    bool m_plain = true;  // only literal runs and items without width or format
 };
 
 // As TryFormatArgs, but a malformed format logs an error and gives the format text unchanged.

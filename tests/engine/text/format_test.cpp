@@ -224,7 +224,16 @@ TEST(Format, MalformedFormatsAreRefused) {
 // the same text, or the same refusal with the same error.
 TEST(Format, APreparedFormatAppliesAsTheOneShotFormDoes) {
     const DateTime day = *DateTime::Make(2026, 1, 1);
-    const std::vector<std::vector<FormatArg>> argLists = {{}, {9}, {9, 16}, {-7, "Server 9"}, {1.5, true, "x"}, {day}, {TimeSpan(1, 2, 3)}};
+    const std::string longText(100, 'w');  // longer than a short result's buffer
+    const std::vector<std::vector<FormatArg>> argLists = {{},
+                                                          {9},
+                                                          {9, 16},
+                                                          {-7, "Server 9"},
+                                                          {INT64_MIN, UINT64_MAX},
+                                                          {longText, longText},
+                                                          {1.5, true, "x"},
+                                                          {day},
+                                                          {TimeSpan(1, 2, 3)}};
     const char* formats[] = {
         "{0}-{1}区", "{0}区 {1}", "排队中，前面还有 {0} 人", "no items", "", "{1}{0}{1}", "{{{0}}}", "{{0}} }}", "{0:0'}}'}",
         "[{0,5}]", "[{0,-5}]", "[{0 , -4:00}]", "{0:X4}", "{0:0.00}M/{1:0.00}M", "{0:D3}", "{0:yyyy-MM-dd}", "{0:hh\\:mm}",
