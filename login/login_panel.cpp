@@ -81,8 +81,8 @@ engine::GameObject* CopyUnder(engine::GameObject* templ, const Parts<Own>& of, e
     return copy;
 }
 
-void SetText(engine::Text* text, const std::string& value) {
-    if (text) text->SetText(value);
+void SetText(engine::Text* text, std::string value) {
+    if (text) text->SetText(std::move(value));
 }
 }  // namespace
 
@@ -285,12 +285,18 @@ std::pair<float, bool> UI_Login_Panel_Update::OptionListHeight(int32_t toggles) 
 }
 
 void UI_Login_Panel_Update::ChooseRecommendedServer() {
-    std::vector<int32_t> candidates;
+    // A random new server, else a random one of all: counted, drawn, then found in list order.
+    const auto isNew = [](const LoginServer* s) { return s->state == NEW; };
+    int count = int(std::count_if(m_serverlist.begin(), m_serverlist.end(), isNew));
+    const bool anyNew = count > 0;
+    if (!anyNew) count = int(m_serverlist.size());
+    if (count == 0) return;
+    int pick = engine::Random::Range(0, count);
     for (const LoginServer* s : m_serverlist)
-        if (s->state == NEW) candidates.push_back(s->id);
-    if (candidates.empty())
-        for (const LoginServer* s : m_serverlist) candidates.push_back(s->id);
-    m_recommendServerId = candidates[size_t(engine::Random::Range(0, int(candidates.size())))];
+        if ((!anyNew || isNew(s)) && pick-- == 0) {
+            m_recommendServerId = s->id;
+            return;
+        }
 }
 
 void UI_Login_Panel_Update::SetStateSprite(engine::Image* image, int32_t state) {
@@ -429,6 +435,7 @@ void UI_Login_Panel_Update::ShowServerEntry(engine::GameObject* entry, const Log
 void UI_Login_Panel_Update::BuildRoleServers() {
     m_roleList.clear();
     const auto& record = LoginRecord::GetAll();
+    if (record.empty()) return;
     const auto of = Parts<UIServerItem>::Of(Button_ServerItem.get(), kEntryLabel);
     for (const LoginServer* s : m_serverlist)
         for (const LoginRecord::Data& d : record) {
