@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstring>
+
 #include "core/util_call.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/template.h"
@@ -438,13 +440,24 @@ void BubbleInfo::UpdateUI() {
         return;
     }
     engine::Transform* camT = cam->transform();
-    t->SetRotation(camT->rotation());
+    TurnTo(*t, camT->rotation());
     if (!IsAutoSize) {
         t->SetLocalScale(UIScale);
         return;
     }
     float d = glm::dot(t->position() - camT->position(), camT->forward());
     t->SetLocalScale(UIScale * (std::abs(d) * depthScaleMultiplier));
+}
+
+void BubbleInfo::TurnTo(engine::Transform& t, const glm::quat& world) {
+    // The same camera turn under the same parent turn gives the same local turn: written again
+    // only when one of them, or the bubble's own turn, is not what it was at the last write.
+    static const glm::quat kUnturned(1, 0, 0, 0);
+    const glm::quat& parent = t.parent() ? t.parent()->rotation() : kUnturned;
+    auto same = [](const glm::quat& a, const glm::quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (m_turn.written && same(world, m_turn.world) && same(parent, m_turn.parent) && same(t.localRotation(), m_turn.local)) return;
+    t.SetRotation(world);
+    m_turn = {world, parent, t.localRotation(), true};
 }
 
 // ---------------- release ----------------

@@ -11,6 +11,7 @@
 #include <string>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/object.h"
 #include "resources/language_service.h"
@@ -116,6 +117,8 @@ private:
     void Forget();
     // Sets CameraCanView: in view without a view length, left as it is without a camera.
     void ViewTest(const engine::Camera* cam);
+    // Sets the bubble's world rotation, unless that would write the turn it already has.
+    void TurnTo(engine::Transform& t, const glm::quat& world);
 
     std::string m_Title = "Title";
     int32_t m_TitleID = 0;
@@ -138,6 +141,11 @@ private:
     bool m_show = true;
     bool m_grayRequested = false, m_grayApplied = false;
     bool m_headMarkRequested = false;
+    // The world turn last written, the parent's turn then, and the local turn that made.
+    struct Turn {
+        glm::quat world, parent, local;
+        bool written = false;
+    } m_turn;
 
     static engine::Ref<engine::GameObject> s_root;
     static engine::Ref<engine::Canvas> s_rootCanvas;

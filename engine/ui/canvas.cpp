@@ -707,16 +707,20 @@ void CanvasRegistry::Walk() {
     m_keying.reserve(m_canvases.size());
     int layerId = 0, layerValue = SortingLayer::GetLayerValueFromID(0);
     for (Canvas* c : m_canvases) {
-        if (!c->isActiveAndEnabled() || !c->isSortingGroup()) continue;
-        const Canvas* root = c->rootCanvas();
+        if (!c->isActiveAndEnabled()) continue;
+        // isSortingGroup and rootCanvas with the parent canvas looked up once; a sorting group's
+        // layer and order are its own.
+        const Canvas* parent = c->parentCanvas();
+        if (parent && !c->m_overrideSorting) continue;
+        const Canvas* root = parent ? parent->rootCanvas() : c;
         const RenderMode mode = root->m_renderMode;
         const Camera* camera = mode == RenderMode::ScreenSpaceOverlay ? nullptr : root->camera();
         const bool overlay = DrawsAsOverlay(mode, camera);
-        if (const int id = c->sortingLayerID(); id != layerId) {
+        if (const int id = c->m_sortingLayerID; id != layerId) {
             layerId = id;
             layerValue = SortingLayer::GetLayerValueFromID(id);
         }
-        m_keying.push_back({{overlay ? 1 : 0, overlay ? 0.0f : CameraDepth(camera), layerValue, c->sortingOrder()}, c, root,
+        m_keying.push_back({{overlay ? 1 : 0, overlay ? 0.0f : CameraDepth(camera), layerValue, c->m_sortingOrder}, c, root,
                             overlay ? nullptr : camera});
     }
     // Usually in order already: keys and the canvas list change rarely.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/render/camera.h"
@@ -80,6 +81,33 @@ TEST_F(BubbleTest, AutoSizeScalesWithTheDistanceFromTheCameraPlane) {
     EXPECT_EQ(b->UIRootObj()->transform()->rotation(), mainCamera->transform()->rotation());
     EXPECT_EQ(b->UIRootObj()->name(), "Npc_BubbleWord");
     EXPECT_EQ(b->UIRootObj()->transform()->parent()->gameObject()->name(), "3DGUIRoot");
+}
+
+// A bubble turned to the camera turns again whatever turned since: the camera, the shared root
+// above it, or the bubble itself from outside; and stays put when nothing did.
+TEST_F(BubbleTest, ATurnedBubbleFollowsEveryTurnSince) {
+    BubbleInfo* b = MakeBubble("Npc", Kind::BUBBLE_WORD, {3, 0, 20});
+    b->RotateSameCamera = true;
+    StepUntilMade(b);
+    engine::Transform* bubble = b->UIRootObj()->transform();
+    const glm::quat turned = glm::angleAxis(0.5f, glm::normalize(glm::vec3(1, 2, 0)));
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}},
+        {"the camera", [&] { mainCamera->transform()->SetRotation(turned); }},
+        {"the shared root", [&] { bubble->parent()->SetLocalRotation(glm::angleAxis(0.3f, glm::vec3(0, 0, 1))); }},
+        {"the bubble itself", [&] { bubble->SetRotation(turned * turned); }},
+        {"the camera back", [&] { mainCamera->transform()->SetRotation(glm::quat(1, 0, 0, 0)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        Step();
+        EXPECT_NEAR(std::abs(glm::dot(bubble->rotation(), mainCamera->transform()->rotation())), 1.0f, 1e-5f);
+    }
 }
 
 TEST_F(BubbleTest, TwoBubblesOfAKindShareOnePreload) {
