@@ -194,6 +194,12 @@ void Transform::SetSiblingIndex(int index) {
     else std::rotate(to, from, from + 1);
 }
 
+void Transform::ReverseChildren(int first) {
+    if (first < 0 || int(m_children.size()) - first < 2) return;
+    ++g_siblingStamp;
+    std::reverse(m_children.begin() + first, m_children.end());
+}
+
 void Transform::SetAsLastSibling() {
     if (m_parent) SetSiblingIndex(int(m_parent->m_children.size()));
 }

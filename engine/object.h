@@ -216,6 +216,9 @@ public:
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     void SetAsLastSibling();
+    // Puts the children from `first` on in reverse order: children added one by one at the end
+    // then stand as if each had been moved to `first` as it came, without a shift per child.
+    void ReverseChildren(int first);
     // Finds a descendant by name or "a/b" path, inactive ones included.
     Transform* Find(std::string_view path) const;
     bool IsChildOf(const Transform* other) const;

@@ -374,6 +374,10 @@ void UI_Login_Panel_Update::BuildGroupToggles() {
     // One look-up and one reading of the format for all the labels.
     const engine::text::PreparedFormat label(LanguageService::Instance().GetFromFile(TextType::INTERFACE, TEXT_AREA2));
     const uint32_t showsBefore = m_listShows;
+    // Each copy goes to sibling index 2: below two children, that is the copies newest first,
+    // put so at once after the loop.
+    engine::Transform* content = parent ? parent->transform() : nullptr;
+    const bool reverseAfter = content && content->childCount() == 2;
     for (const auto& [k, servers] : m_optionNumberList) {
         Parts<UILoginServerOption> parts;
         engine::GameObject* copy = CopyUnder(templ, option, parent, std::to_string(k), parts);
@@ -384,12 +388,13 @@ void UI_Login_Panel_Update::BuildGroupToggles() {
         copy->SetActive(true);
         engine::Toggle* toggle = parts.toggle;
         added.emplace_back(toggle);
-        copy->transform()->SetSiblingIndex(2);
+        if (!reverseAfter) copy->transform()->SetSiblingIndex(2);
         if (toggle) {
             BindOption(toggle, parts.own);
             if (firstStart && k == recommendedGroup) toggle->SetIsOn(true);
         }
     }
+    if (reverseAfter) content->ReverseChildren(2);
     // Each new toggle goes second (first when there is no own-servers toggle): the newest
     // group comes right after the head. Placed at once, not shifted in one by one.
     auto from = added.begin();

@@ -191,6 +191,12 @@ TEST_F(ObjectTest, SiblingIndicesMoveOneChildAndClampToTheEnds) {
         EXPECT_EQ(order(), m.after) << m.child << " to " << m.index;
     }
     EXPECT_EQ(parent->transform()->Find("a")->GetSiblingIndex(), 2);
+    // Reversing the children from an index on: fewer than two there leave the order as it is.
+    const std::pair<int, const char*> reversals[] = {{1, "dcab"}, {3, "dcab"}, {9, "dcab"}, {-1, "dcab"}, {0, "bacd"}};
+    for (auto [first, after] : reversals) {
+        parent->transform()->ReverseChildren(first);
+        EXPECT_EQ(order(), after) << "from " << first;
+    }
 }
 
 TEST_F(ObjectTest, LookupsByNamePathTagAndType) {

@@ -140,6 +140,10 @@ TEST_F(LoginPanelTest, TheToggleListScrollsFromSevenToggles) {
     ASSERT_EQ(p->m_serverOptionList.size(), 7u);
     EXPECT_EQ(p->Content_OptionScrollView->sizeDelta(), glm::vec2(0, 510));
     EXPECT_TRUE(p->ScrollView_Option->enabled());
+    // The group toggles stand below the first two children, the latest group first.
+    std::string order;
+    for (engine::Transform* c : p->ToggleGroup_ServerOptionParent->transform()->children()) order += c->gameObject()->name() + ",";
+    EXPECT_EQ(order, "0,Toggle_ServerOption,6,5,4,3,2,1,");
     // No server is NEW: the one candidate of all the visible ones is drawn; here any of them.
     EXPECT_NE(p->FindServer(p->m_recommendServerId), nullptr);
 }
