@@ -77,6 +77,17 @@ protected:
         Step();
     }
 
+    // A blue nested canvas of its own over A's left edge, at [0, 4) x [0, 10).
+    static GameObject* MakeOver(Scene& s, int order) {
+        GameObject* over = Box("Over", s.bubble->transform(), 0, 0, 4, 10);
+        auto* c = over->AddComponent<Canvas>();
+        c->SetOverrideSorting(true);
+        c->SetSortingOrder(order);
+        over->AddComponent<GraphicRaycaster>();
+        over->AddComponent<Image>()->SetColor(Color::blue());
+        return over;
+    }
+
     static GameObject* Box(const char* name, Transform* parent, float x, float y, float w, float h) {
         GameObject* go = MakeRect(name, parent);
         Place(go, x, y, w, h);
@@ -168,14 +179,22 @@ TEST_F(MovingCanvas, ChangesInsideAMovingCanvasShowAtOnce) {
              EXPECT_EQ(s.Hit(1, 1), s.a);
              EXPECT_TRUE(IsRed(s.Pixel(1, 1)));
          },
-         [](Scene& s) {
-             GameObject* over = Box("Over", s.bubble->transform(), 0, 0, 4, 10);
-             auto* c = over->AddComponent<Canvas>();
-             c->SetOverrideSorting(true);
-             c->SetSortingOrder(1);
-             over->AddComponent<GraphicRaycaster>();
-             over->AddComponent<Image>()->SetColor(Color::blue());
-         }},
+         [](Scene& s) { MakeOver(s, 1); }},
+        // A nested canvas sorted below the bubble: switched off, its image draws in the bubble's
+        // own order, after A; switched on again, below A.
+        {"a nested canvas switched off", [](Scene& s) { s.bubble->transform()->Find("Over")->gameObject()->GetComponent<Canvas>()->SetEnabled(false); },
+         [](const Scene& s) {
+             const GameObject* hit = s.Hit(1, 1);
+             EXPECT_TRUE(hit && hit->name() == "Over");
+             EXPECT_GT(s.Pixel(1, 1).b, 200);
+         },
+         [](Scene& s) { MakeOver(s, -1); }},
+        {"a nested canvas switched on", [](Scene& s) { s.bubble->transform()->Find("Over")->gameObject()->GetComponent<Canvas>()->SetEnabled(true); },
+         [](const Scene& s) {
+             EXPECT_EQ(s.Hit(1, 1), s.a);
+             EXPECT_TRUE(IsRed(s.Pixel(1, 1)));
+         },
+         [](Scene& s) { MakeOver(s, -1)->GetComponent<Canvas>()->SetEnabled(false); }},
         {"the bubble deactivated", [](Scene& s) { s.bubble->SetActive(false); },
          [](const Scene& s) {
              EXPECT_EQ(s.Hit(1, 1), nullptr);
