@@ -186,12 +186,12 @@ Rect Canvas::pixelRect() const {
 
 void Canvas::AddGraphic(Graphic* g) {
     if (std::find(m_graphics.begin(), m_graphics.end(), g) == m_graphics.end()) m_graphics.push_back(g);
-    CanvasRegistry::MarkDirty();
+    CanvasRegistry::MarkDirty(g);
 }
 
 void Canvas::RemoveGraphic(Graphic* g) {
     std::erase(m_graphics, g);
-    CanvasRegistry::MarkDirty();
+    CanvasRegistry::MarkDirty(g);
 }
 
 void Canvas::OnEnable() {
@@ -208,7 +208,7 @@ void Canvas::OnTransformParentChanged() { HierarchyChanged(); }
 
 void Canvas::HierarchyChanged() {
     if (GameObject* go = gameObject()) NotifyHierarchy(go);
-    CanvasRegistry::MarkDirty();
+    CanvasRegistry::MarkDirty(this);
 }
 
 void Canvas::DriveRoot() {
@@ -376,16 +376,41 @@ void CanvasRegistry::MarkDirty() {
         if (auto* r = w->FindService<CanvasRegistry>()) r->m_dirty = true;
 }
 
+void CanvasRegistry::MarkDirty(const Component* from) {
+    World* w = World::TryCurrent();
+    auto* r = w ? w->FindService<CanvasRegistry>() : nullptr;
+    if (!r) return;
+    const GameObject* go = from ? from->gameObject() : nullptr;
+    if (!go) {
+        r->m_dirty = true;
+        return;
+    }
+    r->m_groupsDirty = true;
+    // The group it lies in now, and the one it lay in at the last walk: if that was another, a
+    // canvas between them changed since, and marked up to the nearest sorting group above it.
+    for (const Transform* t = go->transform(); t; t = t->parent()) {
+        bool reached = false;
+        for (auto& c : t->gameObject()->components())
+            if (c->kindBits() & UIKind::Canvas) {
+                auto* canvas = static_cast<Canvas*>(c.get());
+                canvas->m_walkDirty = true;
+                reached |= canvas != from && canvas->isActiveAndEnabled() && canvas->isSortingGroup();
+            }
+        if (reached) return;
+    }
+}
+
 void CanvasRegistry::Add(Canvas* c) {
     if (std::find(m_canvases.begin(), m_canvases.end(), c) == m_canvases.end()) m_canvases.push_back(c);
-    m_dirty = true;
+    c->m_walkDirty = true;
+    m_groupsDirty = true;
 }
 
 void CanvasRegistry::Remove(Canvas* c) {
     std::erase(m_canvases, c);
     for (auto& g : m_groups)
         if (g.canvas == c) g.canvas = nullptr;
-    m_dirty = true;
+    m_groupsDirty = true;
 }
 
 void CanvasRegistry::UpdateCanvases() {
@@ -422,7 +447,7 @@ void CanvasRegistry::AddTween(Graphic* g) {
 }
 
 void CanvasRegistry::Refresh() {
-    if (!m_dirty && m_poseStamp == Transform::poseStamp() && m_siblingStamp == Transform::siblingStamp()) return;
+    if (!m_dirty && !m_groupsDirty && m_poseStamp == Transform::poseStamp() && m_siblingStamp == Transform::siblingStamp()) return;
     for (Canvas* c : std::vector<Canvas*>(m_canvases)) c->DriveRoot();
     Walk();
 }
@@ -697,7 +722,8 @@ void CanvasRegistry::Walk() {
     ++m_walks;
     ++m_generation;  // every group's places are out of date
     const bool dirty = m_dirty || m_siblingStamp != Transform::siblingStamp() || m_hierarchyStamp != Transform::hierarchyStamp();
-    m_dirty = false;
+    const bool groupsDirty = m_groupsDirty;
+    m_dirty = m_groupsDirty = false;
     m_poseStamp = Transform::poseStamp();
     m_siblingStamp = Transform::siblingStamp();
     m_hierarchyStamp = Transform::hierarchyStamp();
@@ -727,7 +753,7 @@ void CanvasRegistry::Walk() {
     auto byKey = [](const Keyed& a, const Keyed& b) { return a.key < b.key; };
     if (!std::is_sorted(m_keying.begin(), m_keying.end(), byKey)) std::stable_sort(m_keying.begin(), m_keying.end(), byKey);
     std::vector<std::pair<const Camera*, ScreenProjector>> projectors;
-    if (!dirty && m_keying == m_keyed) {
+    if (!dirty && !groupsDirty && m_keying == m_keyed) {
         // Only poses changed: the groups stand, to be placed when asked for, but for those whose
         // clip rects cull by places.
         for (Group& group : m_groups)
@@ -738,27 +764,55 @@ void CanvasRegistry::Walk() {
         return;
     }
     std::swap(m_keyed, m_keying);
-    for (Canvas* c : m_canvases)
-        for (Graphic* g : c->m_graphics) g->mutableDrawState().depth = -1;
-    // The groups' lists are reused: their storage stays from walk to walk.
     std::vector<Group> previous = std::move(m_groups);
     m_groups.clear();
+    // Unless everything is to be walked again, a group whose canvas is not marked keeps what its
+    // last walk found (its place in the order is the canvas's render order of then).
+    std::vector<int> kept(m_keyed.size(), -1);
+    std::vector<bool> taken(previous.size(), false);
+    if (!dirty)
+        for (size_t i = 0; i < m_keyed.size(); ++i) {
+            const Canvas* canvas = m_keyed[i].canvas;
+            const int p = canvas->m_renderOrder;
+            if (canvas->m_walkDirty || p < 0 || size_t(p) >= previous.size() || taken[size_t(p)]) continue;
+            const Group& before = previous[size_t(p)];
+            if (before.canvas != canvas || before.root != m_keyed[i].root || before.placedInWalk) continue;
+            kept[i] = p;
+            taken[size_t(p)] = true;
+        }
+    // Depths from the canvases' own lists: a group walked again may hold graphics destroyed since.
+    // A kept group's graphics keep theirs, their places in its list.
+    for (Canvas* c : m_canvases)
+        for (Graphic* g : c->m_graphics) g->mutableDrawState().depth = -1;
+    for (size_t p = 0; p < previous.size(); ++p)
+        if (taken[p])
+            for (size_t k = 0; k < previous[p].graphics.size(); ++k) previous[p].graphics[k]->mutableDrawState().depth = int(k);
+    // The lists of the groups walked again are reused: their storage stays from walk to walk.
+    size_t spare = 0;
     for (size_t i = 0; i < m_keyed.size(); ++i) {
         Canvas* canvas = m_keyed[i].canvas;
+        canvas->m_renderOrder = int(i);
+        if (kept[i] >= 0) {
+            m_groups.push_back(std::move(previous[size_t(kept[i])]));
+            continue;
+        }
         Group group;
         group.canvas = canvas;
         group.root = const_cast<Canvas*>(m_keyed[i].root);
-        if (i < previous.size()) {
-            group.graphics = std::move(previous[i].graphics);
-            group.nodes = std::move(previous[i].nodes);
-            group.graphicNodes = std::move(previous[i].graphicNodes);
+        while (spare < previous.size() && taken[spare]) ++spare;
+        if (spare < previous.size()) {
+            group.graphics = std::move(previous[spare].graphics);
+            group.nodes = std::move(previous[spare].nodes);
+            group.graphicNodes = std::move(previous[spare].graphicNodes);
+            ++spare;
         }
-        canvas->m_renderOrder = int(i);
         WalkGroup(group, projectors);
         m_groups.push_back(std::move(group));
     }
-    for (Canvas* c : m_canvases)
+    for (Canvas* c : m_canvases) {
+        c->m_walkDirty = false;
         if (!c->isSortingGroup()) c->m_renderOrder = c->rootCanvas()->m_renderOrder;
+    }
 }
 
 }  // namespace engine

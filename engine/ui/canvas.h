@@ -122,6 +122,7 @@ private:
     int m_sortingOrder = 0;
     int m_sortingLayerID = 0;
     int m_renderOrder = -1;
+    bool m_walkDirty = false;  // its group is walked again at the next walk
     std::vector<Graphic*> m_graphics;
     // parentCanvas() as of the hierarchy and canvas stamps it was found at.
     mutable Canvas* m_parent = nullptr;
@@ -213,6 +214,10 @@ public:
     static CanvasRegistry& Get() { return World::Current().Service<CanvasRegistry>(); }
     // Something that changes drawing or hit testing changed (cheap; the next query refreshes).
     static void MarkDirty();
+    // The same for what the component changed in the groups it lies in: only those groups (the
+    // canvases above it up to the nearest enabled sorting group, and past it when it is a canvas
+    // itself) are walked again.
+    static void MarkDirty(const Component* from);
 
     const std::vector<Canvas*>& canvases() const { return m_canvases; }
     void Add(Canvas* c);
@@ -266,6 +271,7 @@ private:
     std::vector<Canvas*> m_canvases;
     std::vector<Group> m_groups;
     bool m_dirty = true;
+    bool m_groupsDirty = false;  // some groups are marked (Canvas::m_walkDirty) or canvases came or went
     uint64_t m_poseStamp = 0;  // transform poses at the last walk
     uint64_t m_siblingStamp = 0, m_hierarchyStamp = 0;  // sibling orders and parents at the last walk
     unsigned m_walks = 0;

@@ -150,7 +150,7 @@ void Graphic::OnDisable() {
     if (m_canvas) m_canvas->RemoveGraphic(this);
     m_canvas = nullptr;
     LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
-    CanvasRegistry::MarkDirty();
+    CanvasRegistry::MarkDirty(this);
 }
 
 void Graphic::OnDestroy() {
@@ -178,7 +178,7 @@ void Graphic::SetLayoutDirty() {
 void Graphic::SetVerticesDirty() {
     m_vertsDirty = true;
     QueueRebuild();
-    CanvasRegistry::MarkDirty();
+    CanvasRegistry::MarkDirty(this);
 }
 
 void Graphic::SetMaterialDirty() {
@@ -205,7 +205,7 @@ void Graphic::Rebuild() {
                 if (!b || b->isActiveAndEnabled()) modifier->ModifyMesh(vh);
             }
     vh.FillMesh(m_mesh);
-    CanvasRegistry::MarkDirty();
+    CanvasRegistry::MarkDirty(this);
 }
 
 void Graphic::OnPopulateMesh(VertexHelper& vh) {
