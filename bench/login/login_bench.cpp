@@ -9,6 +9,9 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/resources/ratio_reporter.h"
 #include "engine/application.h"
@@ -127,11 +130,13 @@ struct Screen {
         engine::Application::SetProfile(profile);
         fs::create_directories(root / "device");
         fs::create_directories(root / "sa" / "Android");
-        // The sample content's interface and hint texts, as the screen reads them in the game.
+        // The sample content's texts, as the screen reads them in the game.
         const fs::path texts = fs::path(CLIENT_SOURCE_DIR) / "content/config/string.cn";
-        testing_support::WriteBundle((root / "sa/Android/lua_config_string").string(), "lua_config_string",
-                                     {{"StringConfig_Interface.json.bytes", Slurp(texts / "StringConfig_Interface.json")},
-                                      {"StringConfig_Hint.json.bytes", Slurp(texts / "StringConfig_Hint.json")}});
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const char* kind : {"Interface", "Hint", "Item", "Unit", "Skill", "Activity", "Name", "Dialogue", "Task"})
+            files.emplace_back(std::string("StringConfig_") + kind + ".json.bytes",
+                               Slurp(texts / (std::string("StringConfig_") + kind + ".json")));
+        testing_support::WriteBundle((root / "sa/Android/lua_config_string").string(), "lua_config_string", files);
         update.manifest.SetEntries({{"lua_config_string", {}, "", ""}});
         AssetBundleModule::Hooks().updateModule = [this] { return &update; };
         AssetBundleModule::Initialize();
