@@ -43,7 +43,11 @@ struct Setup {
         engine::DeviceProfile p;
         p.persistentDataPath = (root / "device").string();
         p.streamingAssetsPath = (root / "sa").string();
+        p.dataPath = root.string();
         engine::Application::SetProfile(p);
+        // the package's language list, which the update's texts read
+        fs::create_directories(root / "Resources");
+        std::ofstream(root / "Resources" / "CSLangType.txt") << "Chinese;English;ChineseTraditional;Korean";
         fs::create_directories(root);
         engine::Settings::Instance().Open((root / "prefs.db").string());
         // the package: a configuration and one script; the server: the same plus 200 bundles

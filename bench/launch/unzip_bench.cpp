@@ -30,7 +30,11 @@ struct Setup {
         p.platform = engine::RuntimePlatform::IPhonePlayer;  // unpacked from the package in place
         p.persistentDataPath = (root / "device").string();
         p.streamingAssetsPath = (root / "sa").string();
+        p.dataPath = root.string();
         engine::Application::SetProfile(p);
+        // the package's language list, which the update's texts read
+        fs::create_directories(root / "Resources");
+        std::ofstream(root / "Resources" / "CSLangType.txt") << "Chinese;English;ChineseTraditional;Korean";
         fs::create_directories(root / "sa" / "iOS");
         std::vector<engine::ZipEntry> entries;
         for (int i = 0; i < kEntries; ++i) {
