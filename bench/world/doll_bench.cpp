@@ -49,6 +49,10 @@ struct Dolls {
         profile.dataPath = root.string();
         std::filesystem::create_directories(profile.streamingAssetsPath + "/Android");
         std::filesystem::create_directories(profile.persistentDataPath);
+        // the package's material the dolls' pictures are drawn with
+        std::filesystem::create_directories(root / "Resources" / "Material");
+        std::filesystem::copy_file(std::filesystem::path(CLIENT_SOURCE_DIR) / "content/package/Resources/Material/UI_NoAlpha.mat",
+                                   root / "Resources" / "Material" / "UI_NoAlpha.mat");
         engine::Application::SetProfile(profile);
         world = std::make_unique<engine::World>();
         pools = std::make_unique<GameBase::PoolModule>();

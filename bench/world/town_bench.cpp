@@ -4,8 +4,12 @@
 // making the same kind of walks on the same mesh.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -49,6 +53,11 @@ void Floor() {
     s->Rebuild();
 }
 
+std::string Content(const std::string& relative) {
+    std::ifstream in(std::string(CLIENT_SOURCE_DIR) + "/content/" + relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 glm::vec3 Spot(std::mt19937& rng) {
     std::uniform_real_distribution<float> d(-kHalf + 2, kHalf - 2);
     return {d(rng), 0, d(rng)};
@@ -83,8 +92,18 @@ struct TownScene {
         testing_support::WriteBundle((dir / "robot").string(), "robot",
                                      {{"Robot.prefab", R"({"name": "Robot", "components": [{"type": "Animation", "fields": {}}],
                                         "children": [{"name": "Body"}, {"name": "Shadow"}]})"}});
+        std::vector<AssetBundleManifest::Entry> entries{{"robot", {}, "", ""}};
+        // the name labels' bundles, as the game packs them
+        for (const char* prefab : {"UI_BubbleInfo_Item", "UI_BubblePlayerName_Item", "UI_BubbleWord_Item", "UI_BubbleTavrinTitle_Item",
+                                   "UI_BubbleDrawEquip_Item"}) {
+            std::string name = prefab;
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            testing_support::WriteBundle((dir / name).string(), name,
+                                         {{std::string(prefab) + ".prefab", Content("bundles/" + name + "/" + prefab + ".prefab")}});
+            entries.push_back({name, {}, "", ""});
+        }
         update.manifest = std::make_unique<AssetBundleManifest>();
-        update.manifest->SetEntries({{"robot", {}, "", ""}});
+        update.manifest->SetEntries(entries);
         AssetBundleModule::Initialize();
 
         Floor();
@@ -107,6 +126,8 @@ struct TownScene {
         for (int i = 0; i < 30; ++i) world.Step(kDt);  // the models arrive; each robot's first walk began
     }
     ~TownScene() {
+        // the robots give their models back while the preloads they hold are still counted
+        DestroyImmediate(town->gameObject());
         pools.reset();
         AssetBundleModule::Hooks() = {};
         ClientFramework::ResourceManager::ActorMaker() = nullptr;
@@ -190,7 +211,14 @@ int main(int argc, char** argv) {
     profile.persistentDataPath = (root / "device").string();
     profile.streamingAssetsPath = (root / "package" / "StreamingAssets").string();
     profile.dataPath = (root / "package").string();
+    // a small screen: the software stand-in's clear of it is not the town's work
+    profile.screenWidth = 64;
+    profile.screenHeight = 36;
     std::filesystem::create_directories(profile.persistentDataPath);
+    // the package's materials the dolls and labels read
+    std::filesystem::create_directories(root / "package" / "Resources" / "Material");
+    for (const char* material : {"UI_NoAlpha.mat", "MatOverlay.mat"})
+        std::ofstream(root / "package" / "Resources" / "Material" / material) << Content(std::string("package/Resources/Material/") + material);
     Application::SetProfile(profile);
     int rc = bench::RunWithRatio(argc, argv, "BM_BareAgents", "BM_TownRobots", [](double r) {
         char text[160];
