@@ -244,13 +244,15 @@ const glm::mat4& Transform::worldToLocalMatrix() const {
     return m_worldInverse;
 }
 
-void Transform::SetPosition(const glm::vec3& world) {
-    if (!m_parent) return SetLocalPosition(world);
+glm::vec3 Transform::LocalPositionFor(const glm::vec3& world) const {
+    if (!m_parent) return world;
     // worldToLocal * (world, 1) in glm's order, ((m0 x + m1 y) + (m2 z + m3 1)), written out so
     // that it inlines; m3 * 1 is m3.
     const glm::mat4& m = m_parent->worldToLocalMatrix();
-    SetLocalPosition(glm::vec3((m[0] * world.x + m[1] * world.y) + (m[2] * world.z + m[3])));
+    return glm::vec3((m[0] * world.x + m[1] * world.y) + (m[2] * world.z + m[3]));
 }
+
+void Transform::SetPosition(const glm::vec3& world) { SetLocalPosition(LocalPositionFor(world)); }
 
 const glm::quat& Transform::rotation() const {
     UpdateWorld();

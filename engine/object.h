@@ -253,6 +253,8 @@ public:
     void SetPosition(const glm::vec3& world);
     const glm::quat& rotation() const;
     void SetRotation(const glm::quat& world);
+    // The local position SetPosition(world) would give, without this transform's own world pose.
+    glm::vec3 LocalPositionFor(const glm::vec3& world) const;
     glm::vec3 eulerAngles() const;
     void SetEulerAngles(const glm::vec3& degrees);
     const glm::vec3& lossyScale() const;

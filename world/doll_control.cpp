@@ -172,7 +172,9 @@ void DollControl::UpdateModelPose() {
     engine::Transform* from = node->transform();
     engine::Transform* to = model->transform();
     // Only what differs is written: an unchanged write still marks the model and its bones moved.
-    if (glm::vec3 p = from->position(); p != to->position()) to->SetPosition(p);
+    // The place is compared in the model's parent space, so the model's own world pose, stale
+    // after every move, is not worked out again just to be compared.
+    if (glm::vec3 local = to->LocalPositionFor(from->position()); local != to->localPosition()) to->SetLocalPosition(local);
     if (from->localRotation() != to->localRotation()) to->SetLocalRotation(from->localRotation());
     if (from->localScale() != to->localScale()) to->SetLocalScale(from->localScale());
 }

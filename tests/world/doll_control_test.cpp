@@ -42,6 +42,19 @@ TEST_F(DollTest, ModelSpawnsOnTheNodesPoseAndFollowsItsScale) {
     engine::Transform* model = doll->ModelObj()->transform();
     EXPECT_EQ(model->position(), glm::vec3(3, 0, 4));
     EXPECT_EQ(model->localScale(), glm::vec3(2.0f));
+    // A doll standing still leaves its model unmarked; a move of whatever holds the model is
+    // made up for, so the model stays on the node.
+    model->SetHasChanged(false);
+    Step();
+    EXPECT_FALSE(model->hasChanged());
+    engine::Transform* holder = engine::GameObject::Create("Holder")->transform();
+    holder->SetPosition({10, 0, 0});
+    model->SetParent(holder, true);
+    for (glm::vec3 at : {glm::vec3(10, 0, 0), glm::vec3(-2, 1, 7)}) {
+        holder->SetPosition(at);
+        Step();
+        EXPECT_NEAR(glm::distance(model->position(), glm::vec3(3, 0, 4)), 0.0f, 1e-5f) << at.x;
+    }
     // Unless others control the model, or the doll is not updated.
     doll->SetCustomCtrlModel(true, false);
     node->SetPosition({5, 0, 5});
