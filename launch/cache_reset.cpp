@@ -19,6 +19,8 @@ void ResourceUpdateModule::DeleteLocalCache() {
     // what the verified list vouched for went with it
     m_ABNameAndFileSizeList_Verify.clear();
     m_ABNameAndMD5List_Verify.clear();
+    m_storedChecked.clear();
+    m_lastCheckedDownload.reset();
     if (auto& clear = LaunchHooks::Get().clearNoticeVersion)
         clear();
     else

@@ -274,11 +274,17 @@ void ResourceUpdateModule::AddToFileTxtVerify(const std::string& name) {
     }
     int64_t size = 0;
     std::string md5;
-    try {
-        md5 = ClientFramework::Util::md5file(*path, size);
-    } catch (const std::exception& ex) {
-        Log::Error(std::string("[AddToFileTxtVerify]") + ex.what());
-        return;
+    // a file stored from checked bytes is not read back
+    if (auto stored = m_storedChecked.extract(name); stored && int64_t(fs::file_size(*path, ec)) == stored.mapped().first && !ec) {
+        size = stored.mapped().first;
+        md5 = std::move(stored.mapped().second);
+    } else {
+        try {
+            md5 = ClientFramework::Util::md5file(*path, size);
+        } catch (const std::exception& ex) {
+            Log::Error(std::string("[AddToFileTxtVerify]") + ex.what());
+            return;
+        }
     }
     // only a file that matches the verified "files.txt" is vouched for
     auto listed = m_ABNameAndMD5List.find(name);

@@ -36,6 +36,8 @@ bool ResourceUpdateModule::m_NeedRefreshDPathBundleManifestFile = false;
 std::map<std::string, std::string> ResourceUpdateModule::m_ABNameAndMD5List;
 std::map<std::string, int64_t> ResourceUpdateModule::m_ABNameAndFileSizeList_Verify;
 std::map<std::string, std::string> ResourceUpdateModule::m_ABNameAndMD5List_Verify;
+std::optional<std::pair<std::string, ResourceUpdateModule::CheckedFile>> ResourceUpdateModule::m_lastCheckedDownload;
+std::map<std::string, ResourceUpdateModule::CheckedFile> ResourceUpdateModule::m_storedChecked;
 
 namespace launch_detail {
 ReadState& Read() {
@@ -329,6 +331,12 @@ bool ResourceUpdateModule::SaveBytesToFile(const std::string& name, const std::v
 
 bool ResourceUpdateModule::WriteCacheFile(const std::string& name, const std::vector<uint8_t>& bytes, int* pieces) {
     if (pieces) *pieces = 0;
+    // the bytes just checked are stored next (the download's check and store follow each other)
+    std::optional<CheckedFile> checked;
+    if (m_lastCheckedDownload && m_lastCheckedDownload->first == name && m_lastCheckedDownload->second.first == int64_t(bytes.size()))
+        checked = std::move(m_lastCheckedDownload->second);
+    m_lastCheckedDownload.reset();
+    m_storedChecked.erase(name);
     auto target = CacheFile(name);
     if (!target) {
         Log::Error("[SaveBytesToFile]refused bundle name:" + name);
@@ -359,6 +367,7 @@ bool ResourceUpdateModule::WriteCacheFile(const std::string& name, const std::ve
     fs::rename(temp, *target, ec);
     if (ec) return fail("cannot rename " + temp + ": " + ec.message());
     if (pieces) *pieces = written;
+    if (checked) m_storedChecked[name] = std::move(*checked);
     return true;
 }
 
@@ -369,6 +378,7 @@ std::string ResourceUpdateModule::VerifyDownloadedBundle(const std::string& name
     if (it == m_ABNameAndMD5List.end()) return "not listed in files.txt";
     std::string md5 = Md5Of(bytes);
     if (md5 != it->second) return "md5 " + md5 + " differs from files.txt " + it->second;
+    m_lastCheckedDownload.emplace(name, CheckedFile{int64_t(bytes.size()), std::move(md5)});
     return "";
 }
 

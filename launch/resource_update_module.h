@@ -263,6 +263,12 @@ private:
     std::optional<PendingLists> m_pendingLists;
     // Verified lines not yet written (a lost one only costs hashing the file again).
     std::map<std::string, std::pair<int64_t, std::string>> m_pendingVerified;
+    // The last download found to match "files.txt" (name, size, MD5), and the cache files
+    // written from those very bytes since: the verified list takes their MD5 without reading
+    // the file back. Any other write of the name drops its entry.
+    using CheckedFile = std::pair<int64_t, std::string>;
+    static std::optional<std::pair<std::string, CheckedFile>> m_lastCheckedDownload;
+    static std::map<std::string, CheckedFile> m_storedChecked;
     static bool CheckFileTxtSignature(const PendingLists& lists);
     bool m_CheckFileTxtMD5Ok = false;
     std::unique_ptr<ClientFramework::IHttpDownloader> _downloader;
