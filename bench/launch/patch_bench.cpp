@@ -50,8 +50,14 @@ struct Setup {
         std::ofstream(root / "Resources" / "CSLangType.txt") << "Chinese;English;ChineseTraditional;Korean";
         fs::create_directories(root);
         engine::Settings::Instance().Open((root / "prefs.db").string());
-        // the package: a configuration and one script; the server: the same plus 200 bundles
+        // the package: the sample content's configs and the bundles the start preloads (shaders,
+        // sound effects), this client's identity and one script; the server: the same plus 200
+        // bundles. The start reads what a real package holds, so it takes no missing-bundle path.
+        const fs::path sample = fs::path(CLIENT_SOURCE_DIR) / "content";
         auto content = [&](const fs::path& dir, const std::string& version, int bundles) {
+            fs::create_directories(dir / "bundles");
+            fs::copy(sample / "config", dir / "config", fs::copy_options::recursive);
+            for (const char* bundle : {"shaders", "audiose"}) fs::copy(sample / "bundles" / bundle, dir / "bundles" / bundle);
             Put(dir / "config" / "client" / "client.json", R"({"id": [1], "version": [")" + version + R"("]})");
             Put(dir / "lua" / "Main.lua", "-- main");
             std::mt19937 random(3);
