@@ -262,6 +262,13 @@ public:
     // Set by every change of the pose (a parent's too) or of the parent; only its readers clear it.
     bool hasChanged() const;
     void SetHasChanged(bool changed);
+    // Whether the pose here or above changed (or a parent came or went) after poseStamp() read
+    // `stamp`: what a cache of world values checks.
+    bool ChangedSince(uint64_t stamp) const {
+        for (const Transform* t = this; t; t = t->m_parent)
+            if (t->m_changedAt > stamp) return true;
+        return false;
+    }
     glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
     glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }

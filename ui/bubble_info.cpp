@@ -399,8 +399,7 @@ void BubbleInfo::ViewTest(const engine::Camera* cam) {
         return;
     }
     glm::vec3 side = camT->right() * CheckCameraCanViewBound;
-    // The camera's matrices read once for both points.
-    const engine::ScreenProjector project(cam);
+    const engine::ScreenProjector& project = cam->projector();
     auto inViewport = [&](const glm::vec3& world) {
         glm::vec3 v = project.ViewportPoint(world);
         return v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1;

@@ -55,24 +55,46 @@ Camera::~Camera() {
         }
 }
 
-void Camera::SetFieldOfView(float degrees) { m_fieldOfView = std::clamp(degrees, 1e-5f, 179.0f); }
-void Camera::SetOrthographic(bool on) { m_orthographic = on; }
-void Camera::SetOrthographicSize(float size) { m_orthographicSize = size; }
-void Camera::SetNearClipPlane(float d) { m_near = d; }
-void Camera::SetFarClipPlane(float d) { m_far = d; }
+void Camera::SetFieldOfView(float degrees) {
+    m_fieldOfView = std::clamp(degrees, 1e-5f, 179.0f);
+    SettingsChanged();
+}
+void Camera::SetOrthographic(bool on) {
+    m_orthographic = on;
+    SettingsChanged();
+}
+void Camera::SetOrthographicSize(float size) {
+    m_orthographicSize = size;
+    SettingsChanged();
+}
+void Camera::SetNearClipPlane(float d) {
+    m_near = d;
+    SettingsChanged();
+}
+void Camera::SetFarClipPlane(float d) {
+    m_far = d;
+    SettingsChanged();
+}
 
 float Camera::aspect() const {
     if (m_aspect) return *m_aspect;
     Rect r = pixelRect();
     return r.height > 0 ? r.width / r.height : 1.0f;
 }
-void Camera::SetAspect(float aspect) { m_aspect = aspect; }
-void Camera::ResetAspect() { m_aspect.reset(); }
+void Camera::SetAspect(float aspect) {
+    m_aspect = aspect;
+    SettingsChanged();
+}
+void Camera::ResetAspect() {
+    m_aspect.reset();
+    SettingsChanged();
+}
 
 void Camera::SetRect(const Rect& r) {
     float x0 = std::clamp(r.xMin(), 0.0f, 1.0f), x1 = std::clamp(r.xMax(), 0.0f, 1.0f);
     float y0 = std::clamp(r.yMin(), 0.0f, 1.0f), y1 = std::clamp(r.yMax(), 0.0f, 1.0f);
     m_rect = Rect::MinMax(x0, y0, std::max(x0, x1), std::max(y0, y1));
+    SettingsChanged();
 }
 
 glm::ivec2 Camera::targetSize() const {
@@ -99,7 +121,10 @@ void Camera::SetPixelRect(const Rect& p) {
 }
 
 RenderTexture* Camera::targetTexture() const { return static_cast<RenderTexture*>(m_target.get()); }
-void Camera::SetTargetTexture(RenderTexture* texture) { m_target = Ref<Object>(texture); }
+void Camera::SetTargetTexture(RenderTexture* texture) {
+    m_target = Ref<Object>(texture);
+    SettingsChanged();
+}
 
 void Camera::SetReplacementShader(Shader* shader, std::string tag) {
     m_replacement = Ref<Object>(shader);
@@ -223,6 +248,20 @@ Ray Camera::ViewportPointToRay(const glm::vec3& viewport) const {
     return ray;
 }
 
+const ScreenProjector& Camera::projector() const {
+    ProjectorCache& c = m_projector;
+    const Transform* t = transform();
+    const glm::ivec2 target = targetSize();
+    if (c.stale || c.transform != t || c.target != target || (t && t->ChangedSince(c.poseStamp))) {
+        c.stale = false;
+        c.transform = t;
+        c.target = target;
+        c.poseStamp = Transform::poseStamp();
+        c.projector = ScreenProjector(this, worldToCameraMatrix(), projectionMatrix(), pixelRect());
+    }
+    return c.projector;
+}
+
 Ray Camera::ScreenPointToRay(const glm::vec3& screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
 
 // ---- the rest ----
@@ -255,6 +294,7 @@ void Camera::CopyFrom(const Camera& o) {
     m_customView = o.m_customView;
     m_customProjection = o.m_customProjection;
     m_customCulling = o.m_customCulling;
+    SettingsChanged();
     if (transform() && o.transform()) {
         transform()->SetPosition(o.transform()->position());
         transform()->SetRotation(o.transform()->rotation());

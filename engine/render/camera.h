@@ -25,6 +25,7 @@
 
 #include "engine/object.h"
 #include "engine/render/types.h"
+#include "engine/ui/screen_ray.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -128,12 +129,24 @@ public:
 
     // ---- matrices (readable, settable, and reset to follow the settings again) ----
     glm::mat4 worldToCameraMatrix() const;
-    void SetWorldToCameraMatrix(const glm::mat4& m) { m_customView = m; }
-    void ResetWorldToCameraMatrix() { m_customView.reset(); }
+    void SetWorldToCameraMatrix(const glm::mat4& m) {
+        m_customView = m;
+        SettingsChanged();
+    }
+    void ResetWorldToCameraMatrix() {
+        m_customView.reset();
+        SettingsChanged();
+    }
     glm::mat4 cameraToWorldMatrix() const;
     glm::mat4 projectionMatrix() const;
-    void SetProjectionMatrix(const glm::mat4& m) { m_customProjection = m; }
-    void ResetProjectionMatrix() { m_customProjection.reset(); }
+    void SetProjectionMatrix(const glm::mat4& m) {
+        m_customProjection = m;
+        SettingsChanged();
+    }
+    void ResetProjectionMatrix() {
+        m_customProjection.reset();
+        SettingsChanged();
+    }
     glm::mat4 cullingMatrix() const;
     void SetCullingMatrix(const glm::mat4& m) { m_customCulling = m; }
     void ResetCullingMatrix() { m_customCulling.reset(); }
@@ -150,6 +163,10 @@ public:
     glm::vec3 ViewportToScreenPoint(const glm::vec3& viewport) const;
     Ray ScreenPointToRay(const glm::vec3& screen) const;
     Ray ViewportPointToRay(const glm::vec3& viewport) const;
+    // WorldToViewportPoint and WorldToScreenPoint for many points: the view and projection
+    // matrices and the pixel rect, made again only once the pose (here or above), a projection or
+    // rect setting, or the size of the target changed.
+    const ScreenProjector& projector() const;
 
     // Renders this camera now, with its callbacks, into its target.
     void Render();
@@ -166,6 +183,7 @@ public:
     static int allCamerasCount() { return int(allCameras().size()); }
 
 private:
+    void SettingsChanged() { m_projector.stale = true; }
     glm::vec3 ViewPoint(const glm::mat4& projection, const glm::vec3& viewport) const;
     // The projection of the settings, made again only when they change.
     struct ProjectionCache {
@@ -182,6 +200,14 @@ private:
     };
     const PoseCache& Pose() const;
     mutable PoseCache m_pose;
+    struct ProjectorCache {
+        bool stale = true;
+        const Transform* transform = nullptr;
+        uint64_t poseStamp = 0;  // Transform::poseStamp() when made
+        glm::ivec2 target{-1, -1};
+        ScreenProjector projector{nullptr};
+    };
+    mutable ProjectorCache m_projector;
     mutable glm::ivec2 m_pixelsFor{-1, -1};
     mutable Rect m_pixelsRectFor, m_pixels;
 

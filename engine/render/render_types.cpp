@@ -120,6 +120,7 @@ void Camera::Deserialize(const nlohmann::json& f) {
         SetRect(Rect((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()));
     Read(f, "depthTextureMode", m_depthTextureMode);
     Read(f, "useOcclusionCulling", m_occlusionCulling);
+    SettingsChanged();
 }
 
 void Skybox::Deserialize(const nlohmann::json& f) {

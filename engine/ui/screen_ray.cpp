@@ -20,11 +20,12 @@ glm::vec3 WorldToScreen(const Camera* cam, glm::vec3 world) {
     return {world.x, world.y, 0.0f};
 }
 
-ScreenProjector::ScreenProjector(const Camera* cam) : m_cam(cam) {
-    if (!cam) return;
-    m_view = cam->worldToCameraMatrix();
-    m_projection = cam->projectionMatrix();
-    m_pixels = cam->pixelRect();
+ScreenProjector::ScreenProjector(const Camera* cam) : m_cam(nullptr) {
+    if (cam) *this = cam->projector();
+}
+
+ScreenProjector::ScreenProjector(const Camera* cam, const glm::mat4& view, const glm::mat4& projection, const Rect& pixels)
+    : m_cam(cam), m_view(view), m_projection(projection), m_pixels(pixels) {
     const glm::mat4& p = m_projection;
     m_perspective = p[1][0] == 0 && p[2][0] == 0 && p[3][0] == 0 && p[0][1] == 0 && p[2][1] == 0 && p[3][1] == 0 &&
                     p[0][3] == 0 && p[1][3] == 0 && p[3][3] == 0;

@@ -24,7 +24,9 @@ glm::vec3 WorldToScreen(const Camera* cam, glm::vec3 world);
 // WorldToScreen for many points: the camera's matrices and pixel rect read once.
 class ScreenProjector {
 public:
+    // The camera's own (Camera::projector); the overlay's without a camera.
     explicit ScreenProjector(const Camera* cam);
+    ScreenProjector(const Camera* cam, const glm::mat4& view, const glm::mat4& projection, const Rect& pixels);
     glm::vec3 operator()(const glm::vec3& world) const {
         if (!m_cam) return {world.x, world.y, 0.0f};
         const glm::vec3 p = ViewportPoint(world);

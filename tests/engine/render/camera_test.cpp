@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include <cfloat>
+#include <functional>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/render/camera.h"
 #include "engine/render/texture.h"
@@ -216,6 +220,59 @@ TEST_F(CameraTest, SettingsCopyAndTheRectClampsToTheTarget) {
     delete target;
     EXPECT_EQ(copy->targetTexture(), nullptr);  // a destroyed target reads as none
     EXPECT_EQ(copy->pixelRect(), Rect(500, 0, 500, 250));
+}
+
+// The camera keeps its projector between calls: each change of what the view depends on must
+// make it again, giving what one made from scratch gives.
+TEST_F(CameraTest, ItsProjectorFollowsEveryChangeOfPoseSettingsAndTarget) {
+    Transform* rig = GameObject::Create("rig")->transform();
+    Transform* otherRig = GameObject::Create("other rig")->transform();
+    otherRig->SetPosition({0.5f, 0, -1});
+    Camera* cam = MakeCamera();
+    cam->transform()->SetParent(rig, false);
+    Camera* other = MakeCamera("other");
+    other->SetFieldOfView(40);
+    other->SetRect(Rect(0, 0, 0.5f, 1));
+    auto* target = new RenderTexture(320, 200, 16);
+    const glm::mat4 customView = glm::translate(glm::mat4(1.0f), glm::vec3(0.25f, 0, -0.5f)) * glm::scale(glm::mat4(1.0f), {1, 1, -1});
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"moved", [&] { cam->transform()->SetLocalPosition({0.25f, 0, 0}); }},
+        {"turned", [&] { cam->transform()->SetLocalRotation(glm::angleAxis(glm::radians(10.0f), glm::vec3(0, 1, 0))); }},
+        {"its parent moved", [&] { rig->SetPosition({0, 0.5f, 0}); }},
+        {"its parent turned", [&] { rig->SetRotation(glm::angleAxis(glm::radians(-5.0f), glm::vec3(1, 0, 0))); }},
+        {"put under another parent", [&] { cam->transform()->SetParent(otherRig, false); }},
+        {"field of view", [&] { cam->SetFieldOfView(50); }},
+        {"aspect set", [&] { cam->SetAspect(1.5f); }},
+        {"aspect reset", [&] { cam->ResetAspect(); }},
+        {"rect", [&] { cam->SetRect(Rect(0.25f, 0, 0.5f, 1)); }},
+        {"screen size", [&] { Screen::SetResolution(800, 600, true); }},
+        {"target texture", [&] { cam->SetTargetTexture(target); }},
+        {"target texture destroyed", [&] { delete target; }},
+        {"orthographic", [&] { cam->SetOrthographic(true); }},
+        {"orthographic size", [&] { cam->SetOrthographicSize(2); }},
+        {"read from fields", [&] { cam->Deserialize(nlohmann::json{{"orthographic", false}, {"fieldOfView", 35}}); }},
+        {"custom view", [&] { cam->SetWorldToCameraMatrix(customView); }},
+        {"custom projection", [&] { cam->SetProjectionMatrix(glm::perspective(glm::radians(70.0f), 2.0f, 0.5f, 50.0f)); }},
+        {"custom view reset", [&] { cam->ResetWorldToCameraMatrix(); }},
+        {"custom projection reset", [&] { cam->ResetProjectionMatrix(); }},
+        {"copied from another camera", [&] { cam->CopyFrom(*other); }},
+    };
+    const glm::vec3 probe(1.5f, -0.75f, 6);
+    glm::vec3 before = cam->projector()(probe);
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply();
+        const glm::vec3 now = cam->projector()(probe);
+        const ScreenProjector fresh(cam, cam->worldToCameraMatrix(), cam->projectionMatrix(), cam->pixelRect());
+        EXPECT_EQ(now, fresh(probe));
+        EXPECT_NE(now, before);  // the change matters to the probe
+        EXPECT_EQ(ScreenProjector(cam)(probe), now);
+        before = now;
+    }
 }
 
 }  // namespace
