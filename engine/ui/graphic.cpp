@@ -175,14 +175,18 @@ void Graphic::SetLayoutDirty() {
     LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
 }
 
+// A graphic that is off is neither drawn nor hit, and switching it on marks it all dirty again:
+// until then its flags are kept and nothing is queued or walked.
 void Graphic::SetVerticesDirty() {
     m_vertsDirty = true;
+    if (!IsActive()) return;
     QueueRebuild();
     CanvasRegistry::MarkDirty(this);
 }
 
 void Graphic::SetMaterialDirty() {
     m_materialDirty = true;
+    if (!IsActive()) return;
     QueueRebuild();
 }
 
