@@ -25,7 +25,7 @@ public:
     using Id = uint64_t;
 
     Id AddListener(Listener fn) {
-        m_listeners.push_back({++m_next, std::make_shared<Listener>(std::move(fn))});
+        Add({++m_next, std::make_shared<Listener>(std::move(fn))});
         return m_next;
     }
     // A lambda or other function object is kept in one block with the wrapper that calls it: one
@@ -40,21 +40,27 @@ public:
         };
         auto held = std::make_shared<Held>(std::forward<F>(fn));
         held->call = std::ref(held->fn);  // a reference fits in the wrapper's own buffer
-        m_listeners.push_back({++m_next, std::shared_ptr<Listener>(held, &held->call)});
+        Add({++m_next, std::shared_ptr<Listener>(held, &held->call)});
         return m_next;
     }
-    void RemoveListener(Id id) { std::erase_if(m_listeners, [id](const Entry& e) { return e.id == id; }); }
-    void RemoveAllListeners() { m_listeners.clear(); }
-    int listenerCount() const { return int(m_listeners.size()); }
+    void RemoveListener(Id id) {
+        if (m_one.fn && m_one.id == id) m_one = {};
+        std::erase_if(m_listeners, [id](const Entry& e) { return e.id == id; });
+    }
+    void RemoveAllListeners() {
+        m_one = {};
+        m_listeners.clear();
+    }
+    int listenerCount() const { return int(m_listeners.size()) + (m_one.fn ? 1 : 0); }
 
     void Invoke(Args... args) {
-        if (m_listeners.empty()) return;
-        if (m_listeners.size() == 1) {
+        if (m_one.fn || m_listeners.size() == 1) {
             // The usual control: one listener, held while it runs (it may remove itself).
-            std::shared_ptr<Listener> fn = m_listeners.front().fn;
+            std::shared_ptr<Listener> fn = m_one.fn ? m_one.fn : m_listeners.front().fn;
             if (*fn) (*fn)(args...);
             return;
         }
+        if (m_listeners.empty()) return;
         std::vector<Entry> copy = m_listeners;
         for (const Entry& e : copy) {
             bool stillThere = false;
@@ -66,9 +72,23 @@ public:
 
 private:
     struct Entry {
-        Id id;
+        Id id = 0;
         std::shared_ptr<Listener> fn;
     };
+    // A sole listener is kept in m_one, so a control with one listener allocates no list; a
+    // second one moves both into the list, in the order they came.
+    void Add(Entry e) {
+        if (!m_one.fn && m_listeners.empty()) {
+            m_one = std::move(e);
+            return;
+        }
+        if (m_one.fn) {
+            m_listeners.push_back(std::move(m_one));
+            m_one = {};
+        }
+        m_listeners.push_back(std::move(e));
+    }
+    Entry m_one;
     std::vector<Entry> m_listeners;
     Id m_next = 0;
 };
