@@ -237,8 +237,12 @@ void UI_Login_Panel_Update::Initialise() {
     m_serverlist.clear();
     m_servers = LoginHost::ServerList();
     m_serverlist.reserve(m_servers->size());
+    m_idsRising = true;
     for (const LoginServer& s : *m_servers)
-        if (s.state != HIDE) m_serverlist.push_back(&s);
+        if (s.state != HIDE) {
+            if (!m_serverlist.empty() && m_serverlist.back()->id >= s.id) m_idsRising = false;
+            m_serverlist.push_back(&s);
+        }
     if (m_serverlist.empty()) return;
 
     const auto entry = Parts<UIServerItem>::Of(Button_ServerItem.get(), kEntryLabel);
@@ -267,6 +271,10 @@ void UI_Login_Panel_Update::HideAllViews() {
 // ---- servers ----
 
 const LoginServer* UI_Login_Panel_Update::FindServer(int32_t id) const {
+    if (m_idsRising) {
+        auto it = std::lower_bound(m_serverlist.begin(), m_serverlist.end(), id, [](const LoginServer* s, int32_t v) { return s->id < v; });
+        return it != m_serverlist.end() && (*it)->id == id ? *it : nullptr;
+    }
     for (const LoginServer* s : m_serverlist)
         if (s->id == id) return s;
     return nullptr;
@@ -336,35 +344,47 @@ void UI_Login_Panel_Update::BuildGroupToggles() {
     // Each server's group first, then the groups' servers laid out in one block (a group's in list order).
     m_optionNumberList.clear();
     m_optionNumberList.reserve(m_serverlist.size() / size_t(m_ServerOptionMax) + 1);  // ids mostly run on, a group per eight
-    std::vector<uint32_t> groupOf(m_serverlist.size());  // index into m_optionNumberList
-    std::vector<uint32_t> counts;                        // per group: its size, then where it fills next
-    counts.reserve(m_optionNumberList.capacity());
-    int32_t highest = 0;  // of the groups so far
-    for (size_t i = 0; i < m_serverlist.size(); ++i) {
-        const int32_t group = GroupOf(m_serverlist[i]->id);
-        // Lists run in id order: the group is the last one, or a new one above all so far.
-        size_t g = m_optionNumberList.size();
-        if (g && m_optionNumberList.back().first == group) --g;
-        else if (g && group <= highest)
-            g = size_t(std::find_if(m_optionNumberList.begin(), m_optionNumberList.end(), [group](const auto& o) { return o.first == group; }) -
-                       m_optionNumberList.begin());
-        if (g == m_optionNumberList.size()) {
-            highest = g == 0 ? group : std::max(highest, group);
-            m_optionNumberList.emplace_back(group, std::span<const LoginServer* const>());
-            counts.push_back(0);
+    if (m_idsRising) {
+        // Rising ids give rising groups: each group is a run of the list, already in list order.
+        m_groupedServers.assign(m_serverlist.begin(), m_serverlist.end());
+        for (size_t i = 0, n = m_groupedServers.size(); i < n;) {
+            const int32_t group = GroupOf(m_groupedServers[i]->id);
+            size_t end = i + 1;
+            while (end < n && GroupOf(m_groupedServers[end]->id) == group) ++end;
+            m_optionNumberList.emplace_back(group, std::span<const LoginServer* const>(m_groupedServers.data() + i, end - i));
+            i = end;
         }
-        ++counts[g];
-        groupOf[i] = uint32_t(g);
+    } else {
+        std::vector<uint32_t> groupOf(m_serverlist.size());  // index into m_optionNumberList
+        std::vector<uint32_t> counts;                        // per group: its size, then where it fills next
+        counts.reserve(m_optionNumberList.capacity());
+        int32_t highest = 0;  // of the groups so far
+        for (size_t i = 0; i < m_serverlist.size(); ++i) {
+            const int32_t group = GroupOf(m_serverlist[i]->id);
+            // Lists run in id order: the group is the last one, or a new one above all so far.
+            size_t g = m_optionNumberList.size();
+            if (g && m_optionNumberList.back().first == group) --g;
+            else if (g && group <= highest)
+                g = size_t(std::find_if(m_optionNumberList.begin(), m_optionNumberList.end(), [group](const auto& o) { return o.first == group; }) -
+                           m_optionNumberList.begin());
+            if (g == m_optionNumberList.size()) {
+                highest = g == 0 ? group : std::max(highest, group);
+                m_optionNumberList.emplace_back(group, std::span<const LoginServer* const>());
+                counts.push_back(0);
+            }
+            ++counts[g];
+            groupOf[i] = uint32_t(g);
+        }
+        m_groupedServers.resize(m_serverlist.size());
+        uint32_t at = 0;
+        for (size_t g = 0; g < counts.size(); ++g) {
+            const uint32_t n = counts[g];
+            m_optionNumberList[g].second = {m_groupedServers.data() + at, n};
+            counts[g] = at;
+            at += n;
+        }
+        for (size_t i = 0; i < m_serverlist.size(); ++i) m_groupedServers[counts[groupOf[i]]++] = m_serverlist[i];
     }
-    m_groupedServers.resize(m_serverlist.size());
-    uint32_t at = 0;
-    for (size_t g = 0; g < counts.size(); ++g) {
-        const uint32_t n = counts[g];
-        m_optionNumberList[g].second = {m_groupedServers.data() + at, n};
-        counts[g] = at;
-        at += n;
-    }
-    for (size_t i = 0; i < m_serverlist.size(); ++i) m_groupedServers[counts[groupOf[i]]++] = m_serverlist[i];
     engine::GameObject* parent = ToggleGroup_ServerOptionParent.get() ? ToggleGroup_ServerOptionParent.get()->gameObject() : nullptr;
     const int32_t recommendedGroup = GroupOf(m_recommendServerId);
     std::vector<engine::Ref<engine::Toggle>> added;

@@ -168,6 +168,8 @@ private:
     std::vector<std::pair<std::string, engine::Ref<engine::Button>>> m_clicks;
     std::vector<std::pair<float, std::function<void()>>> m_kTimeMgr;  // the panel's delays, in game seconds
     std::shared_ptr<const std::vector<LoginServer>> m_servers;  // the list m_serverlist points into
+    // m_serverlist runs in strictly rising ids, as lists come: a server is found by halving it.
+    bool m_idsRising = false;
     bool m_logoFromTemplate = false;
     bool m_bgLooked = false;
     // How often the server list was shown and for which group, so a build shows it once.

@@ -3,9 +3,13 @@
 // with the remembered password in protected storage, the SDK login and the login notice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/credential_store.h"
 #include "login/login_panel.h"
@@ -168,6 +172,64 @@ TEST_F(LoginPanelTest, GroupsAreTheCeilingOfTheIdOverEightOnFloats) {
         for (const LoginServer* m : members) groups += std::to_string(m->id) + ",";
     }
     EXPECT_EQ(groups, " 2:9,10, 1:1,2,8, 3:17,");
+}
+
+TEST_F(LoginPanelTest, AServerIsFoundByItsIdInAnyListOrder) {
+    // Lists in strictly rising ids are searched by halving and grouped by runs; any other order,
+    // or an id given twice, is walked in list order. Either way the first visible server of an id
+    // is found, and the groups come in order of first appearance with their servers in list order.
+    const int H = UI_Login_Panel_Update::HIDE;
+    struct Case {
+        std::vector<std::pair<int, int>> servers;  // id, state
+    } cases[] = {
+        {{{1, 3}, {2, 3}, {3, 3}, {5, 3}, {8, 3}}},
+        {{{1, 3}, {8, 3}, {9, 3}, {17, 3}, {30, 3}}},
+        {{{-3, 3}, {-1, 3}, {0, 3}, {2, 3}}},
+        {{{1, 3}, {2, H}, {3, 3}, {4, 3}}},
+        {{{3, 3}, {1, 3}, {2, 3}}},
+        {{{5, 3}, {4, 3}}},
+        {{{1, 3}, {2, 3}, {2, 1}, {3, 3}}},
+        {{{1, 3}, {2, H}, {2, 1}, {3, 3}}},
+        {{{2, 3}, {2, 3}}},
+    };
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        servers.clear();
+        for (size_t i = 0; i < cases[c].servers.size(); ++i) {
+            LoginServer s;
+            s.id = cases[c].servers[i].first;
+            s.state = cases[c].servers[i].second;
+            s.name = "at" + std::to_string(i);
+            servers.push_back(s);
+        }
+        engine::GameObject* go = engine::GameObject::Create("panel");
+        auto* p = go->AddComponent<UI_Login_Panel_Update>();
+        p->Initialise();
+        for (int id = -4; id <= 31; ++id) {
+            std::string expected;
+            for (const LoginServer& s : servers)
+                if (s.id == id && s.state != H) {
+                    expected = s.name;
+                    break;
+                }
+            const LoginServer* found = p->FindServer(id);
+            EXPECT_EQ(found ? found->name : std::string(), expected) << "case " << c << ", id " << id;
+        }
+        std::vector<std::pair<int32_t, std::string>> groups;
+        for (const LoginServer& s : servers) {
+            if (s.state == H) continue;
+            const int32_t k = UI_Login_Panel_Update::GroupOf(s.id);
+            auto g = std::find_if(groups.begin(), groups.end(), [k](const auto& e) { return e.first == k; });
+            if (g == groups.end()) g = groups.insert(groups.end(), {k, ""});
+            g->second += s.name + ",";
+        }
+        std::vector<std::pair<int32_t, std::string>> built;
+        for (const auto& [k, members] : p->m_optionNumberList) {
+            built.emplace_back(k, "");
+            for (const LoginServer* m : members) built.back().second += m->name + ",";
+        }
+        EXPECT_EQ(built, groups) << "case " << c;
+        engine::DestroyImmediate(go);
+    }
 }
 
 TEST_F(LoginPanelTest, HiddenServersAreListedNowhere) {
