@@ -449,11 +449,12 @@ void UI_Login_Panel_Update::BindOption(engine::Toggle* toggle, UILoginServerOpti
     else toggle->onValueChanged.AddListener(show);
 }
 
-void UI_Login_Panel_Update::ShowServerEntry(engine::GameObject* entry, const LoginServer& server) {
+void UI_Login_Panel_Update::ShowServerEntry(engine::GameObject* entry, const LoginServer& server, const engine::text::PreparedFormat* label) {
     if (!entry) return;
     entry->SetName(std::to_string(server.id));
     SetText(ChildText(entry, kEntryLabel),
-            LanguageService::Instance().GetFromFileWithParam(TextType::INTERFACE, TEXT_AREA1, server.id, server.name));
+            label ? LanguageService::FormatWithParam(TextType::INTERFACE, TEXT_AREA1, *label, server.id, server.name)
+                  : LanguageService::Instance().GetFromFileWithParam(TextType::INTERFACE, TEXT_AREA1, server.id, server.name));
     SetStateSprite(ChildImage(entry, "Image_ServerItemState"), server.state);
 }
 
@@ -501,12 +502,16 @@ void UI_Login_Panel_Update::DisplayServerList() {
     std::span<const LoginServer* const> group;
     for (const auto& [number, servers] : m_optionNumberList)
         if (number == k) group = servers;
+    // The entry text read once for the slots; a missing one takes the logged look-up per entry.
+    std::optional<engine::text::PreparedFormat> label;
+    if (!group.empty())
+        if (std::optional<std::string> text = LanguageService::Instance().Find(TextType::INTERFACE, TEXT_AREA1)) label.emplace(*text);
     for (size_t i = 0; i < m_serverItemList.size(); ++i) {
         engine::GameObject* slot = m_serverItemList[i].get();
         if (!slot) continue;
         const bool used = i < group.size();
         slot->SetActive(used);
-        if (used) ShowServerEntry(slot, *group[i]);
+        if (used) ShowServerEntry(slot, *group[i], label ? &*label : nullptr);
     }
 }
 

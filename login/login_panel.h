@@ -15,6 +15,7 @@
 
 #include "engine/object.h"
 #include "engine/task.h"
+#include "engine/text/format.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
@@ -152,7 +153,8 @@ private:
     bool ChooseSelectedServer();
     void BuildGroupToggles();
     void BuildRoleServers();
-    void ShowServerEntry(engine::GameObject* entry, const LoginServer& server);
+    // The entry's label from the entry text taken apart once, when the caller has it.
+    void ShowServerEntry(engine::GameObject* entry, const LoginServer& server, const engine::text::PreparedFormat* label = nullptr);
     // The entry's own component (when it has one) first, then the panel's selection of the entry clicked.
     void BindEntry(engine::Toggle* toggle, UIServerItem* item);
     // The toggle's own component (when it has one) first, then the panel's list of its group.
