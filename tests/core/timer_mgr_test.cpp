@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/log.h"
@@ -163,6 +166,117 @@ TEST(TimerManagerTest, TheListMayChangeDuringAPass) {
     timers.OnUpdate(0.1f);
     EXPECT_EQ(timers.size(), 1u);  // logged on every pass, never taken out
     EXPECT_EQ(log.Count("Update kTimer == null"), 2u);
+}
+
+// Eight timers a..h act for ever every 0.5 s from their first advance, advanced by 0.25 s (exact
+// in binary): all act in the odd frames and only add up time in the even ones. In the first
+// frame one action changes the list or a timer; each case gives the names acting in frames 1 to
+// 4, then every timer's trigger time left, which shows how often its entry was advanced.
+TEST(TimerManagerTest, ActionsChangingTimersMidFrame) {
+    using Timers = std::map<char, std::shared_ptr<Timer>>;
+    struct Case {
+        const char* name;
+        char actor;
+        std::function<void(TimerMgr&, Timers&, std::string& acted)> change;
+        std::vector<std::string> frames;
+        std::string left;
+    };
+    const Case cases[] = {
+        {"a clears a later one", 'a', [](TimerMgr& m, Timers& t, std::string&) { m.Clear(t['c'].get()); },
+         {"abdefgh", "", "abdefgh", ""}, "a-1 b-1 c0 d-1 e-1 f-1 g-1 h-1"},
+        // The list closes up under the pass, which goes on from the next place: d waits a frame.
+        // a, cleared in its own frame, finishes that advance.
+        {"c clears an earlier one", 'c', [](TimerMgr& m, Timers& t, std::string&) { m.Clear(t['a'].get()); },
+         {"abcefgh", "d", "bcefgh", "d"}, "a-0.25 b-1 c-1 d-0.75 e-1 f-1 g-1 h-1"},
+        {"h clears itself", 'h', [](TimerMgr& m, Timers& t, std::string&) { m.Clear(t['h'].get()); },
+         {"abcdefgh", "", "abcdefg", ""}, "a-1 b-1 c-1 d-1 e-1 f-1 g-1 h-0.25"},
+        {"a stops a later one", 'a', [](TimerMgr&, Timers& t, std::string&) { t['d']->Stop(); },
+         {"abcefgh", "", "abcefgh", ""}, "a-1 b-1 c-1 d0 e-1 f-1 g-1 h-1"},
+        {"a adds one acting once", 'a',
+         [](TimerMgr& m, Timers&, std::string& acted) { m.Wait(0, [&acted] { acted += 'i'; }); },
+         {"abcdefghi", "", "abcdefgh", ""}, "a-1 b-1 c-1 d-1 e-1 f-1 g-1 h-1"},
+        // b waits 0.5 s again from its action: its interval time stands still meanwhile.
+        {"b gives itself a trigger", 'b', [](TimerMgr&, Timers& t, std::string&) { t['b']->ResetTriggerTime(0.5f); },
+         {"abcdefgh", "", "acdefgh", "b"}, "a-1 b-0.5 c-1 d-1 e-1 f-1 g-1 h-1"},
+        {"a gives a later one a trigger", 'a', [](TimerMgr&, Timers& t, std::string&) { t['f']->ResetTriggerTime(1.0f); },
+         {"abcdegh", "", "abcdegh", ""}, "a-1 b-1 c-1 d-1 e-1 f0 g-1 h-1"},
+        {"a restarts a later one on a 0.25 s interval", 'a',
+         [](TimerMgr&, Timers& t, std::string&) { t['e']->Restart(0, -1.0f, 0.25f); },
+         {"abcdefgh", "e", "abcdefgh", "e"}, "a-1 b-1 c-1 d-1 e-1 f-1 g-1 h-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimerMgr timers;
+        Timers byName;
+        std::string acted;
+        bool changed = false;
+        for (char name = 'a'; name <= 'h'; ++name)
+            byName[name] = timers.Wait(0, -1.0f, 0.5f, [&, name] {
+                acted += name;
+                if (name == c.actor && !std::exchange(changed, true)) c.change(timers, byName, acted);
+            });
+        std::vector<std::string> frames;
+        for (int frame = 0; frame < 4; ++frame) {
+            acted.clear();
+            timers.OnUpdate(0.25f);
+            frames.push_back(acted);
+        }
+        EXPECT_EQ(frames, c.frames);
+        std::string left;
+        for (auto& [name, timer] : byName) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%s%c%g", left.empty() ? "" : " ", name, double(timer->GetTriggerReleaseTime()));
+            left += text;
+        }
+        EXPECT_EQ(left, c.left);
+    }
+}
+
+// With a frame time that is not exact in binary, a timer advanced among many keeps to the float
+// of the one advanced alone and to the frame times added up one by one.
+TEST(TimerManagerTest, TimersAdvancedTogetherKeepTheTimesOfOneAlone) {
+    constexpr float kDt = 1.0f / 60.0f;
+    TimerMgr many, one;
+    std::vector<int> actedMany, actedOne;
+    int frame = 0;
+    for (int i = 0; i < 11; ++i) many.Wait(0, -1.0f, 0.7f, [&, i] { if (i == 6) actedMany.push_back(frame); });
+    auto alone = one.Wait(0, -1.0f, 0.7f, [&] { actedOne.push_back(frame); });
+    float elapsed = 0;
+    for (frame = 1; frame <= 400; ++frame) {
+        many.OnUpdate(kDt);
+        one.OnUpdate(kDt);
+        elapsed += kDt;
+    }
+    EXPECT_EQ(actedMany, actedOne);
+    EXPECT_EQ(actedOne.size(), 10u);
+    EXPECT_EQ(alone->GetTriggerReleaseTime(), -elapsed);
+    float left = 1;
+    many.Foreach([&](Timer& timer) { left = timer.GetTriggerReleaseTime(); });
+    EXPECT_EQ(left, -elapsed);
+}
+
+// A timer listed by two managers is advanced by both; the one that keeps its state may drop it.
+TEST(TimerManagerTest, ATimerInTwoManagers) {
+    TimerMgr first, second;
+    int acted = 0;
+    auto shared = first.Wait(0, -1.0f, 0.5f, [&] { ++acted; });
+    second.AddTimer(shared);
+    TimerMgr copy = second;  // lists it too
+    for (int i = 0; i < 2; ++i) {
+        first.OnUpdate(0.25f);
+        second.OnUpdate(0.25f);
+    }
+    EXPECT_EQ(acted, 2);  // four advances of 0.25 s
+    EXPECT_EQ(shared->GetTriggerReleaseTime(), -1.0f);
+    first.Clear(shared.get());
+    second.OnUpdate(0.25f);
+    copy.OnUpdate(0.25f);
+    EXPECT_EQ(acted, 3);
+    EXPECT_EQ(shared->GetTriggerReleaseTime(), -1.5f);
+    shared->Stop();
+    second.OnUpdate(0.25f);
+    EXPECT_TRUE(second.empty());
+    EXPECT_EQ(copy.size(), 1u);
 }
 
 }  // namespace
