@@ -1,6 +1,7 @@
 #include "engine/net_request.h"
 
 #include <curl/curl.h>
+#include <openssl/evp.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +25,8 @@ struct WebRequest::State {
     std::vector<uint8_t> body;
     FILE* file = nullptr;
     bool writeFailed = false;
+    EVP_MD_CTX* md5 = nullptr;  // the worker's alone while it runs
+    std::string bodyMd5;
 };
 
 namespace {
@@ -44,6 +47,7 @@ size_t OnWrite(char* ptr, size_t size, size_t n, void* user) {
     } else {
         s->body.insert(s->body.end(), ptr, ptr + bytes);
     }
+    if (s->md5) EVP_DigestUpdate(s->md5, ptr, bytes);
     s->received += bytes;
     return bytes;
 }
@@ -102,6 +106,7 @@ std::shared_ptr<WebRequest> WebRequest::Send() {
     std::string url = m_url;
     Method method = m_method;
     int timeoutSeconds = timeout;
+    bool hash = hashBody;
     std::string postBody;
     if (method == Method::Post) {
         CURL* esc = curl_easy_init();
@@ -115,7 +120,7 @@ std::shared_ptr<WebRequest> WebRequest::Send() {
         }
         curl_easy_cleanup(esc);
     }
-    std::thread([state, url, method, timeoutSeconds, postBody, tempPath] {
+    std::thread([state, url, method, timeoutSeconds, hash, postBody, tempPath] {
         if (state->writeFailed) {
             state->code = CURLE_WRITE_ERROR;
             state->curlError = "cannot create " + tempPath;
@@ -139,7 +144,27 @@ std::shared_ptr<WebRequest> WebRequest::Send() {
             curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, long(postBody.size()));
             curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, postBody.c_str());
         }
+        if (hash) {
+            state->md5 = EVP_MD_CTX_new();
+            if (state->md5 && EVP_DigestInit_ex(state->md5, EVP_md5(), nullptr) != 1) {
+                EVP_MD_CTX_free(state->md5);
+                state->md5 = nullptr;
+            }
+        }
         state->code = curl_easy_perform(h);
+        if (state->md5) {
+            unsigned char digest[EVP_MAX_MD_SIZE];
+            unsigned int n = 0;
+            if (EVP_DigestFinal_ex(state->md5, digest, &n) == 1) {
+                static const char* const kHex = "0123456789abcdef";
+                for (unsigned int i = 0; i < n; ++i) {
+                    state->bodyMd5 += kHex[digest[i] >> 4];
+                    state->bodyMd5 += kHex[digest[i] & 15];
+                }
+            }
+            EVP_MD_CTX_free(state->md5);
+            state->md5 = nullptr;
+        }
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &state->status);
         state->curlError = errbuf[0] ? errbuf : curl_easy_strerror(state->code);
         curl_easy_cleanup(h);
@@ -184,6 +209,7 @@ void WebRequest::Finish() {
         m_error = "HTTP/1.1 " + std::to_string(s.status);
     } else {
         m_result = Result::Success;
+        m_bodyMd5 = std::move(s.bodyMd5);
     }
     std::error_code ec;
     if (!tempPath.empty()) {
@@ -207,6 +233,7 @@ void WebRequest::Dispose() {
     Abort();
     m_data.clear();
     m_data.shrink_to_fit();
+    m_bodyMd5.clear();
 }
 
 float WebRequest::downloadProgress() const {

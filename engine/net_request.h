@@ -30,6 +30,9 @@ public:
 
     // Whole-request time-out in seconds (0: none); set before sending.
     int timeout = 0;
+    // Hash the body (MD5) on the worker as it arrives, so the main thread gets a ready digest;
+    // set before sending.
+    bool hashBody = false;
     // Starts the transfer; returns itself (an operation to wait for).
     std::shared_ptr<WebRequest> Send();
     // Cancels a running transfer; it completes with the error "Request aborted".
@@ -50,6 +53,9 @@ public:
     uint64_t downloadedBytes() const;
     const std::vector<uint8_t>& data() const { return m_data; }
     std::string text() const { return std::string(m_data.begin(), m_data.end()); }
+    // With hashBody: the MD5 of the body as 32 lower-case hexadecimal characters once the request
+    // has succeeded; empty otherwise.
+    const std::string& bodyMd5() const { return m_bodyMd5; }
 
     struct State;
 
@@ -65,6 +71,7 @@ private:
     std::string m_error;
     long m_responseCode = 0;
     std::vector<uint8_t> m_data;
+    std::string m_bodyMd5;
     std::shared_ptr<State> m_state;
 };
 

@@ -74,8 +74,8 @@ public:
         auto* inst = ResourceUpdateModule::GetInst();
         return inst ? inst->GetMainBundleManifest() : nullptr;
     }
-    std::string VerifyDownload(const std::string& name, const std::vector<uint8_t>& bytes) override {
-        return ResourceUpdateModule::VerifyDownloadedBundle(name, bytes);
+    std::string VerifyDownload(const std::string& name, const std::vector<uint8_t>& bytes, const std::string& md5) override {
+        return ResourceUpdateModule::VerifyDownloadedBundle(name, bytes, md5);
     }
     void PausePlayLoadingImage() override {
         if (auto* inst = ResourceUpdateModule::GetInst()) inst->PausePlayLoadingImage();
@@ -371,12 +371,12 @@ bool ResourceUpdateModule::WriteCacheFile(const std::string& name, const std::ve
     return true;
 }
 
-std::string ResourceUpdateModule::VerifyDownloadedBundle(const std::string& name, const std::vector<uint8_t>& bytes) {
+std::string ResourceUpdateModule::VerifyDownloadedBundle(const std::string& name, const std::vector<uint8_t>& bytes, const std::string& knownMd5) {
     if (!engine::IsSafeRelativeName(name)) return "refused bundle name";
     if (m_ABNameAndMD5List.empty()) return "no files.txt to check against";
     auto it = m_ABNameAndMD5List.find(name);
     if (it == m_ABNameAndMD5List.end()) return "not listed in files.txt";
-    std::string md5 = Md5Of(bytes);
+    std::string md5 = knownMd5.empty() ? Md5Of(bytes) : knownMd5;
     if (md5 != it->second) return "md5 " + md5 + " differs from files.txt " + it->second;
     m_lastCheckedDownload.emplace(name, CheckedFile{int64_t(bytes.size()), std::move(md5)});
     return "";

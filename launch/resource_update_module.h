@@ -92,8 +92,9 @@ public:
     static std::string SaveNetAssetBundleManifestToCache(const std::vector<uint8_t>& bytes);
     // True when "client.jsonNew" replaced "client.json".
     static bool RefreshDPathManifestFileAndClientJson();
-    // Empty when the downloaded bundle matches "files.txt"; otherwise why it does not.
-    static std::string VerifyDownloadedBundle(const std::string& name, const std::vector<uint8_t>& bytes);
+    // Empty when the downloaded bundle matches "files.txt"; otherwise why it does not. `md5` is
+    // the bytes' digest when the transfer worked it out already.
+    static std::string VerifyDownloadedBundle(const std::string& name, const std::vector<uint8_t>& bytes, const std::string& md5 = "");
     static bool CheckDPathABFileExist(const std::string& name);
 
     // ---- manifests ----

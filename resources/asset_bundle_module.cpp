@@ -211,6 +211,7 @@ AssetBundleDownload::AssetBundleDownload(const std::string& bundleName, Download
 
 void AssetBundleDownload::Start() {
     m_download = engine::WebRequest::Get(AssetBundleModule::BaseDownloadingURL() + name);
+    m_download->hashBody = true;  // the check below compares the digest made as the bytes came in
     m_download->Send();
 }
 
@@ -224,7 +225,7 @@ bool AssetBundleDownload::IsDone() {
     m_verifyError.clear();
     if (m_download->error().empty()) {
         IResourceUpdateModule* update = UpdateModule();
-        m_verifyError = update ? update->VerifyDownload(name, m_download->data()) : std::string();
+        m_verifyError = update ? update->VerifyDownload(name, m_download->data(), m_download->bodyMd5()) : std::string();
         if (m_verifyError.empty()) return true;
     }
     Log::Warning("[AssetBundleLoad]" + Error() + ",retry:" + std::to_string(m_iRetryCount));

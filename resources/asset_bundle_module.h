@@ -51,7 +51,10 @@ public:
     virtual std::string SaveNetAssetBundleManifestToCache(const std::vector<uint8_t>& bytes) = 0;
     virtual engine::AssetBundleManifest* GetMainBundleManifest() = 0;
     // Empty when the downloaded bytes of the bundle may be stored; else why not (a failed try).
-    virtual std::string VerifyDownload(const std::string& bundleName, const std::vector<uint8_t>& bytes) { return ""; }
+    // `md5` is the bytes' digest when the transfer already worked it out, else empty.
+    virtual std::string VerifyDownload(const std::string& bundleName, const std::vector<uint8_t>& bytes, const std::string& md5) {
+        return "";
+    }
     virtual void PausePlayLoadingImage() {}
     virtual void StartPlayLoadingImage(bool immediately) {}
 };

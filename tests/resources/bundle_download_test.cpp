@@ -1,5 +1,6 @@
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -17,6 +18,9 @@ protected:
         Pack({{"patch", {}, {{"a.txt", "a"}}}});
         server.Get("/Android/patch", [](const httplib::Request&, httplib::Response& res) { res.set_content("PATCHBYTES", "application/octet-stream"); });
         server.Get("/Android/wrong", [](const httplib::Request&, httplib::Response& res) { res.set_content("PATCHBYTEZ", "application/octet-stream"); });
+        server.Get("/Android/flaky", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(flakyAnswers++ == 0 ? "PATCHBYTEZ" : "PATCHBYTES", "application/octet-stream");
+        });
         server.Get("/Android/drop", [](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(5000, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink& sink) {
                 if (offset > 0) return false;
@@ -30,7 +34,7 @@ protected:
         m = &Start();
         // the list downloads are checked against: "wrong" arrives with other bytes than listed
         std::string md5 = ClientFramework::Util::md5("PATCHBYTES");
-        update->ReadFileTxt("patch|10|" + md5 + "\nwrong|10|" + md5 + "\ndrop|5000|" + md5 + "\nmissing|1|" + md5 + "\n");
+        update->ReadFileTxt("patch|10|" + md5 + "\nwrong|10|" + md5 + "\nflaky|10|" + md5 + "\ndrop|5000|" + md5 + "\nmissing|1|" + md5 + "\n");
         AssetBundleModule::SetSourceAssetBundleURL("http://127.0.0.1:" + std::to_string(port) + "/");
     }
     void TearDown() override {
@@ -49,6 +53,7 @@ protected:
     }
     httplib::Server server;
     std::thread thread;
+    std::atomic<int> flakyAnswers{0};
     int port = 0;
     AssetBundleModule* m = nullptr;
 };
@@ -84,6 +89,34 @@ TEST_F(DownloadTest, SixTriesThenTheErrorBoxUntilConfirmedThenAFreshBudget) {
         ASSERT_TRUE(StepUntil([&] { return boxes.size() > 4; }));
         boxOk();  // the error state outlives a reset
         AssetBundleModule::GetInst()->AssetBundleModuleReset();
+    }
+}
+
+// Each try is judged by its own bytes: a refused answer names the digest of what arrived, and the
+// try after it is judged afresh.
+TEST_F(DownloadTest, EachTryIsCheckedAgainstTheListByTheBytesThatArrived) {
+    const std::string good = ClientFramework::Util::md5("PATCHBYTES"), bad = ClientFramework::Util::md5("PATCHBYTEZ");
+    const std::string refused = ": md5 " + bad + " differs from files.txt " + good + ",retry:";
+    struct Case {
+        const char* name;
+        size_t refusals;  // tries refused before the download ends
+        bool stored;
+    } cases[] = {{"patch", 0, true}, {"flaky", 1, true}, {"wrong", 6, false}};
+    for (const Case& c : cases) {
+        log.Clear();
+        boxes.clear();
+        m->DownLoadAssetBundle(c.name, nullptr);
+        ASSERT_TRUE(StepUntil([&] { return m->IsInDownLoadList(c.name) || !boxes.empty(); })) << c.name;
+        for (size_t i = 0; i < 7; ++i)
+            EXPECT_EQ(log.Count(std::string("[AssetBundleLoad]") + c.name + refused + std::to_string(i)), i < c.refusals ? 1u : 0u)
+                << c.name << " try " << i;
+        EXPECT_EQ(boxes.empty(), c.stored) << c.name;
+        std::string path = ResourceUpdateModule::DataPath() + "assets/Android/" + c.name;
+        EXPECT_EQ(std::filesystem::exists(path), c.stored) << c.name;
+        if (c.stored) {
+            std::ifstream in(path);
+            EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "PATCHBYTES") << c.name;
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include <httplib.h>
+#include <openssl/evp.h>
 
 #include <chrono>
 #include <filesystem>
@@ -19,6 +20,8 @@ public:
         server.Get("/file.bin", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(100000, 'x'), "application/octet-stream");
         });
+        server.Get("/varied", [](const httplib::Request&, httplib::Response& res) { res.set_content(Varied(), "application/octet-stream"); });
+        server.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "application/octet-stream"); });
         server.Get("/drop", [](const httplib::Request&, httplib::Response& res) {
             // announces 100000 bytes, sends 1000, then drops the connection
             res.set_content_provider(100000, "application/octet-stream",
@@ -46,6 +49,12 @@ public:
         thread.join();
     }
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    // Several transfer chunks of bytes that never repeat a chunk.
+    static std::string Varied() {
+        std::string bytes(100000, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 131 + i / 251) & 0xff);
+        return bytes;
+    }
 
     httplib::Server server;
     std::thread thread;
@@ -107,6 +116,51 @@ TEST_F(WebRequestTest, FailuresAreReportedAndLeaveNoFile) {
     auto refused = WebRequest::Get("http://127.0.0.1:1/nothing")->Send();
     StepUntilDone(refused);
     EXPECT_TRUE(refused->isNetworkError());
+}
+
+std::string Md5Hex(const std::vector<uint8_t>& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &n, EVP_md5(), nullptr);
+    const char* digits = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < n; ++i) {
+        hex += digits[digest[i] >> 4];
+        hex += digits[digest[i] & 15];
+    }
+    return hex;
+}
+
+// The digest made on the worker stands in for hashing the body on the main thread: it must
+// describe exactly the bytes received, and exist only for a body that arrived whole.
+TEST_F(WebRequestTest, TheBodyDigestDescribesExactlyTheBytesOfASuccessfulTransfer) {
+    struct Case {
+        const char* path;
+        bool hash;
+        bool digest;
+    } cases[] = {
+        {"/varied", true, true}, {"/empty", true, true}, {"/varied", false, false}, {"/missing", true, false}, {"/drop", true, false},
+    };
+    for (const Case& c : cases) {
+        auto r = WebRequest::Get(server.Url(c.path));
+        r->hashBody = c.hash;
+        r->Send();
+        StepUntilDone(r);
+        if (c.digest) {
+            EXPECT_EQ(r->result(), WebRequest::Result::Success) << c.path;
+            EXPECT_EQ(r->bodyMd5(), Md5Hex(r->data())) << c.path;
+        } else {
+            EXPECT_EQ(r->bodyMd5(), "") << c.path << " hashed " << c.hash;
+        }
+    }
+    auto varied = WebRequest::Get(server.Url("/varied"));
+    varied->hashBody = true;
+    varied->Send();
+    StepUntilDone(varied);
+    std::string expected = LoopbackServer::Varied();
+    EXPECT_EQ(varied->bodyMd5(), Md5Hex(std::vector<uint8_t>(expected.begin(), expected.end())));
+    varied->Dispose();  // the digest goes with the bytes
+    EXPECT_EQ(varied->bodyMd5(), "");
 }
 
 TEST_F(WebRequestTest, HeadGivesTheStatusAndPostSendsTheForm) {
