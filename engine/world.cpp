@@ -141,6 +141,14 @@ void World::RegisterBehaviour(Behaviour* b) {
     b->m_updateIndex = int(m_behaviours.size());
     m_behaviours.push_back(b);
     m_behaviourHooks.push_back(uint8_t(Behaviour::kFrameHooks & ~b->m_emptyHooks));
+    ListHooked(uint32_t(b->m_updateIndex));
+}
+
+void World::ListHooked(uint32_t index) {
+    const uint8_t hooks = m_behaviourHooks[index];
+    if (hooks & Behaviour::kFixedUpdateHook) m_fixedUpdaters.push_back(index);
+    if (hooks & Behaviour::kUpdateHook) m_updaters.push_back(index);
+    if (hooks & Behaviour::kLateUpdateHook) m_lateUpdaters.push_back(index);
 }
 
 void World::UnregisterBehaviour(Behaviour* b) {
@@ -154,7 +162,7 @@ void World::UnregisterBehaviour(Behaviour* b) {
 }
 
 void World::CompactBehaviours() {
-    if (m_deadBehaviours * 2 < m_behaviours.size() || m_inUpdate) return;
+    if (m_deadBehaviours * 2 < m_behaviours.size() || m_inUpdate || m_passes > 0) return;
     size_t kept = 0;
     for (size_t i = 0; i < m_behaviours.size(); ++i)
         if (Behaviour* b = m_behaviours[i]) {
@@ -165,6 +173,10 @@ void World::CompactBehaviours() {
     m_behaviours.resize(kept);
     m_behaviourHooks.resize(kept);
     m_deadBehaviours = 0;
+    m_fixedUpdaters.clear();
+    m_updaters.clear();
+    m_lateUpdaters.clear();
+    for (uint32_t i = 0; i < kept; ++i) ListHooked(i);
 }
 
 // ---- activation ----
@@ -623,14 +635,22 @@ void World::RunTracked() {
 
 // By index: behaviours added during the pass join it. A hook whose class does not override it
 // runs Behaviour's own body once, which notes it, and is then skipped without a call.
-void World::RunPhase(void (Behaviour::*hook)(), uint8_t hookBit) {
-    for (size_t i = 0; i < m_behaviours.size(); ++i) {
-        if (!(m_behaviourHooks[i] & hookBit)) continue;
+void World::RunPhase(void (Behaviour::*hook)(), uint8_t hookBit, std::vector<uint32_t>& hooked) {
+    ++m_passes;
+    bool dropped = false;
+    for (size_t k = 0; k < hooked.size(); ++k) {
+        const uint32_t i = hooked[k];
+        if (!(m_behaviourHooks[i] & hookBit)) {
+            dropped = true;
+            continue;
+        }
         Behaviour* b = m_behaviours[i];
         if (!b || !b->m_started || !b->m_enableCalled) continue;
         (b->*hook)();
         if (m_behaviours[i] == b && (b->m_emptyHooks & hookBit)) m_behaviourHooks[i] &= uint8_t(~hookBit);
     }
+    // A pass running below this one still walks the list by place.
+    if (--m_passes == 0 && dropped) std::erase_if(hooked, [&](uint32_t i) { return !(m_behaviourHooks[i] & hookBit); });
 }
 
 void World::Step(float dt) {
@@ -656,7 +676,7 @@ void World::Step(float dt) {
         t.fixedAccumulator -= t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
         t.inFixedStep = true;
-        RunPhase(&Behaviour::FixedUpdate, Behaviour::kFixedUpdateHook);
+        RunPhase(&Behaviour::FixedUpdate, Behaviour::kFixedUpdateHook, m_fixedUpdaters);
         t.inFixedStep = false;
         RunHooks(FramePhase::AfterFixedStep);
     }
@@ -674,7 +694,7 @@ void World::Step(float dt) {
             b->Start();
         }
     }
-    RunPhase(&Behaviour::Update, Behaviour::kUpdateHook);
+    RunPhase(&Behaviour::Update, Behaviour::kUpdateHook, m_updaters);
 
     RunTracked();
     RunPosted();
@@ -685,7 +705,7 @@ void World::Step(float dt) {
     RunHooks(FramePhase::Navigation);
     RunHooks(FramePhase::Animation);
 
-    RunPhase(&Behaviour::LateUpdate, Behaviour::kLateUpdateHook);
+    RunPhase(&Behaviour::LateUpdate, Behaviour::kLateUpdateHook, m_lateUpdaters);
     RunHooks(FramePhase::Layout);
     m_inUpdate = false;
     RunHooks(FramePhase::Render);

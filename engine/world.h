@@ -213,7 +213,8 @@ public:
     unsigned frame() const { return m_time.frameCount; }
 
 private:
-    void RunPhase(void (Behaviour::*hook)(), uint8_t hookBit);
+    void RunPhase(void (Behaviour::*hook)(), uint8_t hookBit, std::vector<uint32_t>& hooked);
+    void ListHooked(uint32_t index);
     void RunTasks(bool endOfFrame);
     bool WaitSatisfied(const TaskEntry& e, bool endOfFrame) const;
     void Resume(TaskEntry& e);
@@ -232,6 +233,11 @@ private:
     size_t m_deadObjects = 0;
     std::vector<Behaviour*> m_behaviours;  // creation order; null where destroyed
     std::vector<uint8_t> m_behaviourHooks;  // beside each: the frame hooks still to call
+    // Per frame hook, the places in m_behaviours of those that may still need it called, in
+    // creation order: a pass does not visit the many behaviours without that hook. Places whose
+    // bit went are dropped after a pass.
+    std::vector<uint32_t> m_fixedUpdaters, m_updaters, m_lateUpdaters;
+    int m_passes = 0;  // frame hook passes running (one may run a nested frame)
     size_t m_deadBehaviours = 0;
     std::vector<Ref<Behaviour>> m_pendingStart;  // weak: one may be destroyed before its Start
     std::vector<std::unique_ptr<Scene>> m_scenes;

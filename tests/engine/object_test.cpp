@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <utility>
 
 #include "engine/maths.h"
 #include "engine/object.h"
@@ -714,4 +716,85 @@ TEST_F(ObjectTest, OverriddenFrameHooksRunEveryFrameWhileEmptyOnesAreSkipped) {
     // Copied at 4 updates and 3 fixed updates, then three frames of its own.
     EXPECT_EQ(clone->updates, 7);
     EXPECT_EQ(clone->fixedUpdates, 5);
+}
+
+namespace hooks {
+// Logs its frame hooks; runs a job once in its next update.
+class Logger : public Behaviour {
+public:
+    void Start() override { g_events->push_back(name() + ".Start"); }
+    void Update() override {
+        g_events->push_back(name() + ".U");
+        if (job) std::exchange(job, nullptr)();
+    }
+    void LateUpdate() override { g_events->push_back(name() + ".L"); }
+    std::function<void()> job;
+};
+}  // namespace hooks
+
+// What a behaviour does to others (or to itself) in the middle of an update pass: a disabled or
+// destroyed one runs no more hooks, an enabled one that has started runs in the same pass, an
+// added one starts before its first update in the next frame, and the order stays the order of
+// creation, also after the list of behaviours closed up.
+TEST_F(ObjectTest, BehavioursChangedDuringAnUpdatePassKeepTheHookOrder) {
+    struct Case {
+        const char* what;
+        int actor;  // whose update does it
+        std::function<void(std::vector<hooks::Logger*>&)> job;
+        std::vector<std::string> frame1, frame2;
+    } cases[] = {
+        {"adds one", 0, [](auto&) { GameObject::Create("n")->AddComponent<hooks::Logger>(); },
+         {"a.U", "b.U", "c.U", "a.L", "b.L", "c.L"},
+         {"n.Start", "a.U", "b.U", "c.U", "n.U", "a.L", "b.L", "c.L", "n.L"}},
+        {"disables a later one", 0, [](auto& l) { l[2]->SetEnabled(false); },
+         {"a.U", "b.U", "a.L", "b.L"},
+         {"a.U", "b.U", "a.L", "b.L"}},
+        {"enables a later one that has started", 0, [](auto& l) { l[3]->SetEnabled(true); },
+         {"a.U", "b.U", "c.U", "d.U", "a.L", "b.L", "c.L", "d.L"},
+         {"a.U", "b.U", "c.U", "d.U", "a.L", "b.L", "c.L", "d.L"}},
+        {"destroys a later one at once", 0, [](auto& l) { DestroyImmediate(l[1]->gameObject()); },
+         {"a.U", "c.U", "a.L", "c.L"},
+         {"a.U", "c.U", "a.L", "c.L"}},
+        {"destroys a later one at the end of the frame", 0, [](auto& l) { Destroy(l[1]->gameObject()); },
+         {"a.U", "b.U", "c.U", "a.L", "b.L", "c.L"},
+         {"a.U", "c.U", "a.L", "c.L"}},
+        {"destroys an earlier one at once", 1, [](auto& l) { DestroyImmediate(l[0]->gameObject()); },
+         {"a.U", "b.U", "c.U", "b.L", "c.L"},
+         {"b.U", "c.U", "b.L", "c.L"}},
+        {"destroys itself at once", 1, [](auto& l) { DestroyImmediate(l[1]); },
+         {"a.U", "b.U", "c.U", "a.L", "c.L"},
+         {"a.U", "c.U", "a.L", "c.L"}},
+        {"destroys most at once and adds one", 0,
+         [](auto& l) {
+             for (int i = 1; i < 4; ++i) DestroyImmediate(l[size_t(i)]->gameObject());
+             GameObject::Create("n")->AddComponent<hooks::Logger>();
+         },
+         {"a.U", "a.L"},
+         {"n.Start", "a.U", "n.U", "a.L", "n.L"}},
+        {"adds one and disables it", 2,
+         [](auto&) { GameObject::Create("n")->AddComponent<hooks::Logger>()->SetEnabled(false); },
+         {"a.U", "b.U", "c.U", "a.L", "b.L", "c.L"},
+         {"a.U", "b.U", "c.U", "a.L", "b.L", "c.L"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NextWorld();
+        // a, b, c run; d has started and was disabled. Each also carries a behaviour with no
+        // frame hooks of its own.
+        std::vector<hooks::Logger*> loggers;
+        for (const char* name : {"a", "b", "c", "d"}) {
+            GameObject* go = GameObject::Create(name);
+            go->AddComponent<hooks::Plain>();
+            loggers.push_back(go->AddComponent<hooks::Logger>());
+        }
+        Step();
+        loggers[3]->SetEnabled(false);
+        loggers[size_t(c.actor)]->job = [&] { c.job(loggers); };
+        events.clear();
+        Step();
+        EXPECT_EQ(events, c.frame1);
+        events.clear();
+        Step();
+        EXPECT_EQ(events, c.frame2);
+    }
 }
