@@ -254,6 +254,16 @@ glm::vec3 Transform::LocalPositionFor(const glm::vec3& world) const {
 
 void Transform::SetPosition(const glm::vec3& world) { SetLocalPosition(LocalPositionFor(world)); }
 
+glm::vec3 Transform::PositionOnly() const {
+    if (!m_worldStale) return glm::vec3(m_world[3]);
+    // The translation column of UpdateWorld's parent world * localMatrix(), in glm's order: the
+    // local matrix's last column is (localPosition, 1).
+    if (!m_parent) return m_localPosition;
+    const glm::mat4& p = m_parent->localToWorldMatrix();
+    const glm::vec3& l = m_localPosition;
+    return glm::vec3(p[0] * l.x + p[1] * l.y + p[2] * l.z + p[3] * 1.0f);
+}
+
 const glm::quat& Transform::rotation() const {
     UpdateWorld();
     return m_worldRotation;

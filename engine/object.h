@@ -255,6 +255,9 @@ public:
     void SetRotation(const glm::quat& world);
     // The local position SetPosition(world) would give, without this transform's own world pose.
     glm::vec3 LocalPositionFor(const glm::vec3& world) const;
+    // position(), without working out the rest of a stale world pose (its rotation, scale and
+    // matrix): for a reader that changes the pose again right after.
+    glm::vec3 PositionOnly() const;
     glm::vec3 eulerAngles() const;
     void SetEulerAngles(const glm::vec3& degrees);
     const glm::vec3& lossyScale() const;

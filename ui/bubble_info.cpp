@@ -444,7 +444,8 @@ void BubbleInfo::UpdateUI() {
         t->SetLocalScale(UIScale);
         return;
     }
-    float d = glm::dot(t->position() - camT->position(), camT->forward());
+    // The scale written next makes the bubble's world pose stale again: only its place is needed.
+    float d = glm::dot(t->PositionOnly() - camT->position(), camT->forward());
     t->SetLocalScale(UIScale * (std::abs(d) * depthScaleMultiplier));
 }
 

@@ -340,6 +340,10 @@ TEST_F(ObjectTest, CachedWorldValuesFollowEveryChangeAtOrAboveATransform) {
     };
     for (size_t i = 0; i < steps.size(); ++i) {
         steps[i]();
+        // The place alone, read first while poses are stale, is the full pose's to the bit.
+        std::vector<glm::vec3> placeOnly;
+        for (const Transform* x : t) placeOnly.push_back(x->PositionOnly());
+        for (size_t k = 0; k < t.size(); ++k) EXPECT_EQ(placeOnly[k], t[k]->position()) << "after step " << i << ", " << k;
         for (const Transform* x : t) {
             SCOPED_TRACE(testing::Message() << "after step " << i << ", " << x->gameObject()->name());
             glm::mat4 expected = ComposedWorld(x);
