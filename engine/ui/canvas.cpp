@@ -404,6 +404,7 @@ void CanvasRegistry::Add(Canvas* c) {
     if (std::find(m_canvases.begin(), m_canvases.end(), c) == m_canvases.end()) m_canvases.push_back(c);
     c->m_walkDirty = true;
     m_groupsDirty = true;
+    m_rootsStale = true;
 }
 
 void CanvasRegistry::Remove(Canvas* c) {
@@ -411,6 +412,19 @@ void CanvasRegistry::Remove(Canvas* c) {
     for (auto& g : m_groups)
         if (g.canvas == c) g.canvas = nullptr;
     m_groupsDirty = true;
+    m_rootsStale = true;
+}
+
+const std::vector<Canvas*>& CanvasRegistry::Roots() {
+    if (m_rootsStale || m_rootsHierarchyStamp != Transform::hierarchyStamp() || m_rootsCanvasStamp != g_canvasStamp) {
+        m_rootsStale = false;
+        m_rootsHierarchyStamp = Transform::hierarchyStamp();
+        m_rootsCanvasStamp = g_canvasStamp;
+        m_roots.clear();
+        for (Canvas* c : m_canvases)
+            if (c->isRootCanvas()) m_roots.push_back(c);
+    }
+    return m_roots;
 }
 
 void CanvasRegistry::UpdateCanvases() {
@@ -418,11 +432,11 @@ void CanvasRegistry::UpdateCanvases() {
     std::erase_if(m_tweening, [](const Ref<Graphic>& g) { return !g || !g->tweening(); });
     for (auto& g : std::vector<Ref<Graphic>>(m_tweening))
         if (g) g->StepTween(t.deltaTime, t.unscaledDeltaTime);
-    for (Canvas* c : std::vector<Canvas*>(m_canvases))
-        if (c->isRootCanvas())
-            if (auto* scaler = FirstOfKind<CanvasScaler>(c->gameObject(), UIKind::CanvasScaler); scaler && scaler->isActiveAndEnabled())
-                scaler->Handle();
-    for (Canvas* c : std::vector<Canvas*>(m_canvases)) c->DriveRoot();
+    // Only root canvases have scalers and drive their rects.
+    for (Canvas* c : std::vector<Canvas*>(Roots()))
+        if (auto* scaler = FirstOfKind<CanvasScaler>(c->gameObject(), UIKind::CanvasScaler); scaler && scaler->isActiveAndEnabled())
+            scaler->Handle();
+    for (Canvas* c : std::vector<Canvas*>(Roots())) c->DriveRoot();
     if (auto* layout = World::Current().FindService<LayoutRebuilder>()) layout->RunPending();
     auto queue = std::move(m_rebuildQueue);
     m_rebuildQueue.clear();
@@ -448,7 +462,7 @@ void CanvasRegistry::AddTween(Graphic* g) {
 
 void CanvasRegistry::Refresh() {
     if (!m_dirty && !m_groupsDirty && m_poseStamp == Transform::poseStamp() && m_siblingStamp == Transform::siblingStamp()) return;
-    for (Canvas* c : std::vector<Canvas*>(m_canvases)) c->DriveRoot();
+    for (Canvas* c : std::vector<Canvas*>(Roots())) c->DriveRoot();
     Walk();
 }
 

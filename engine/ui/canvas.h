@@ -263,6 +263,12 @@ public:
 private:
     struct Keyed;
     void Walk();
+    // The root canvases, in the canvases' order: found again once canvases came or went, one was
+    // destroyed or a parent changed.
+    const std::vector<Canvas*>& Roots();
+    std::vector<Canvas*> m_roots;
+    bool m_rootsStale = true;
+    uint64_t m_rootsHierarchyStamp = 0, m_rootsCanvasStamp = 0;
     // Walks one group from its canvas: placed as it goes when it has to be (placedInWalk).
     void WalkGroup(Group& group, std::vector<std::pair<const Camera*, ScreenProjector>>& projectors);
     World::HookId m_hook = 0;

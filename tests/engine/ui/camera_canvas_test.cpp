@@ -61,8 +61,14 @@ TEST_F(CameraCanvas, ScreenPointsMapToLocalPointsThroughTheCamera) {
 namespace {
 
 // The parent canvas follows every change that can move it: a plain transform reparented between
-// the canvases, a canvas above disabled, enabled, added and destroyed. Sorting inherits along.
+// the canvases, a canvas above disabled, enabled, added and destroyed. Sorting inherits along, and
+// the canvas update drives the rect of a canvas only while it is a root.
 TEST_F(CameraCanvas, ANestedCanvasFollowsItsParentCanvasThroughHierarchyChanges) {
+    auto drivenAsRoot = [](Canvas* c) {
+        c->rectTransform()->SetSizeDelta({7, 7});
+        Canvas::ForceUpdateCanvases();
+        return c->rectTransform()->sizeDelta() != glm::vec2(7, 7);
+    };
     Canvas* outer = MakeCanvas("Outer");
     outer->SetSortingOrder(5);
     GameObject* holder = GameObject::Create("Holder");  // a plain transform
@@ -70,16 +76,22 @@ TEST_F(CameraCanvas, ANestedCanvasFollowsItsParentCanvasThroughHierarchyChanges)
     Canvas* inner = MakeRect("Inner", holder->transform())->AddComponent<Canvas>();
     EXPECT_EQ(inner->parentCanvas(), outer);
     EXPECT_EQ(inner->sortingOrder(), 5);
+    EXPECT_TRUE(drivenAsRoot(outer));
+    EXPECT_FALSE(drivenAsRoot(inner));
 
     holder->transform()->SetParent(nullptr, false);
     EXPECT_TRUE(inner->isRootCanvas());
+    EXPECT_TRUE(drivenAsRoot(inner));
     holder->transform()->SetParent(outer->transform(), false);
     EXPECT_EQ(inner->rootCanvas(), outer);
+    EXPECT_FALSE(drivenAsRoot(inner));
 
     outer->SetEnabled(false);
     EXPECT_EQ(inner->parentCanvas(), nullptr);
+    EXPECT_TRUE(drivenAsRoot(inner));
     outer->SetEnabled(true);
     EXPECT_EQ(inner->parentCanvas(), outer);
+    EXPECT_FALSE(drivenAsRoot(inner));
 
     auto* between = holder->AddComponent<Canvas>();
     EXPECT_EQ(inner->parentCanvas(), between);
@@ -87,6 +99,7 @@ TEST_F(CameraCanvas, ANestedCanvasFollowsItsParentCanvasThroughHierarchyChanges)
     DestroyImmediate(between);
     EXPECT_EQ(inner->parentCanvas(), outer);
     EXPECT_EQ(inner->sortingOrder(), 5);
+    EXPECT_FALSE(drivenAsRoot(inner));
 
     // A canvas toggled or deactivated reaches the canvases two levels below it too.
     Canvas* deep = MakeRect("Deep", MakeRect("Plain", inner->transform())->transform())->AddComponent<Canvas>();
