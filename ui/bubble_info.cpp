@@ -390,15 +390,15 @@ void BubbleInfo::ViewTest(const engine::Camera* cam) {
         return;
     }
     if (!cam) return;
-    engine::Transform* camT = cam->transform();
-    glm::vec3 eye = camT->position();
+    const engine::Camera::Frame& view = cam->frame();
+    glm::vec3 eye = view.position;
     glm::vec3 p = transform()->position() + UIOffset;
     // In range and in front first: a bubble that fails either needs no projection.
-    if (!(glm::distance(eye, p) <= CheckCameraCanViewLength) || !(glm::dot(camT->forward(), p - eye) > 0)) {
+    if (!(glm::distance(eye, p) <= CheckCameraCanViewLength) || !(glm::dot(view.forward, p - eye) > 0)) {
         CameraCanView = false;
         return;
     }
-    glm::vec3 side = camT->right() * CheckCameraCanViewBound;
+    glm::vec3 side = view.right * CheckCameraCanViewBound;
     const engine::ScreenProjector& project = cam->projector();
     auto inViewport = [&](const glm::vec3& world) {
         glm::vec3 v = project.ViewportPoint(world);
@@ -438,14 +438,14 @@ void BubbleInfo::UpdateUI() {
         t->SetLocalEulerAngles(target->localEulerAngles() + UIRotation);
         return;
     }
-    engine::Transform* camT = cam->transform();
-    TurnTo(*t, camT->rotation());
+    TurnTo(*t, glm::quat(cam->frame().rotation));
     if (!IsAutoSize) {
         t->SetLocalScale(UIScale);
         return;
     }
     // The scale written next makes the bubble's world pose stale again: only its place is needed.
-    float d = glm::dot(t->PositionOnly() - camT->position(), camT->forward());
+    const engine::Camera::Frame& view = cam->frame();
+    float d = glm::dot(t->PositionOnly() - view.position, view.forward);
     t->SetLocalScale(UIScale * (std::abs(d) * depthScaleMultiplier));
 }
 

@@ -262,6 +262,18 @@ const ScreenProjector& Camera::projector() const {
     return c.projector;
 }
 
+const Camera::Frame& Camera::frame() const {
+    FrameCache& c = m_frame;
+    const Transform* t = transform();
+    if (!c.made || c.transform != t || (t && t->ChangedSince(c.poseStamp))) {
+        c.made = true;
+        c.transform = t;
+        c.poseStamp = Transform::poseStamp();
+        c.frame = t ? Frame{t->position(), t->rotation(), t->forward(), t->right()} : Frame{};
+    }
+    return c.frame;
+}
+
 Ray Camera::ScreenPointToRay(const glm::vec3& screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
 
 // ---- the rest ----

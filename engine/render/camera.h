@@ -167,6 +167,14 @@ public:
     // matrices and the pixel rect, made again only once the pose (here or above), a projection or
     // rect setting, or the size of the target changed.
     const ScreenProjector& projector() const;
+    // The transform's world place, turn and axes, made again only once the pose (here or above)
+    // changed: for readers that ask for them per object.
+    struct Frame {
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1, 0, 0, 0};
+        glm::vec3 forward{0, 0, 1}, right{1, 0, 0};
+    };
+    const Frame& frame() const;
 
     // Renders this camera now, with its callbacks, into its target.
     void Render();
@@ -208,6 +216,13 @@ private:
         ScreenProjector projector{nullptr};
     };
     mutable ProjectorCache m_projector;
+    struct FrameCache {
+        bool made = false;
+        const Transform* transform = nullptr;
+        uint64_t poseStamp = 0;
+        Frame frame;
+    };
+    mutable FrameCache m_frame;
     mutable glm::ivec2 m_pixelsFor{-1, -1};
     mutable Rect m_pixelsRectFor, m_pixels;
 

@@ -222,9 +222,9 @@ TEST_F(CameraTest, SettingsCopyAndTheRectClampsToTheTarget) {
     EXPECT_EQ(copy->pixelRect(), Rect(500, 0, 500, 250));
 }
 
-// The camera keeps its projector between calls: each change of what the view depends on must
-// make it again, giving what one made from scratch gives.
-TEST_F(CameraTest, ItsProjectorFollowsEveryChangeOfPoseSettingsAndTarget) {
+// The camera keeps its projector and frame between calls: each change of what they depend on
+// must make them again, giving what ones made from scratch give.
+TEST_F(CameraTest, ItsProjectorAndFrameFollowEveryChangeOfPoseSettingsAndTarget) {
     Transform* rig = GameObject::Create("rig")->transform();
     Transform* otherRig = GameObject::Create("other rig")->transform();
     otherRig->SetPosition({0.5f, 0, -1});
@@ -263,6 +263,7 @@ TEST_F(CameraTest, ItsProjectorFollowsEveryChangeOfPoseSettingsAndTarget) {
     };
     const glm::vec3 probe(1.5f, -0.75f, 6);
     glm::vec3 before = cam->projector()(probe);
+    (void)cam->frame();
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
         change.apply();
@@ -272,6 +273,12 @@ TEST_F(CameraTest, ItsProjectorFollowsEveryChangeOfPoseSettingsAndTarget) {
         EXPECT_NE(now, before);  // the change matters to the probe
         EXPECT_EQ(ScreenProjector(cam)(probe), now);
         before = now;
+        const Transform* t = cam->transform();
+        const Camera::Frame& frame = cam->frame();
+        EXPECT_EQ(frame.position, t->position());
+        EXPECT_EQ(frame.rotation, t->rotation());
+        EXPECT_EQ(frame.forward, t->forward());
+        EXPECT_EQ(frame.right, t->right());
     }
 }
 
