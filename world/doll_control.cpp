@@ -90,6 +90,7 @@ DollControl* DollControl::CreateDollAsync(const std::string& modelName, int32_t 
 void DollControl::CreateOneDollAsync(const std::string& modelName, int32_t modelScale, engine::GameObject* node, DollTypeEnum type,
                                      bool addNav, bool uiShow, bool addCollider, LoadAction onLoaded) {
     m_DollObj = node;
+    ForgetPosePair();
     ModelName = modelName;
     DollType = type;
     ModelScale = modelScale;
@@ -135,6 +136,7 @@ void DollControl::ReCreateDollAsync(bool updatePos, Finish finish) {
             doll->m_ActorCtrl = actor;
             if (actor) {
                 doll->m_ModelObj = actor->gameObject();
+                doll->ForgetPosePair();
                 doll->m_AniCtrl = actor->gameObject()->GetComponentInChildren<engine::Animation>(true);
                 if (updatePos) doll->UpdateModelPose();
             }
@@ -166,11 +168,20 @@ void DollControl::FinishLoad(const LoadAction& onLoaded, bool uiBranch) {
 // ---------------- placement ----------------
 
 void DollControl::UpdateModelPose() {
-    engine::GameObject* model = m_ModelObj.get();
-    engine::GameObject* node = m_DollObj.get();
-    if (IsCustomCtrlModel || !model || !node) return;
-    engine::Transform* from = node->transform();
-    engine::Transform* to = model->transform();
+    if (IsCustomCtrlModel) return;
+    if (m_poseFoundAt != engine::Object::handlesCleared()) {
+        engine::GameObject* model = m_ModelObj.get();
+        engine::GameObject* node = m_DollObj.get();
+        if (!model || !node) return;
+        m_poseFrom = node->transform();
+        m_poseTo = model->transform();
+        // Handles of their own, so that a transform replaced on its object counts as gone.
+        (void)m_poseFrom->Handle();
+        (void)m_poseTo->Handle();
+        m_poseFoundAt = engine::Object::handlesCleared();
+    }
+    engine::Transform* from = m_poseFrom;
+    engine::Transform* to = m_poseTo;
     // Only what differs is written: an unchanged write still marks the model and its bones moved.
     // The place is compared in the model's parent space, so the model's own world pose, stale
     // after every move, is not worked out again just to be compared.
@@ -302,6 +313,7 @@ void DollControl::DeleteModel() {
     GameBase::PoolCtrl* actor = m_ActorCtrl.get();
     if (!actor) return;
     m_ModelObj.reset();
+    ForgetPosePair();
     actor->Release();
     ResourceManager::ReleaseResource(ModelName);
     m_ActorCtrl.reset();
@@ -351,6 +363,7 @@ void DollControl::Die(bool treasure) {
             battle.Die(actor, "BCommon_Die_01");
         }
         m_ModelObj.reset();
+        ForgetPosePair();
         m_ActorCtrl.reset();
         m_AniCtrl.reset();
     }

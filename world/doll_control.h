@@ -126,6 +126,13 @@ private:
     engine::Ref<engine::Animation> m_AniCtrl;
     engine::Ref<engine::GameObject> m_ModelObj;
     engine::Ref<engine::GameObject> m_DollObj;
+    // The node's and the model's transforms as last found through the two handles above, good
+    // while no object with handles has gone since (Object::handlesCleared()) and neither handle
+    // was set again.
+    engine::Transform* m_poseFrom = nullptr;
+    engine::Transform* m_poseTo = nullptr;
+    uint64_t m_poseFoundAt = ~uint64_t(0);
+    void ForgetPosePair() { m_poseFoundAt = ~uint64_t(0); }
     engine::Ref<engine::NavMeshAgent> m_NavAgent;
     engine::Ref<engine::RenderTexture> m_texRT;
     int32_t m_iLayerID = 0;

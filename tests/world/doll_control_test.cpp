@@ -141,6 +141,13 @@ TEST_F(DollTest, ReCreatingGivesTheOldModelBackBeforeTheNewIsAsked) {
     StepUntilLoaded(doll);
     ASSERT_EQ(arrived, doll);
     EXPECT_EQ(doll->ModelObj()->name().rfind("Slime", 0), 0u);
+    // The node's moves go to the new model only; the given-back one stays where it was left.
+    engine::Transform* given = hero->transform();
+    const glm::vec3 left = given->position();
+    doll->DollObj()->transform()->SetPosition({7, 0, 2});
+    Step();
+    EXPECT_EQ(doll->ModelObj()->transform()->position(), glm::vec3(7, 0, 2));
+    EXPECT_EQ(given->position(), left);
 
     // A second change while the first is still loading: only the last one arrives.
     doll->TryReCreateDoll("Hero", 100, nullptr);
