@@ -116,6 +116,8 @@ public:
     // Bits a subsystem's types set in their constructors, so that its per-frame loops tell its
     // components apart without a dynamic_cast (the canvas walk's, in engine/ui).
     uint8_t kindBits() const { return m_kindBits; }
+    // A Behaviour, as its constructors mark it: the world's activation walks need no cast.
+    bool isBehaviour() const { return m_behaviour; }
 
 protected:
     Component() = default;
@@ -125,8 +127,10 @@ protected:
 private:
     friend class GameObject;
     friend class World;
+    friend class Behaviour;
     GameObject* m_gameObject = nullptr;
     uint8_t m_kindBits = 0;
+    bool m_behaviour = false;
 };
 
 // The objects of an original tree and their clones, while Instantiate copies it.
@@ -177,8 +181,8 @@ public:
     virtual void OnApplicationQuit() {}
 
 protected:
-    Behaviour() = default;
-    Behaviour(const Behaviour& other) : Component(other), m_enabled(other.m_enabled) {}
+    Behaviour() { m_behaviour = true; }
+    Behaviour(const Behaviour& other) : Component(other), m_enabled(other.m_enabled) { m_behaviour = true; }
 
 private:
     friend class World;

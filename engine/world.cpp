@@ -27,6 +27,13 @@ std::vector<Ref<Behaviour>> BehaviourRefs(const GameObject& go) {
         if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.emplace_back(b);
     return out;
 }
+
+// The same into a list the caller keeps for a whole walk (cleared first), found by the mark.
+void BehaviourRefs(const GameObject& go, std::vector<Ref<Behaviour>>& out) {
+    out.clear();
+    for (auto& c : go.components())
+        if (c->isBehaviour()) out.emplace_back(static_cast<Behaviour*>(c.get()));
+}
 }  // namespace
 
 namespace detail {
@@ -199,17 +206,20 @@ void World::DisableBehaviour(Behaviour& b) {
 
 void World::OnBecameActive(GameObject& root) {
     std::vector<Ref<GameObject>> order;
-    std::function<void(GameObject&)> mark = [&](GameObject& go) {
-        go.m_activeInHierarchy = true;
-        order.emplace_back(&go);
-        for (Transform* child : go.transform()->children())
-            if (child->gameObject()->m_activeSelf) mark(*child->gameObject());
+    struct Mark {
+        static void Run(GameObject& go, std::vector<Ref<GameObject>>& order) {
+            go.m_activeInHierarchy = true;
+            order.emplace_back(&go);
+            for (Transform* child : go.transform()->children())
+                if (child->gameObject()->m_activeSelf) Run(*child->gameObject(), order);
+        }
     };
-    mark(root);
+    Mark::Run(root, order);
+    std::vector<Ref<Behaviour>> behaviours;
     for (auto& ref : order) {
         GameObject* go = ref.get();
         if (!go || !go->m_activeInHierarchy) continue;
-        std::vector<Ref<Behaviour>> behaviours = BehaviourRefs(*go);
+        BehaviourRefs(*go, behaviours);
         for (auto& bref : behaviours) {
             Behaviour* b = bref.get();
             if (b && !b->m_awoken) {
@@ -224,17 +234,20 @@ void World::OnBecameActive(GameObject& root) {
 
 void World::OnBecameInactive(GameObject& root) {
     std::vector<Ref<GameObject>> order;
-    std::function<void(GameObject&)> mark = [&](GameObject& go) {
-        if (!go.m_activeInHierarchy) return;
-        go.m_activeInHierarchy = false;
-        order.emplace_back(&go);
-        for (Transform* child : go.transform()->children()) mark(*child->gameObject());
+    struct Mark {
+        static void Run(GameObject& go, std::vector<Ref<GameObject>>& order) {
+            if (!go.m_activeInHierarchy) return;
+            go.m_activeInHierarchy = false;
+            order.emplace_back(&go);
+            for (Transform* child : go.transform()->children()) Run(*child->gameObject(), order);
+        }
     };
-    mark(root);
+    Mark::Run(root, order);
+    std::vector<Ref<Behaviour>> behaviours;
     for (auto& ref : order) {
         GameObject* go = ref.get();
         if (!go) continue;
-        std::vector<Ref<Behaviour>> behaviours = BehaviourRefs(*go);
+        BehaviourRefs(*go, behaviours);
         for (auto& bref : behaviours)
             if (Behaviour* b = bref.get()) {
                 StopTasks(b);
