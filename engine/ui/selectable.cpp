@@ -130,7 +130,12 @@ void Selectable::InstantClearState() {
 void Selectable::OnEnable() {
     auto& list = World::Current().Service<SelectableList>().list;
     if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
-    if (!m_targetGraphic) m_targetGraphic = Ref<Graphic>(GetComponent<Graphic>());
+    if (!m_targetGraphic)
+        for (auto& c : gameObject()->components())  // the first graphic, by its kind bit instead of a cast per component
+            if (c->kindBits() & UIKind::Graphic) {
+                m_targetGraphic = Ref<Graphic>(static_cast<Graphic*>(c.get()));
+                break;
+            }
     m_groupsAllow = CanvasGroup::GroupsAllowInteraction(gameObject());
     if (EventSystem* es = EventSystem::current()) m_hasSelection = es->currentSelectedGameObject() == gameObject();
     DoStateTransition(currentSelectionState(), true);
