@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "core/client_hooks.h"
@@ -238,14 +239,17 @@ void UI_Login_Panel_Update::Initialise() {
     m_servers = LoginHost::ServerList();
     m_serverlist.reserve(m_servers->size());
     m_idsRising = true;
+    int newServers = 0;
     for (const LoginServer& s : *m_servers)
         if (s.state != HIDE) {
             if (!m_serverlist.empty() && m_serverlist.back()->id >= s.id) m_idsRising = false;
+            newServers += s.state == NEW;
             m_serverlist.push_back(&s);
         }
     if (m_serverlist.empty()) return;
 
     const auto entry = Parts<UIServerItem>::Of(Button_ServerItem.get(), kEntryLabel);
+    m_serverItemList.reserve(m_serverItemList.size() + size_t(m_ServerOptionMax));
     for (int32_t i = 0; i < m_ServerOptionMax; ++i) {
         Parts<UIServerItem> parts;
         engine::GameObject* slot = CopyUnder(Button_ServerItem.get(), entry, Grid_ServerContainer.get(), "ServerItem" + std::to_string(i), parts);
@@ -254,7 +258,7 @@ void UI_Login_Panel_Update::Initialise() {
         BindEntry(parts.toggle, parts.own);
         m_serverItemList.emplace_back(slot);
     }
-    ChooseRecommendedServer();
+    ChooseRecommendedServer(newServers);
     ChooseSelectedServer();
     BuildGroupToggles();
     BuildRoleServers();
@@ -292,10 +296,10 @@ std::pair<float, bool> UI_Login_Panel_Update::OptionListHeight(int32_t toggles) 
     return h < 451.0f ? std::pair{480.0f, false} : std::pair{h, true};
 }
 
-void UI_Login_Panel_Update::ChooseRecommendedServer() {
+void UI_Login_Panel_Update::ChooseRecommendedServer(int newServers) {
     // A random new server, else a random one of all: counted, drawn, then found in list order.
     const auto isNew = [](const LoginServer* s) { return s->state == NEW; };
-    int count = int(std::count_if(m_serverlist.begin(), m_serverlist.end(), isNew));
+    int count = newServers;
     const bool anyNew = count > 0;
     if (!anyNew) count = int(m_serverlist.size());
     if (count == 0) return;
@@ -418,9 +422,10 @@ void UI_Login_Panel_Update::BuildGroupToggles() {
     // Each new toggle goes second (first when there is no own-servers toggle): the newest
     // group comes right after the head. Placed at once, not shifted in one by one.
     auto from = added.begin();
-    if (m_serverOptionList.empty() && from != added.end()) m_serverOptionList.push_back(*from++);
-    m_serverOptionList.insert(m_serverOptionList.begin() + (m_serverOptionList.empty() ? 0 : 1), std::make_reverse_iterator(added.end()),
-                              std::make_reverse_iterator(from));
+    if (m_serverOptionList.empty() && from != added.end()) m_serverOptionList.push_back(std::move(*from++));
+    m_serverOptionList.insert(m_serverOptionList.begin() + (m_serverOptionList.empty() ? 0 : 1),
+                              std::make_move_iterator(std::make_reverse_iterator(added.end())),
+                              std::make_move_iterator(std::make_reverse_iterator(from)));
     if (firstStart) {
         if (engine::Toggle* mine = Toggle_MyServerOption.get()) mine->gameObject()->SetActive(false);
         // Selecting the recommended group showed its list already, unless the toggle was on before.
@@ -432,21 +437,19 @@ void UI_Login_Panel_Update::BuildGroupToggles() {
 }
 
 void UI_Login_Panel_Update::BindEntry(engine::Toggle* toggle, UIServerItem* item) {
-    engine::Ref<UI_Login_Panel_Update> self(this);
-    auto select = [self](bool on) {
+    auto select = [self = engine::Ref<UI_Login_Panel_Update>(this)](bool on) {
         if (on && self.get()) self.get()->OnServerItemButtonClick();
     };
-    if (item) item->Bind(select, toggle);
-    else if (toggle) toggle->onValueChanged.AddListener(select);
+    if (item) item->Bind(std::move(select), toggle);
+    else if (toggle) toggle->onValueChanged.AddListener(std::move(select));
 }
 
 void UI_Login_Panel_Update::BindOption(engine::Toggle* toggle, UILoginServerOption* option) {
-    engine::Ref<UI_Login_Panel_Update> self(this);
-    auto show = [self](bool on) {
+    auto show = [self = engine::Ref<UI_Login_Panel_Update>(this)](bool on) {
         if (on && self.get()) self.get()->DisplayServerList();
     };
-    if (option) option->Bind(show, toggle);
-    else toggle->onValueChanged.AddListener(show);
+    if (option) option->Bind(std::move(show), toggle);
+    else toggle->onValueChanged.AddListener(std::move(show));
 }
 
 void UI_Login_Panel_Update::ShowServerEntry(engine::GameObject* entry, const LoginServer& server, const engine::text::PreparedFormat* label) {

@@ -149,7 +149,8 @@ private:
     void ShowLogo();
     void HideAllViews();
     void DisplayLoginUI();
-    void ChooseRecommendedServer();
+    // newServers: how many of m_serverlist are NEW, counted as it was filled.
+    void ChooseRecommendedServer(int newServers);
     bool ChooseSelectedServer();
     void BuildGroupToggles();
     void BuildRoleServers();

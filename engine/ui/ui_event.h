@@ -40,7 +40,8 @@ public:
         };
         auto held = std::make_shared<Held>(std::forward<F>(fn));
         held->call = std::ref(held->fn);  // a reference fits in the wrapper's own buffer
-        Add({++m_next, std::shared_ptr<Listener>(held, &held->call)});
+        Listener* call = &held->call;
+        Add({++m_next, std::shared_ptr<Listener>(std::move(held), call)});
         return m_next;
     }
     void RemoveListener(Id id) {
