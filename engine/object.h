@@ -383,6 +383,8 @@ public:
     // Active objects by name or "root/child" path.
     static GameObject* Find(std::string_view nameOrPath);
     static GameObject* FindWithTag(std::string_view tag);
+    // Grows whenever objects become active or inactive in their hierarchy, before their hooks run.
+    static uint64_t activationStamp() { return s_activationStamp; }
     static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
 
     // Engine-internal: clones are built without hooks, then activated as a whole.
@@ -405,6 +407,7 @@ private:
     int m_layer = 0;
     std::string m_tag = "Untagged";
     size_t m_worldIndex = 0;
+    inline static uint64_t s_activationStamp = 0;  // main thread
 };
 
 // Registered component types: made by name (templates, scripts) and cloned by Instantiate.

@@ -205,6 +205,7 @@ void World::DisableBehaviour(Behaviour& b) {
 }
 
 void World::OnBecameActive(GameObject& root) {
+    ++GameObject::s_activationStamp;
     std::vector<Ref<GameObject>> order;
     struct Mark {
         static void Run(GameObject& go, std::vector<Ref<GameObject>>& order) {
@@ -233,6 +234,7 @@ void World::OnBecameActive(GameObject& root) {
 }
 
 void World::OnBecameInactive(GameObject& root) {
+    ++GameObject::s_activationStamp;
     std::vector<Ref<GameObject>> order;
     struct Mark {
         static void Run(GameObject& go, std::vector<Ref<GameObject>>& order) {

@@ -732,6 +732,16 @@ void CanvasRegistry::RefreshHits() {
     }
 }
 
+bool CanvasRegistry::KeyedRootsStand() const {
+    for (const KeyedRoot& k : m_keyedRoots) {
+        const RenderMode mode = k.root->m_renderMode;
+        const Camera* camera = mode == RenderMode::ScreenSpaceOverlay ? nullptr : k.root->camera();
+        const bool overlay = DrawsAsOverlay(mode, camera);
+        if ((overlay ? nullptr : camera) != k.camera || (overlay ? 0.0f : CameraDepth(camera)) != k.depth) return false;
+    }
+    return true;
+}
+
 void CanvasRegistry::Walk() {
     ++m_walks;
     ++m_generation;  // every group's places are out of date
@@ -741,10 +751,28 @@ void CanvasRegistry::Walk() {
     m_poseStamp = Transform::poseStamp();
     m_siblingStamp = Transform::siblingStamp();
     m_hierarchyStamp = Transform::hierarchyStamp();
+    const uint64_t activation = GameObject::activationStamp();
+    const bool keysStand = !dirty && !groupsDirty && activation == m_keyedActivation && KeyedRootsStand();
+    m_keyedActivation = activation;
+    std::vector<std::pair<const Camera*, ScreenProjector>> projectors;
+    auto placeOnly = [&] {
+        // Only poses changed: the groups stand, to be placed when asked for, but for those whose
+        // clip rects cull by places.
+        for (Group& group : m_groups)
+            if (group.placedInWalk) {
+                for (Graphic* g : group.graphics) g->mutableDrawState().depth = -1;
+                WalkGroup(group, projectors);
+            }
+    };
+    if (keysStand) {
+        placeOnly();
+        return;
+    }
     // Each group's key, root and camera once: working them out walks the hierarchy above the
     // canvas. Sorting layers are read once per id.
     m_keying.clear();
     m_keying.reserve(m_canvases.size());
+    m_keyingRoots.clear();
     int layerId = 0, layerValue = SortingLayer::GetLayerValueFromID(0);
     for (Canvas* c : m_canvases) {
         if (!c->isActiveAndEnabled()) continue;
@@ -762,19 +790,18 @@ void CanvasRegistry::Walk() {
         }
         m_keying.push_back({{overlay ? 1 : 0, overlay ? 0.0f : CameraDepth(camera), layerValue, c->m_sortingOrder}, c, root,
                             overlay ? nullptr : camera});
+        if (m_keyingRoots.empty() || m_keyingRoots.back().root != root) {
+            auto same = [root](const KeyedRoot& k) { return k.root == root; };
+            if (std::none_of(m_keyingRoots.begin(), m_keyingRoots.end(), same))
+                m_keyingRoots.push_back({root, m_keying.back().camera, std::get<1>(m_keying.back().key)});
+        }
     }
+    std::swap(m_keyedRoots, m_keyingRoots);
     // Usually in order already: keys and the canvas list change rarely.
     auto byKey = [](const Keyed& a, const Keyed& b) { return a.key < b.key; };
     if (!std::is_sorted(m_keying.begin(), m_keying.end(), byKey)) std::stable_sort(m_keying.begin(), m_keying.end(), byKey);
-    std::vector<std::pair<const Camera*, ScreenProjector>> projectors;
     if (!dirty && !groupsDirty && m_keying == m_keyed) {
-        // Only poses changed: the groups stand, to be placed when asked for, but for those whose
-        // clip rects cull by places.
-        for (Group& group : m_groups)
-            if (group.placedInWalk) {
-                for (Graphic* g : group.graphics) g->mutableDrawState().depth = -1;
-                WalkGroup(group, projectors);
-            }
+        placeOnly();
         return;
     }
     std::swap(m_keyed, m_keying);

@@ -284,6 +284,17 @@ private:
     // The groups' keys as of the last full walk, and the ones being made: when only poses changed
     // and the keys stand, the groups stand too.
     std::vector<Keyed> m_keyed, m_keying;
+    // The roots of the keyed groups, with the camera and camera depth their keys took: while these
+    // stand and no canvas was marked, came, went, or was activated or deactivated, the keys stand
+    // too and are not worked out again canvas by canvas.
+    struct KeyedRoot {
+        const Canvas* root;
+        const Camera* camera;
+        float depth;
+    };
+    std::vector<KeyedRoot> m_keyedRoots, m_keyingRoots;
+    uint64_t m_keyedActivation = 0;
+    bool KeyedRootsStand() const;
     uint64_t m_generation = 0;  // walks so far: a group placed at the current one is up to date
     uint64_t m_hitsAt = 0;      // the walk the canvases' hit entries were made at
     std::vector<const Graphic*> m_stencils;

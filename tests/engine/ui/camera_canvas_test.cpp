@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/render/camera.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/ui/image.h"
@@ -113,6 +115,53 @@ TEST_F(CameraCanvas, ANestedCanvasFollowsItsParentCanvasThroughHierarchyChanges)
     EXPECT_EQ(deep->rootCanvas(), deep);
     outer->gameObject()->SetActive(true);
     EXPECT_EQ(deep->rootCanvas(), outer);
+}
+
+// Reads the drawing order from a disable hook: whether the watched canvas still has its group.
+class OrderProbe : public Behaviour {
+public:
+    Canvas* watched = nullptr;
+    bool sawWatched = true;
+    void OnDisable() override {
+        Canvas::ForceUpdateCanvases();
+        const auto& groups = CanvasRegistry::Get().drawOrder();
+        sawWatched = std::any_of(groups.begin(), groups.end(), [&](const auto& g) { return g.canvas == watched; });
+    }
+};
+
+// Changes that mark no canvas still reorder the groups at the next update: a camera's depth, a
+// camera destroyed, and an object deactivated under a hook that asks for the order before the
+// canvas's own disable hook ran.
+TEST_F(CameraCanvas, TheDrawingOrderFollowsChangesThatMarkNoCanvas) {
+    auto worldCanvas = [&](const char* name, float depth) {
+        auto* cam = GameObject::Create(std::string(name) + " camera")->AddComponent<Camera>();
+        cam->SetDepth(depth);
+        Canvas* c = MakeCanvas(name);
+        c->SetRenderMode(RenderMode::WorldSpace);
+        c->SetWorldCamera(cam);
+        return std::pair(c, cam);
+    };
+    auto [a, first] = worldCanvas("A", 0);
+    auto [b, second] = worldCanvas("B", 1);
+    (void)second;
+    Canvas::ForceUpdateCanvases();
+    Canvas::ForceUpdateCanvases();
+    EXPECT_LT(a->renderOrder(), b->renderOrder());
+    first->SetDepth(2);
+    Canvas::ForceUpdateCanvases();
+    EXPECT_GT(a->renderOrder(), b->renderOrder());
+    DestroyImmediate(first->gameObject());  // A's key takes depth 0 without its camera
+    Canvas::ForceUpdateCanvases();
+    EXPECT_LT(a->renderOrder(), b->renderOrder());
+
+    GameObject* holder = MakeRect("Holder");
+    auto* probe = holder->AddComponent<OrderProbe>();
+    probe->watched = MakeRect("Watched", holder->transform())->AddComponent<Canvas>();
+    probe->watched->SetRenderMode(RenderMode::WorldSpace);
+    Canvas::ForceUpdateCanvases();
+    Canvas::ForceUpdateCanvases();
+    holder->SetActive(false);
+    EXPECT_FALSE(probe->sawWatched);
 }
 
 // A world canvas is drawn by each camera that sees its layer, within that camera's view volume
