@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <optional>
 
@@ -238,14 +239,17 @@ void UI_Login_Panel_Update::Initialise() {
     m_serverlist.clear();
     m_servers = LoginHost::ServerList();
     m_serverlist.reserve(m_servers->size());
-    m_idsRising = true;
+    bool rising = true;
     int newServers = 0;
+    int64_t last = INT64_MIN;  // the id before, below any id
     for (const LoginServer& s : *m_servers)
         if (s.state != HIDE) {
-            if (!m_serverlist.empty() && m_serverlist.back()->id >= s.id) m_idsRising = false;
+            rising &= s.id > last;
+            last = s.id;
             newServers += s.state == NEW;
             m_serverlist.push_back(&s);
         }
+    m_idsRising = rising;
     if (m_serverlist.empty()) return;
 
     const auto entry = Parts<UIServerItem>::Of(Button_ServerItem.get(), kEntryLabel);
@@ -353,7 +357,10 @@ void UI_Login_Panel_Update::BuildGroupToggles() {
         m_groupedServers.assign(m_serverlist.begin(), m_serverlist.end());
         for (size_t i = 0, n = m_groupedServers.size(); i < n;) {
             const int32_t group = GroupOf(m_groupedServers[i]->id);
+            // Groups rise with the ids: when the eighth server on is still in it, so is every one between.
             size_t end = i + 1;
+            if (const size_t eighth = i + size_t(m_ServerOptionMax) - 1; eighth < n && GroupOf(m_groupedServers[eighth]->id) == group)
+                end = eighth + 1;
             while (end < n && GroupOf(m_groupedServers[end]->id) == group) ++end;
             m_optionNumberList.emplace_back(group, std::span<const LoginServer* const>(m_groupedServers.data() + i, end - i));
             i = end;
