@@ -33,6 +33,6 @@ endfunction()
 
 # Benchmarks also run once, briefly, under ctest so CI builds and exercises them.
 function(client_bench_smoke name)
-  add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.01)
+  add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.01 --benchmark_repetitions=1)
   set_tests_properties(bench.${name} PROPERTIES LABELS bench)
 endfunction()

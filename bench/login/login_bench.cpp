@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
             return std::string(what) + ": " + std::to_string(ratio) + "x (goal <= " + std::to_string(goal).substr(0, 3) + "x)\n";
         };
     };
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::RatioReporter reporter({{"BM_RawLuaCalls", "BM_ValuesSyncWithReports", line("values sync with reports / raw Lua calls", 1.5)},
                                    {"BM_BareEntryCopies/manual_time", "BM_LoginScreen1000Servers/manual_time", line("login screen / bare entry copies", 1.3)}});
