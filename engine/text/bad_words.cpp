@@ -36,17 +36,20 @@ void BadWordMatcher::AddWord(std::string_view word) {
 }
 
 [[gnu::always_inline]] inline int32_t BadWordMatcher::Child(int32_t node, uint8_t cls) const {
-    const uint8_t* first = m_edgeClass.data() + m_firstEdge[size_t(node)];
-    const uint8_t* last = first + m_edgeCount[size_t(node)];
-    const uint8_t* p = last - first <= 8 ? std::find(first, last, cls) : std::lower_bound(first, last, cls);
-    return p != last && *p == cls ? m_edgeTarget[size_t(p - m_edgeClass.data())] : -1;
+    const Node& n = m_nodes[size_t(node)];
+    if (n.edgeCount <= 1) return n.edgeCount == 1 && n.soleClass == cls ? n.edge : -1;
+    const Edge* first = m_edges.data() + n.edge;
+    const Edge* last = first + n.edgeCount;
+    const Edge* p = n.edgeCount <= 8 ? std::find_if(first, last, [cls](const Edge& e) { return e.cls == cls; })
+                                     : std::lower_bound(first, last, cls, [](const Edge& e, uint8_t c) { return e.cls < c; });
+    return p != last && p->cls == cls ? p->target : -1;
 }
 
 int32_t BadWordMatcher::Next(int32_t state, uint8_t cls) const {
     while (state >= m_denseCount) {
         int32_t child = Child(state, cls);
         if (child >= 0) return child;
-        state = m_fail[size_t(state)];
+        state = m_nodes[size_t(state)].fail;
     }
     return m_dense[size_t(state) * size_t(m_classCount) + cls];
 }
@@ -54,13 +57,15 @@ int32_t BadWordMatcher::Next(int32_t state, uint8_t cls) const {
 template <class OnHit>
 void BadWordMatcher::Scan(std::string_view text, OnHit&& onHit) const {
     const int32_t* dense = m_dense.data();
-    const int32_t* longest = m_longest.data();
+    const Node* nodes = m_nodes.data();
+    const uint64_t* ends = m_ends.data();
     const size_t classes = size_t(m_classCount);
+    const int32_t denseCount = m_denseCount;
     int32_t state = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         uint8_t cls = m_classOf[uint8_t(text[i])];
         for (;;) {
-            if (state < m_denseCount) {
+            if (state < denseCount) {
                 state = dense[size_t(state) * classes + cls];
                 break;
             }
@@ -69,9 +74,9 @@ void BadWordMatcher::Scan(std::string_view text, OnHit&& onHit) const {
                 state = child;
                 break;
             }
-            state = m_fail[size_t(state)];
+            state = nodes[state].fail;
         }
-        if (int32_t length = longest[state]; length > 0 && !onHit(i, length)) return;
+        if ((ends[size_t(state) >> 6] >> (state & 63) & 1) != 0 && !onHit(i, nodes[state].longest)) return;
     }
 }
 
@@ -96,23 +101,23 @@ void BadWordMatcher::Compile() const {
     for (size_t i = edges.size(); i-- > 0;) firstOf[size_t(edges[i].first >> 8)] = i;
     for (size_t n = nodes; n-- > 0;) firstOf[n] = std::min(firstOf[n], firstOf[n + 1]);
     std::vector<int32_t> order{0};  // new id -> trie id
-    std::vector<int32_t> newId(nodes, 0);
     order.reserve(nodes);
-    m_firstEdge.assign(nodes, 0);
-    m_edgeCount.assign(nodes, 0);
-    m_edgeClass.assign(edges.size(), 0);
-    m_edgeTarget.assign(edges.size(), 0);
-    size_t edge = 0;
+    m_nodes.assign(nodes, Node{});
+    m_edges.clear();
     for (size_t head = 0; head < order.size(); ++head) {
         auto old = size_t(order[head]);
-        m_firstEdge[head] = int32_t(edge);
-        for (size_t i = firstOf[old]; i < firstOf[old + 1]; ++i, ++edge) {
-            newId[size_t(edges[i].second)] = int32_t(order.size());
-            m_edgeClass[edge] = uint8_t(edges[i].first & 0xFF);
-            m_edgeTarget[edge] = int32_t(order.size());
+        Node& node = m_nodes[head];
+        node.edgeCount = uint8_t(firstOf[old + 1] - firstOf[old]);
+        if (node.edgeCount == 1) {
+            node.soleClass = uint8_t(edges[firstOf[old]].first & 0xFF);
+            node.edge = int32_t(order.size());
+        } else {
+            node.edge = int32_t(m_edges.size());
+        }
+        for (size_t i = firstOf[old]; i < firstOf[old + 1]; ++i) {
+            if (node.edgeCount > 1) m_edges.push_back({int32_t(order.size()), uint8_t(edges[i].first & 0xFF)});
             order.push_back(edges[i].second);
         }
-        m_edgeCount[head] = int32_t(edge) - m_firstEdge[head];
     }
     // Dense rows for whole depths, as far as the budget goes (the root's always).
     m_denseCount = 1;
@@ -120,13 +125,14 @@ void BadWordMatcher::Compile() const {
         if (n + 1 == nodes || m_depth[size_t(order[n + 1])] != m_depth[size_t(order[n])]) m_denseCount = int32_t(n + 1);
 
     // In id order a node's failure is shallower, so its moves are final when it is read.
-    m_fail.assign(nodes, 0);
-    m_longest.assign(nodes, 0);
     m_dense.assign(size_t(m_denseCount) * size_t(m_classCount), 0);
+    auto setChildFails = [this](size_t u, int32_t child, uint8_t cls) {
+        m_nodes[size_t(child)].fail = u == 0 ? 0 : Next(m_nodes[u].fail, cls);
+    };
     for (size_t u = 0; u < nodes; ++u) {
-        const int32_t fail = m_fail[u];
+        const int32_t fail = m_nodes[u].fail;
         auto old = size_t(order[u]);
-        m_longest[u] = m_terminal[old] ? m_depth[old] : (u == 0 ? 0 : m_longest[size_t(fail)]);
+        m_nodes[u].longest = m_terminal[old] ? m_depth[old] : (u == 0 ? 0 : m_nodes[size_t(fail)].longest);
         if (u < size_t(m_denseCount)) {
             int32_t* row = m_dense.data() + u * size_t(m_classCount);
             for (int32_t c = 1; c < m_classCount; ++c) {
@@ -134,11 +140,19 @@ void BadWordMatcher::Compile() const {
                 row[c] = child >= 0 ? child : (u == 0 ? 0 : Next(fail, uint8_t(c)));
             }
         }
-        for (int32_t i = 0; i < m_edgeCount[u]; ++i) {
-            size_t e = size_t(m_firstEdge[u] + i);
-            m_fail[size_t(m_edgeTarget[e])] = u == 0 ? 0 : Next(fail, m_edgeClass[e]);
+        const Node& node = m_nodes[u];
+        if (node.edgeCount == 1) {
+            setChildFails(u, node.edge, node.soleClass);
+        } else {
+            for (int32_t i = 0; i < node.edgeCount; ++i) {
+                const Edge& e = m_edges[size_t(node.edge + i)];
+                setChildFails(u, e.target, e.cls);
+            }
         }
     }
+    m_ends.assign((nodes + 63) / 64, 0);
+    for (size_t u = 0; u < nodes; ++u)
+        if (m_nodes[u].longest > 0) m_ends[u >> 6] |= uint64_t(1) << (u & 63);
     m_dirty = false;
 }
 

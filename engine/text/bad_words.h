@@ -42,6 +42,20 @@ private:
     // plain automaton.
     static constexpr size_t kDenseBudget = size_t(1) << 16;
 
+    // A compiled node in 16 bytes: a move past the dense rows reads nothing else unless the node
+    // has several children.
+    struct Node {
+        int32_t fail = 0;
+        int32_t longest = 0;  // the longest word ending here (0: none)
+        int32_t edge = 0;     // the sole child, or the first of its edges
+        uint8_t edgeCount = 0;
+        uint8_t soleClass = 0;
+    };
+    struct Edge {
+        int32_t target;
+        uint8_t cls;
+    };
+
     int32_t Child(int32_t node, uint8_t cls) const;
     int32_t Next(int32_t state, uint8_t cls) const;
     // Runs the automaton over the text; onHit (last byte, length of the longest word ending
@@ -60,15 +74,14 @@ private:
     // letters folded).
     mutable std::array<uint8_t, 256> m_classOf{};
     mutable int32_t m_classCount = 1;
-    mutable int32_t m_denseCount = 0;         // nodes below this id have a dense row
-    mutable std::vector<int32_t> m_dense;     // node * classes + class -> node
-    mutable std::vector<int32_t> m_fail;
-    mutable std::vector<int32_t> m_longest;  // the longest word ending at a node (0: none)
-    // Every node's children, sorted by class: the deeper nodes move through them.
-    mutable std::vector<int32_t> m_firstEdge;
-    mutable std::vector<int32_t> m_edgeCount;
-    mutable std::vector<uint8_t> m_edgeClass;
-    mutable std::vector<int32_t> m_edgeTarget;
+    mutable int32_t m_denseCount = 0;      // nodes below this id have a dense row
+    mutable std::vector<int32_t> m_dense;  // node * classes + class -> node
+    mutable std::vector<Node> m_nodes;
+    // A bit per node: some word ends there. Small enough to stay in the nearest cache, so the
+    // scan reads a node only where it moves through it or hits.
+    mutable std::vector<uint64_t> m_ends;
+    // The children of nodes with more than one, each node's sorted by class.
+    mutable std::vector<Edge> m_edges;
     mutable bool m_dirty = false;
 };
 

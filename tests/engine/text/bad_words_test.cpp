@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,42 @@ TEST(BadWordMatcher, ManyWordsSharingPrefixes) {
     EXPECT_TRUE(m.HasBadWord("..w1999x.."));
     EXPECT_FALSE(m.HasBadWord("w2000x w19 x"));
     EXPECT_EQ(m.Replace("aw12xw7x", U'*'), "a*******");
+}
+
+// A list large enough that most of the automaton lies past its dense rows: nodes with no, one,
+// a few and many children, long failure chains. Checked against covering every occurrence of
+// every word by brute force.
+TEST(BadWordMatcher, LargeListsMatchEveryOccurrence) {
+    std::mt19937 rng(5);
+    auto word = [&rng](int minLength, int maxLength, char top) {
+        std::uniform_int_distribution<int> length(minLength, maxLength), letter(0, top - 'a');
+        std::string w;
+        for (int i = length(rng); i > 0; --i) w += char('a' + letter(rng));
+        return w;
+    };
+    std::vector<std::string> words;
+    for (int i = 0; i < 12000; ++i) words.push_back(word(3, 9, 'z'));
+    for (char c = 'a'; c <= 'z'; ++c) words.push_back(std::string("qqqq") + c);  // a deep node with 26 children
+    for (int i = 0; i < 300; ++i) words.push_back(word(2, 12, 'c'));  // long shared prefixes and suffixes
+    BadWordMatcher m = Matcher(words);
+
+    std::vector<std::string> texts = {"qqqqqqqqz", "QqQqM", "abcabcabcabc"};
+    for (int i = 0; i < 40; ++i) {
+        std::string t;
+        for (int k = 0; k < 30; ++k) t += (k % 2 ? word(1, 10, 'z') : word(1, 10, 'c')) + (k % 3 ? "" : " ");
+        if (i % 4 == 0)
+            for (char& ch : t) ch = char(std::toupper(uint8_t(ch)));
+        texts.push_back(t);
+    }
+    for (const std::string& text : texts) {
+        std::string lower = text, expected = text;
+        for (char& ch : lower) ch = char(std::tolower(uint8_t(ch)));
+        for (const std::string& w : words)
+            for (size_t at = lower.find(w); at != std::string::npos; at = lower.find(w, at + 1))
+                expected.replace(at, w.size(), std::string(w.size(), '*'));
+        EXPECT_EQ(m.Replace(text, U'*'), expected) << text;
+        EXPECT_EQ(m.HasBadWord(text), expected != text) << text;
+    }
 }
 
 }  // namespace
