@@ -86,6 +86,19 @@ engine::GameObject* CopyUnder(engine::GameObject* templ, const Parts<Own>& of, e
 void SetText(engine::Text* text, std::string value) {
     if (text) text->SetText(std::move(value));
 }
+
+// A label from an interface text taken apart once: the usual short text goes straight into the
+// label; anything else takes FormatWithParam, which logs a fault.
+template <class... A>
+void SetFormatted(engine::Text* text, int32_t id, const engine::text::PreparedFormat& format, const A&... args) {
+    const engine::text::FormatArg list[] = {engine::text::FormatArg(args)...};
+    char buffer[64];
+    if (std::optional<std::string_view> shortText = format.TryApplyShort(list, buffer)) {
+        if (text) text->SetText(std::string(*shortText));
+        return;
+    }
+    SetText(text, LanguageService::FormatWithParam(TextType::INTERFACE, id, format, std::span<const engine::text::FormatArg>(list)));
+}
 }  // namespace
 
 bool UI_Login_Panel_Update::forbidAutoSDKLogin = false;
@@ -315,10 +328,17 @@ void UI_Login_Panel_Update::ChooseRecommendedServer(int newServers) {
         }
 }
 
+int32_t UI_Login_Panel_Update::StateSpriteId(int32_t state) {
+    // The state's digits written after the base's; a negative state's sign ends the number there.
+    if (state < 0) return IMAGE_BASE;
+    int64_t scale = 10;
+    while (scale <= state) scale *= 10;
+    return int32_t(int64_t(IMAGE_BASE) * scale + state);
+}
+
 void UI_Login_Panel_Update::SetStateSprite(engine::Image* image, int32_t state) {
     if (!image) return;
-    const int32_t id = int32_t(std::stol(std::to_string(IMAGE_BASE) + std::to_string(state)));
-    LoginHost::SetImageSprite(image->gameObject(), kUIOtherTable, id);
+    LoginHost::SetImageSprite(image->gameObject(), kUIOtherTable, StateSpriteId(state));
 }
 
 bool UI_Login_Panel_Update::ChooseSelectedServer() {
@@ -414,8 +434,7 @@ void UI_Login_Panel_Update::BuildGroupToggles() {
         engine::GameObject* copy = CopyUnder(templ, option, parent, std::to_string(k), parts);
         if (!copy) break;
         // Labelled while the copy is still off: its activation marks the text for layout and mesh anyway.
-        SetText(parts.label, LanguageService::FormatWithParam(TextType::INTERFACE, TEXT_AREA2, label, m_ServerOptionMax * (k - 1) + 1,
-                                                               m_ServerOptionMax * k));
+        SetFormatted(parts.label, TEXT_AREA2, label, m_ServerOptionMax * (k - 1) + 1, m_ServerOptionMax * k);
         copy->SetActive(true);
         engine::Toggle* toggle = parts.toggle;
         added.emplace_back(toggle);
@@ -462,9 +481,8 @@ void UI_Login_Panel_Update::BindOption(engine::Toggle* toggle, UILoginServerOpti
 void UI_Login_Panel_Update::ShowServerEntry(engine::GameObject* entry, const LoginServer& server, const engine::text::PreparedFormat* label) {
     if (!entry) return;
     entry->SetName(std::to_string(server.id));
-    SetText(ChildText(entry, kEntryLabel),
-            label ? LanguageService::FormatWithParam(TextType::INTERFACE, TEXT_AREA1, *label, server.id, server.name)
-                  : LanguageService::Instance().GetFromFileWithParam(TextType::INTERFACE, TEXT_AREA1, server.id, server.name));
+    if (label) SetFormatted(ChildText(entry, kEntryLabel), TEXT_AREA1, *label, server.id, server.name);
+    else SetText(ChildText(entry, kEntryLabel), LanguageService::Instance().GetFromFileWithParam(TextType::INTERFACE, TEXT_AREA1, server.id, server.name));
     SetStateSprite(ChildImage(entry, "Image_ServerItemState"), server.state);
 }
 

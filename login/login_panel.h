@@ -131,6 +131,8 @@ public:
     static int32_t GroupOf(int32_t id);
     // The size the group-toggle list takes for n toggles, and whether it scrolls.
     static std::pair<float, bool> OptionListHeight(int32_t toggles);
+    // The picture of a server state in the UI table: the base id, then the state's digits (2023).
+    static int32_t StateSpriteId(int32_t state);
     // The server of the list with that id, or none.
     const LoginServer* FindServer(int32_t id) const;
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/log.h"
 #include "engine/text/numeric.h"
@@ -242,35 +244,51 @@ PreparedFormat::PreparedFormat(std::string_view format) : m_formatSize(format.si
     m_pieces.push_back(fault);
 }
 
+std::optional<std::string_view> PreparedFormat::TryApplyShort(std::span<const FormatArg> args, std::span<char> buffer) const {
+    if (!m_plain) return std::nullopt;
+    char* at = buffer.data();
+    char* const end = at + buffer.size();
+    auto put = [&](const char* text, size_t size) {
+        if (size_t(end - at) < size) return false;
+        if (size) std::memcpy(at, text, size);
+        at += size;
+        return true;
+    };
+    for (const Piece& piece : m_pieces) {
+        bool fits = false;
+        if (piece.kind == Piece::Kind::Literal) {
+            fits = put(m_text.data() + piece.at, piece.size);
+        } else if (piece.index < args.size()) {
+            const FormatArg& arg = args[piece.index];
+            std::to_chars_result r{at, std::errc::value_too_large};
+            switch (arg.type()) {
+                case FormatArg::Type::Int:
+                    // The 32-bit conversion is the quicker one; most numbers in texts fit it.
+                    if (const int64_t v = arg.AsInt(); v >= INT32_MIN && v <= INT32_MAX) r = std::to_chars(at, end, int32_t(v));
+                    else r = std::to_chars(at, end, v);
+                    break;
+                case FormatArg::Type::UInt: r = std::to_chars(at, end, arg.AsUInt()); break;
+                case FormatArg::Type::Text: {
+                    const std::string_view text = arg.AsText();
+                    if (put(text.data(), text.size())) r = {at, std::errc()};
+                    break;
+                }
+                default: break;
+            }
+            fits = r.ec == std::errc();
+            at = r.ptr;
+        }
+        if (!fits) return std::nullopt;
+    }
+    return std::string_view(buffer.data(), size_t(at - buffer.data()));
+}
+
 std::optional<std::string> PreparedFormat::TryApply(std::span<const FormatArg> args, std::string* error) const {
     if (m_plain) {
         // A short text of integers and texts is put together on the stack and made a string
         // once; anything else (or too long) takes the general path below.
-        constexpr size_t kShort = 64;
-        char buf[kShort];
-        char* at = buf;
-        char* const end = buf + kShort;
-        auto put = [&](std::string_view text) {
-            if (size_t(end - at) < text.size()) return false;
-            at = std::copy(text.begin(), text.end(), at);
-            return true;
-        };
-        auto digits = [&](auto v) {
-            auto [stop, ec] = std::to_chars(at, end, v);
-            at = stop;
-            return ec == std::errc();
-        };
-        bool fits = true;
-        for (const Piece& piece : m_pieces) {
-            if (piece.kind == Piece::Kind::Literal) fits = put(std::string_view(m_text.data() + piece.at, piece.size));
-            else if (piece.index >= args.size()) fits = false;
-            else if (const FormatArg& arg = args[piece.index]; arg.type() == FormatArg::Type::Int) fits = digits(arg.AsInt());
-            else if (arg.type() == FormatArg::Type::UInt) fits = digits(arg.AsUInt());
-            else if (arg.type() == FormatArg::Type::Text) fits = put(arg.AsText());
-            else fits = false;
-            if (!fits) break;
-        }
-        if (fits) return std::string(buf, at);
+        char buf[64];
+        if (std::optional<std::string_view> text = TryApplyShort(args, buf)) return std::string(*text);
     }
     std::string out;
     out.reserve(m_formatSize);

@@ -86,6 +86,10 @@ class PreparedFormat {
 public:
     explicit PreparedFormat(std::string_view format);
     std::optional<std::string> TryApply(std::span<const FormatArg> args, std::string* error = nullptr) const;
+    // The usual short text written into the buffer, when the format has only literal runs and
+    // plain items, every item's argument is an integer or a text and the whole fits; nothing
+    // otherwise (TryApply then gives the text or the error). Where given, it is TryApply's text.
+    std::optional<std::string_view> TryApplyShort(std::span<const FormatArg> args, std::span<char> buffer) const;
 
 private:
     struct Piece {

@@ -248,9 +248,19 @@ TEST(Format, APreparedFormatAppliesAsTheOneShotFormDoes) {
             const auto oneShot = TryFormatArgs(format, args, &oneShotError);
             EXPECT_EQ(prepared.TryApply(args, &preparedError), oneShot) << "format \"" << format << "\", " << args.size() << " arguments";
             EXPECT_EQ(preparedError, oneShotError) << "format \"" << format << "\", " << args.size() << " arguments";
+            // The short path, where it gives a text, gives that one; a buffer too small gives none.
+            char buffer[64];
+            if (const auto shortText = prepared.TryApplyShort(args, buffer)) {
+                EXPECT_EQ(std::optional<std::string>(*shortText), oneShot) << "format \"" << format << "\", " << args.size() << " arguments";
+            }
+            if (oneShot && !oneShot->empty() && oneShot->size() <= sizeof buffer) {
+                EXPECT_FALSE(prepared.TryApplyShort(args, std::span<char>(buffer, oneShot->size() - 1))) << "format \"" << format << "\"";
+            }
         }
     }
     EXPECT_EQ(engine::text::PreparedFormat("{0}-{1}区").TryApply(std::vector<FormatArg>{9, 16}), "9-16区");
+    char buffer[64];
+    EXPECT_EQ(engine::text::PreparedFormat("{0}区 {1}").TryApplyShort(std::vector<FormatArg>{-7, "Server 9"}, buffer), "-7区 Server 9");
 }
 
 TEST(Format, FormatLogsAndReturnsTheFormatWhenMalformed) {
