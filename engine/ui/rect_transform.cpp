@@ -88,7 +88,7 @@ struct RectTransform::Changer {
         t.Sync();
         t.SyncChildren();
     }
-    ~Changer() { t.Relayout(); }
+    ~Changer() { t.Relayout(true); }
 };
 
 void RectTransform::SetAnchorMin(glm::vec2 v) {
@@ -149,7 +149,7 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     m_anchoredPosition[axis] = end ? -inset - size * (1.0f - m_pivot[axis]) : inset + size * m_pivot[axis];
 }
 
-void RectTransform::Relayout() {
+void RectTransform::Relayout(bool childrenSynced) {
     Rect pr = ParentRect();
     glm::vec2 amin = glm::vec2(pr.x, pr.y) + m_anchorMin * pr.size();
     glm::vec2 amax = glm::vec2(pr.x, pr.y) + m_anchorMax * pr.size();
@@ -161,7 +161,7 @@ void RectTransform::Relayout() {
     m_drivenXY = xy;
     if (SameRect(r, m_rect)) return;
     bool sized = r.size() != m_rect.size();
-    SyncChildren();
+    if (!childrenSynced) SyncChildren();
     m_rect = r;
     for (Transform* c : children())
         if (auto* child = Of(c)) child->Relayout();

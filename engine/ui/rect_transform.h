@@ -78,7 +78,8 @@ private:
     void Sync() const;
     void SyncChildren() const;
     // Recomputes the rect and the driven position, then the children that depend on them.
-    void Relayout();
+    // childrenSynced: the children's outside position changes were adopted just before (a setter).
+    void Relayout(bool childrenSynced = false);
 
     glm::vec2 m_anchorMin{0.5f};
     glm::vec2 m_anchorMax{0.5f};
