@@ -42,14 +42,24 @@ std::optional<int32_t> NameNumber(const std::string& name) {
     return value;
 }
 
+// The object's first component of the graphic type T, as GetComponent finds it: a component
+// without the graphic mark is none, so it takes no cast.
+template <class T>
+T* FirstGraphic(engine::GameObject* go) {
+    for (const auto& c : go->components())
+        if (c->kindBits() & engine::UIKind::Graphic)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
 engine::Text* ChildText(engine::GameObject* go, std::string_view child) {
     engine::Transform* t = go ? go->transform()->Find(child) : nullptr;
-    return t ? t->gameObject()->GetComponent<engine::Text>() : nullptr;
+    return t ? FirstGraphic<engine::Text>(t->gameObject()) : nullptr;
 }
 
 engine::Image* ChildImage(engine::GameObject* go, std::string_view child) {
     engine::Transform* t = go ? go->transform()->Find(child) : nullptr;
-    return t ? t->gameObject()->GetComponent<engine::Image>() : nullptr;
+    return t ? FirstGraphic<engine::Image>(t->gameObject()) : nullptr;
 }
 
 // What the panel fills and binds on a server entry or a group toggle: its toggle, its label and
@@ -255,13 +265,19 @@ void UI_Login_Panel_Update::Initialise() {
     bool rising = true;
     int newServers = 0;
     int64_t last = INT64_MIN;  // the id before, below any id
-    for (const LoginServer& s : *m_servers)
+    const LoginServer* const servers = m_servers->data();
+    for (size_t i = 0, n = m_servers->size(); i < n; ++i) {
+        // A big list is read once, from memory the copies above have pushed out of the caches.
+        constexpr size_t kAhead = 8;
+        if (i + kAhead < n) __builtin_prefetch(&servers[i + kAhead].state);
+        const LoginServer& s = servers[i];
         if (s.state != HIDE) {
             rising &= s.id > last;
             last = s.id;
             newServers += s.state == NEW;
             m_serverlist.push_back(&s);
         }
+    }
     m_idsRising = rising;
     if (m_serverlist.empty()) return;
 
@@ -349,7 +365,8 @@ bool UI_Login_Panel_Update::ChooseSelectedServer() {
         selected = FindServer(m_recommendServerId);
         if (!selected) return false;
     }
-    engine::Log::Info(engine::text::Format("{0},{1}", selected->id, m_recommendServerId));
+    if (engine::Log::MinLevel() <= engine::LogLevel::Info)  // a dropped line is not put together
+        engine::Log::Info(engine::text::Format("{0},{1}", selected->id, m_recommendServerId));
     initServerId = selected->id;
     const std::string label = LanguageService::Instance().GetFromFileWithParam(TextType::INTERFACE, TEXT_AREA1, selected->id, selected->name);
     SetText(Text_SelectServerName.get(), label);
@@ -418,8 +435,7 @@ void UI_Login_Panel_Update::BuildGroupToggles() {
     }
     engine::GameObject* parent = ToggleGroup_ServerOptionParent.get() ? ToggleGroup_ServerOptionParent.get()->gameObject() : nullptr;
     const int32_t recommendedGroup = GroupOf(m_recommendServerId);
-    std::vector<engine::Ref<engine::Toggle>> added;
-    added.reserve(m_optionNumberList.size());
+    m_serverOptionList.reserve(m_serverOptionList.size() + m_optionNumberList.size());
     engine::GameObject* templ = Toggle_ServerOption.get() ? Toggle_ServerOption.get()->gameObject() : nullptr;
     const auto option = Parts<UILoginServerOption>::Of(templ, "Text_ServerOptionName");
     // One look-up and one reading of the format for all the labels.
@@ -437,7 +453,7 @@ void UI_Login_Panel_Update::BuildGroupToggles() {
         SetFormatted(parts.label, TEXT_AREA2, label, m_ServerOptionMax * (k - 1) + 1, m_ServerOptionMax * k);
         copy->SetActive(true);
         engine::Toggle* toggle = parts.toggle;
-        added.emplace_back(toggle);
+        m_serverOptionList.emplace_back(toggle);
         if (!reverseAfter) copy->transform()->SetSiblingIndex(2);
         if (toggle) {
             BindOption(toggle, parts.own);
@@ -446,12 +462,8 @@ void UI_Login_Panel_Update::BuildGroupToggles() {
     }
     if (reverseAfter) content->ReverseChildren(2);
     // Each new toggle goes second (first when there is no own-servers toggle): the newest
-    // group comes right after the head. Placed at once, not shifted in one by one.
-    auto from = added.begin();
-    if (m_serverOptionList.empty() && from != added.end()) m_serverOptionList.push_back(std::move(*from++));
-    m_serverOptionList.insert(m_serverOptionList.begin() + (m_serverOptionList.empty() ? 0 : 1),
-                              std::make_move_iterator(std::make_reverse_iterator(added.end())),
-                              std::make_move_iterator(std::make_reverse_iterator(from)));
+    // group comes right after the head. Turned around at once, not shifted in one by one.
+    if (m_serverOptionList.size() > 2) std::reverse(m_serverOptionList.begin() + 1, m_serverOptionList.end());
     if (firstStart) {
         if (engine::Toggle* mine = Toggle_MyServerOption.get()) mine->gameObject()->SetActive(false);
         // Selecting the recommended group showed its list already, unless the toggle was on before.
