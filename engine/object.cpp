@@ -62,6 +62,7 @@ Behaviour::~Behaviour() {
 void Behaviour::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
+    GameObject::NoteLookupChange();
     GameObject* go = gameObject();
     if (!go || !go->activeInHierarchy() || !m_awoken) return;
     if (enabled)
@@ -80,27 +81,17 @@ void Behaviour::StopAllCoroutines() { World::Current().StopTasks(this); }
 
 // ---- Transform ----
 
-namespace {
-uint64_t g_changeStamp = 0;     // main thread
-uint64_t g_hierarchyStamp = 0;  // main thread
-uint64_t g_siblingStamp = 0;    // main thread
-}
-
-Transform::Transform() : m_changedAt(++g_changeStamp) {}
+Transform::Transform() : m_changedAt(++s_poseStamp) {}
 
 Transform::Transform(const Transform& other)
     : Component(other),
       m_localPosition(other.m_localPosition),
       m_localRotation(other.m_localRotation),
       m_localScale(other.m_localScale),
-      m_changedAt(++g_changeStamp) {}
-
-uint64_t Transform::poseStamp() { return g_changeStamp; }
-uint64_t Transform::hierarchyStamp() { return g_hierarchyStamp; }
-uint64_t Transform::siblingStamp() { return g_siblingStamp; }
+      m_changedAt(++s_poseStamp) {}
 
 void Transform::Changed() {
-    m_changedAt = ++g_changeStamp;
+    m_changedAt = ++s_poseStamp;
     if (!m_worldStale) MarkStale();
 }
 
@@ -130,8 +121,7 @@ glm::mat4 Transform::localMatrix() const {
     return m;
 }
 
-void Transform::UpdateWorld() const {
-    if (!m_worldStale) return;
+void Transform::ComputeWorld() const {
     glm::mat4 local = localMatrix();
     if (m_parent) {
         m_parent->UpdateWorld();
@@ -156,7 +146,7 @@ void Transform::SetHasChanged(bool changed) {
     if (changed)
         m_clearedAt = 0;
     else
-        m_clearedAt = g_changeStamp;
+        m_clearedAt = s_poseStamp;
 }
 
 Transform* Transform::root() {
@@ -189,14 +179,14 @@ void Transform::SetSiblingIndex(int index) {
     auto from = std::find(s.rbegin(), s.rend(), this).base() - 1;
     auto to = s.begin() + std::clamp(index, 0, int(s.size()) - 1);
     if (from == to) return;
-    ++g_siblingStamp;
+    ++s_siblingStamp;
     if (from < to) std::rotate(from, from + 1, to + 1);
     else std::rotate(to, from, from + 1);
 }
 
 void Transform::ReverseChildren(int first) {
     if (first < 0 || int(m_children.size()) - first < 2) return;
-    ++g_siblingStamp;
+    ++s_siblingStamp;
     std::reverse(m_children.begin() + first, m_children.end());
 }
 
@@ -230,18 +220,9 @@ bool Transform::IsChildOf(const Transform* other) const {
 glm::vec3 Transform::localEulerAngles() const { return Quaternions::ToEuler(m_localRotation); }
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(Quaternions::Euler(degrees)); }
 
-const glm::mat4& Transform::localToWorldMatrix() const {
-    UpdateWorld();
-    return m_world;
-}
-
-const glm::mat4& Transform::worldToLocalMatrix() const {
-    UpdateWorld();
-    if (m_inverseStale) {
-        m_worldInverse = glm::inverse(m_world);
-        m_inverseStale = false;
-    }
-    return m_worldInverse;
+void Transform::UpdateInverse() const {
+    m_worldInverse = glm::inverse(m_world);
+    m_inverseStale = false;
 }
 
 glm::vec3 Transform::LocalPositionFor(const glm::vec3& world) const {
@@ -264,22 +245,12 @@ glm::vec3 Transform::PositionOnly() const {
     return glm::vec3(p[0] * l.x + p[1] * l.y + p[2] * l.z + p[3] * 1.0f);
 }
 
-const glm::quat& Transform::rotation() const {
-    UpdateWorld();
-    return m_worldRotation;
-}
-
 void Transform::SetRotation(const glm::quat& world) {
     SetLocalRotation(m_parent ? glm::inverse(m_parent->rotation()) * world : world);
 }
 
 glm::vec3 Transform::eulerAngles() const { return Quaternions::ToEuler(rotation()); }
 void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(Quaternions::Euler(degrees)); }
-
-const glm::vec3& Transform::lossyScale() const {
-    UpdateWorld();
-    return m_lossyScale;
-}
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
     return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
@@ -365,6 +336,7 @@ void GameObject::SetActive(bool active) {
 Component* GameObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->m_gameObject = this;
+    NoteLookupChange();
     if (auto* t = dynamic_cast<Transform*>(c); t && typeid(*m_transform) == typeid(Transform) && typeid(*t) != typeid(Transform)) {
         // A UI transform takes the plain one's place: parent, children, sibling order and pose.
         Transform* old = m_transform;
@@ -650,11 +622,13 @@ GameObject* GameObject::CreateCloneShell(const GameObject& src, std::unique_ptr<
     go->m_activeInHierarchy = false;
     go->m_layer = src.m_layer;
     go->m_tag = src.m_tag;
+    NoteLookupChange();
     return go;
 }
 
 void GameObject::AttachQuiet(std::unique_ptr<Component> component) {
     component->m_gameObject = this;
+    NoteLookupChange();
     auto* b = dynamic_cast<Behaviour*>(component.get());
     m_components.push_back(std::move(component));
     if (b) World::Current().RegisterBehaviour(b);
@@ -674,7 +648,7 @@ void Transform::Relink(Transform* parent, Scene* rootScene) {
     else if (go->m_scene)
         std::erase(go->m_scene->m_roots, go);
     m_parent = parent;
-    ++g_hierarchyStamp;
+    ++s_hierarchyStamp;
     if (parent) {
         parent->m_children.push_back(this);
         go->m_scene = nullptr;

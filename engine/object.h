@@ -249,13 +249,23 @@ public:
 
     // World values are cached and computed again only after this transform or one above it
     // changed.
-    const glm::mat4& localToWorldMatrix() const;
-    const glm::mat4& worldToLocalMatrix() const;
+    const glm::mat4& localToWorldMatrix() const {
+        UpdateWorld();
+        return m_world;
+    }
+    const glm::mat4& worldToLocalMatrix() const {
+        UpdateWorld();
+        if (m_inverseStale) UpdateInverse();
+        return m_worldInverse;
+    }
     // The local pose as a matrix: translate * rotate * scale.
     glm::mat4 localMatrix() const;
     glm::vec3 position() const { return glm::vec3(localToWorldMatrix()[3]); }
     void SetPosition(const glm::vec3& world);
-    const glm::quat& rotation() const;
+    const glm::quat& rotation() const {
+        UpdateWorld();
+        return m_worldRotation;
+    }
     void SetRotation(const glm::quat& world);
     // The local position SetPosition(world) would give, without this transform's own world pose.
     glm::vec3 LocalPositionFor(const glm::vec3& world) const;
@@ -264,7 +274,10 @@ public:
     glm::vec3 PositionOnly() const;
     glm::vec3 eulerAngles() const;
     void SetEulerAngles(const glm::vec3& degrees);
-    const glm::vec3& lossyScale() const;
+    const glm::vec3& lossyScale() const {
+        UpdateWorld();
+        return m_lossyScale;
+    }
 
     // Set by every change of the pose (a parent's too) or of the parent; only its readers clear it.
     bool hasChanged() const;
@@ -287,11 +300,11 @@ public:
 
     // Moves on with every change of any transform's local pose or parent, so subsystems that
     // mirror world poses (physics) can tell at once that nothing moved.
-    static uint64_t poseStamp();
+    static uint64_t poseStamp() { return s_poseStamp; }
     // Grows whenever any transform changes parent.
-    static uint64_t hierarchyStamp();
+    static uint64_t hierarchyStamp() { return s_hierarchyStamp; }
     // Grows whenever a transform moves among its siblings.
-    static uint64_t siblingStamp();
+    static uint64_t siblingStamp() { return s_siblingStamp; }
 
 protected:
     // Called after every change of parent (also the quiet ones of clones and templates), before
@@ -306,7 +319,13 @@ private:
     // The local pose or the parent changed: the world values here and below are stale.
     void Changed();
     void MarkStale() const;
-    void UpdateWorld() const;
+    // Fresh world values cost a flag test where they are read; stale ones are worked out out of line.
+    void UpdateWorld() const {
+        if (m_worldStale) ComputeWorld();
+    }
+    void ComputeWorld() const;
+    void UpdateInverse() const;
+    inline static uint64_t s_poseStamp = 0, s_hierarchyStamp = 0, s_siblingStamp = 0;  // main thread
 
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
@@ -345,7 +364,10 @@ public:
     int layer() const { return m_layer; }
     void SetLayer(int layer) { m_layer = layer; }
     const std::string& tag() const { return m_tag; }
-    void SetTag(std::string tag) { m_tag = std::move(tag); }
+    void SetTag(std::string tag) {
+        m_tag = std::move(tag);
+        NoteLookupChange();
+    }
     bool CompareTag(std::string_view tag) const { return m_tag == tag; }
 
     // A transform of another type (RectTransform) replaces the plain one in place: handles to the
@@ -385,6 +407,11 @@ public:
     static GameObject* FindWithTag(std::string_view tag);
     // Grows whenever objects become active or inactive in their hierarchy, before their hooks run.
     static uint64_t activationStamp() { return s_activationStamp; }
+    // Grows whenever a tag, a behaviour's enabled flag, a destroy mark or a component's object
+    // changes, or a camera comes or goes: with activationStamp, what a cached look-up of objects
+    // by tag and state (Camera::main) checks.
+    static uint64_t lookupStamp() { return s_lookupStamp; }
+    static void NoteLookupChange() { ++s_lookupStamp; }
     static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
 
     // Engine-internal: clones are built without hooks, then activated as a whole.
@@ -408,6 +435,7 @@ private:
     std::string m_tag = "Untagged";
     size_t m_worldIndex = 0;
     inline static uint64_t s_activationStamp = 0;  // main thread
+    inline static uint64_t s_lookupStamp = 0;      // main thread
 };
 
 // Registered component types: made by name (templates, scripts) and cloned by Instantiate.

@@ -12,7 +12,6 @@
 namespace engine {
 
 namespace {
-World* g_current = nullptr;
 World::Scope* g_innermostScope = nullptr;
 
 std::vector<std::function<void()>>& ProcessResets() {
@@ -49,8 +48,8 @@ World::World() {
     m_layerNames[2] = "Ignore Raycast";
     m_layerNames[4] = "Water";
     m_layerNames[5] = "UI";
-    if (!g_current) {
-        g_current = this;
+    if (!s_current) {
+        s_current = this;
         m_processWorld = true;
     }
     CreateScene("Untitled");
@@ -65,18 +64,18 @@ World::~World() {
     // A scope still open that would restore this world restores none.
     for (Scope* s = g_innermostScope; s; s = s->m_outer)
         if (s->m_previous == this) s->m_previous = nullptr;
-    if (g_current == this) g_current = nullptr;
+    if (s_current == this) s_current = nullptr;
     if (m_processWorld)
         for (auto& reset : ProcessResets()) reset();
 }
 
-World::Scope::Scope(World& world) : m_previous(g_current), m_outer(g_innermostScope) {
-    g_current = &world;
+World::Scope::Scope(World& world) : m_previous(s_current), m_outer(g_innermostScope) {
+    s_current = &world;
     g_innermostScope = this;
 }
 
 World::Scope::~Scope() {
-    g_current = m_previous;
+    s_current = m_previous;
     g_innermostScope = m_outer;
 }
 
@@ -119,15 +118,10 @@ void World::AddService(std::size_t slot, std::unique_ptr<WorldService> service) 
     m_services.emplace_back(slot, std::move(service));
 }
 
-World& World::Current() {
-    if (!g_current) {
-        Log::Error("[World] no engine world is current");
-        std::abort();
-    }
-    return *g_current;
+void World::NoCurrentWorld() {
+    Log::Error("[World] no engine world is current");
+    std::abort();
 }
-
-World* World::TryCurrent() { return g_current; }
 
 // ---- registration ----
 
@@ -264,6 +258,7 @@ void World::QueueDestroy(Object* object) {
     if (object->m_destroyRequested) return;
     object->m_destroyRequested = true;
     object->m_destroying = true;
+    GameObject::NoteLookupChange();
     if (auto* go = dynamic_cast<GameObject*>(object))
         go->ForEachInHierarchy([](GameObject& g) { g.m_destroying = true; }, false);
     m_destroyQueue.emplace_back(object);
@@ -274,6 +269,7 @@ void World::QueueDestroy(Object* object) {
 void World::RemarkDestroying(GameObject& moved) {
     Transform* parent = moved.transform()->parent();
     if (!moved.m_destroying && !(parent && parent->gameObject()->m_destroying)) return;
+    GameObject::NoteLookupChange();
     moved.ForEachInHierarchy([](GameObject& g) {
         Transform* p = g.transform()->parent();
         g.m_destroying = g.m_destroyRequested || g.m_tearingDown || (p && p->gameObject()->m_destroying);
@@ -315,6 +311,7 @@ void World::DestroyObjectTree(GameObject* root) {
     root->m_tearingDown = true;
     Ref<GameObject> alive(root);
     root->m_destroying = true;
+    GameObject::NoteLookupChange();
     // Children first.
     std::vector<Ref<GameObject>> children;
     for (Transform* child : root->transform()->children()) children.emplace_back(child->gameObject());

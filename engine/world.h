@@ -108,8 +108,12 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    static World& Current();
-    static World* TryCurrent();
+    // Inline: services and frame values are found through it per object and per call.
+    static World& Current() {
+        if (!s_current) NoCurrentWorld();
+        return *s_current;
+    }
+    static World* TryCurrent() { return s_current; }
 
     // Makes a world current until the scope ends, then restores the one current before.
     class Scope {
@@ -256,6 +260,8 @@ private:
         Hook hook;
     };
     void RunHooks(FramePhase phase);
+    [[noreturn]] static void NoCurrentWorld();
+    inline static World* s_current = nullptr;  // main thread
     std::vector<HookEntry> m_hooks;
     HookId m_nextHook = 0;
     // Each service type gets a process-wide slot on first use, so finding one is an index, not a

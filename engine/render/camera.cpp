@@ -48,6 +48,7 @@ Camera::Camera(const Camera& other)
 }
 
 Camera::~Camera() {
+    GameObject::NoteLookupChange();  // whichever world's list it was in
     if (World* w = World::TryCurrent())
         if (auto* list = w->FindService<CameraList>()) {
             list->Remove(this);
@@ -262,7 +263,7 @@ const ScreenProjector& Camera::projector() const {
     return c.projector;
 }
 
-const Camera::Frame& Camera::frame() const {
+const Camera::Frame& Camera::MakeFrame() const {
     FrameCache& c = m_frame;
     const Transform* t = transform();
     if (!c.made || c.transform != t || (t && t->ChangedSince(c.poseStamp))) {
@@ -314,10 +315,21 @@ void Camera::CopyFrom(const Camera& o) {
     if (gameObject() && o.gameObject()) gameObject()->SetLayer(o.gameObject()->layer());
 }
 
-Camera* Camera::main() {
-    for (Camera* c : CameraList::Get().all())
-        if (c->isActiveAndEnabled() && !c->IsDestroying() && c->gameObject()->CompareTag("MainCamera")) return c;
-    return nullptr;
+Camera* Camera::main() { return CameraList::Get().Main(); }
+
+Camera* CameraList::Main() {
+    const uint64_t activation = GameObject::activationStamp(), lookup = GameObject::lookupStamp();
+    if (m_mainFound && m_mainActivation == activation && m_mainLookup == lookup) return m_main;
+    m_main = nullptr;
+    for (Camera* c : m_cameras)
+        if (c->isActiveAndEnabled() && !c->IsDestroying() && c->gameObject()->CompareTag("MainCamera")) {
+            m_main = c;
+            break;
+        }
+    m_mainFound = true;
+    m_mainActivation = activation;
+    m_mainLookup = lookup;
+    return m_main;
 }
 
 Camera* Camera::current() { return CameraList::Get().current; }

@@ -174,7 +174,11 @@ public:
         glm::quat rotation{1, 0, 0, 0};
         glm::vec3 forward{0, 0, 1}, right{1, 0, 0};
     };
-    const Frame& frame() const;
+    const Frame& frame() const {
+        const Transform* t = transform();
+        if (m_frame.made && m_frame.transform == t && t && !t->ChangedSince(m_frame.poseStamp)) return m_frame.frame;
+        return MakeFrame();
+    }
 
     // Renders this camera now, with its callbacks, into its target.
     void Render();
@@ -223,6 +227,7 @@ private:
         Frame frame;
     };
     mutable FrameCache m_frame;
+    const Frame& MakeFrame() const;
     mutable glm::ivec2 m_pixelsFor{-1, -1};
     mutable Rect m_pixelsRectFor, m_pixels;
 
@@ -275,8 +280,16 @@ class CameraList : public WorldService {
 public:
     static CameraList& Get() { return World::Current().Service<CameraList>(); }
     const std::vector<Camera*>& all() const { return m_cameras; }
-    void Add(Camera* c) { m_cameras.push_back(c); }
-    void Remove(Camera* c) { std::erase(m_cameras, c); }
+    void Add(Camera* c) {
+        m_cameras.push_back(c);
+        GameObject::NoteLookupChange();
+    }
+    void Remove(Camera* c) {
+        std::erase(m_cameras, c);
+        GameObject::NoteLookupChange();
+    }
+    // Camera::main, found again only after an activation or a change lookupStamp counts.
+    Camera* Main();
 
     using CameraCallback = std::function<void(Camera&)>;
     std::vector<CameraCallback> onPreCull, onPreRender, onPostRender;
@@ -285,6 +298,9 @@ public:
 
 private:
     std::vector<Camera*> m_cameras;  // creation order
+    Camera* m_main = nullptr;
+    uint64_t m_mainActivation = 0, m_mainLookup = 0;
+    bool m_mainFound = false;
 };
 
 }  // namespace engine

@@ -188,6 +188,60 @@ TEST_F(CameraTest, MainCameraIsTheFirstEnabledOneTaggedMainCameraAndCanBeSwapped
     EXPECT_EQ(Camera::allCameras(), std::vector<Camera*>{b});
 }
 
+// Camera::main keeps its answer between changes: each way the first tagged camera can stop (or
+// start) being the answer is seen at the next call.
+TEST_F(CameraTest, MainCameraIsFoundAgainAfterEveryChangeThatCanMoveIt) {
+    struct Case {
+        const char* change;
+        std::function<void(Camera* first, Camera* second)> apply;
+        bool firstAfter;  // the first camera is the main one afterwards (else the second)
+    };
+    const std::vector<Case> cases = {
+        {"the first camera destroyed (still pending)", [](Camera* f, Camera*) { Destroy(f); }, false},
+        {"the first's object destroyed at once", [](Camera* f, Camera*) { DestroyImmediate(f->gameObject()); }, false},
+        {"the first's parent deactivated", [](Camera* f, Camera*) { f->transform()->parent()->gameObject()->SetActive(false); }, false},
+        {"the first moved under an inactive object",
+         [](Camera* f, Camera*) {
+             GameObject* off = GameObject::Create("off");
+             off->SetActive(false);
+             f->transform()->SetParent(off->transform());
+         },
+         false},
+        {"the first untagged", [](Camera* f, Camera*) { f->gameObject()->SetTag("Untagged"); }, false},
+        {"the first disabled", [](Camera* f, Camera*) { f->SetEnabled(false); }, false},
+        {"a camera added to an object tagged before it, ahead of neither", [](Camera*, Camera*) {
+             GameObject* late = GameObject::Create("late");
+             late->SetTag("MainCamera");
+             late->AddComponent<Camera>();
+         },
+         true},
+        {"the second untagged: the first stays", [](Camera*, Camera* s) { s->gameObject()->SetTag("Untagged"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        GameObject* holder = GameObject::Create("holder");
+        Camera* first = MakeCamera("first");
+        first->transform()->SetParent(holder->transform());
+        Camera* second = MakeCamera("second");
+        first->gameObject()->SetTag("MainCamera");
+        second->gameObject()->SetTag("MainCamera");
+        ASSERT_EQ(Camera::main(), first);
+        c.apply(first, second);
+        EXPECT_EQ(Camera::main(), c.firstAfter ? first : second);
+        // Back to none: the next case's cameras are found, not a kept answer.
+        for (Camera* cam : Camera::allCameras()) DestroyImmediate(cam->gameObject());
+        DestroyImmediate(holder);
+        EXPECT_EQ(Camera::main(), nullptr);
+    }
+    // A camera that comes back from disabled is the answer again at once.
+    Camera* cam = MakeCamera("again");
+    cam->gameObject()->SetTag("MainCamera");
+    cam->SetEnabled(false);
+    EXPECT_EQ(Camera::main(), nullptr);
+    cam->SetEnabled(true);
+    EXPECT_EQ(Camera::main(), cam);
+}
+
 TEST_F(CameraTest, SettingsCopyAndTheRectClampsToTheTarget) {
     Camera* src = MakeCamera("src");
     src->SetDepth(FLT_MAX);
