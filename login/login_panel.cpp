@@ -440,17 +440,36 @@ void UI_Login_Panel_Update::BuildGroupToggles() {
     const auto option = Parts<UILoginServerOption>::Of(templ, "Text_ServerOptionName");
     // One look-up and one reading of the format for all the labels.
     const engine::text::PreparedFormat label(LanguageService::Instance().GetFromFile(TextType::INTERFACE, TEXT_AREA2));
+    // The labels' usual short texts are written in one go before the copies, while the format is
+    // still in the cache (each copy pushes it out); a label the short path cannot write is made at
+    // its copy, with the fault logged there.
+    struct Written {
+        uint32_t at = 0, size = 0;
+        bool done = false;
+    };
+    std::vector<Written> written(templ ? m_optionNumberList.size() : 0);
+    std::string labelChars(written.size() * 16, '\0');
+    for (size_t i = 0, used = 0; i < written.size(); ++i) {
+        const int32_t k = m_optionNumberList[i].first;
+        const engine::text::FormatArg args[] = {m_ServerOptionMax * (k - 1) + 1, m_ServerOptionMax * k};
+        if (auto text = label.TryApplyShort(args, std::span<char>(labelChars.data() + used, labelChars.size() - used))) {
+            written[i] = {uint32_t(used), uint32_t(text->size()), true};
+            used += text->size();
+        }
+    }
     const uint32_t showsBefore = m_listShows;
     // Each copy goes to sibling index 2: below two children, that is the copies newest first,
     // put so at once after the loop.
     engine::Transform* content = parent ? parent->transform() : nullptr;
     const bool reverseAfter = content && content->childCount() == 2;
-    for (const auto& [k, servers] : m_optionNumberList) {
+    for (size_t i = 0; i < m_optionNumberList.size(); ++i) {
+        const int32_t k = m_optionNumberList[i].first;
         Parts<UILoginServerOption> parts;
         engine::GameObject* copy = CopyUnder(templ, option, parent, std::to_string(k), parts);
         if (!copy) break;
         // Labelled while the copy is still off: its activation marks the text for layout and mesh anyway.
-        SetFormatted(parts.label, TEXT_AREA2, label, m_ServerOptionMax * (k - 1) + 1, m_ServerOptionMax * k);
+        if (!written[i].done) SetFormatted(parts.label, TEXT_AREA2, label, m_ServerOptionMax * (k - 1) + 1, m_ServerOptionMax * k);
+        else if (parts.label) parts.label->SetText(std::string(labelChars, written[i].at, written[i].size));
         copy->SetActive(true);
         engine::Toggle* toggle = parts.toggle;
         m_serverOptionList.emplace_back(toggle);
