@@ -390,16 +390,18 @@ void UI_Login_Panel_Update::BuildGroupToggles() {
     m_optionNumberList.clear();
     m_optionNumberList.reserve(m_serverlist.size() / size_t(m_ServerOptionMax) + 1);  // ids mostly run on, a group per eight
     if (m_idsRising) {
-        // Rising ids give rising groups: each group is a run of the list, already in list order.
-        m_groupedServers.assign(m_serverlist.begin(), m_serverlist.end());
-        for (size_t i = 0, n = m_groupedServers.size(); i < n;) {
-            const int32_t group = GroupOf(m_groupedServers[i]->id);
+        // Rising ids give rising groups: each group is a run of the list, already in list order,
+        // so the groups view the list itself.
+        m_groupedServers.clear();
+        const std::vector<const LoginServer*>& list = m_serverlist;
+        for (size_t i = 0, n = list.size(); i < n;) {
+            const int32_t group = GroupOf(list[i]->id);
             // Groups rise with the ids: when the eighth server on is still in it, so is every one between.
             size_t end = i + 1;
-            if (const size_t eighth = i + size_t(m_ServerOptionMax) - 1; eighth < n && GroupOf(m_groupedServers[eighth]->id) == group)
+            if (const size_t eighth = i + size_t(m_ServerOptionMax) - 1; eighth < n && GroupOf(list[eighth]->id) == group)
                 end = eighth + 1;
-            while (end < n && GroupOf(m_groupedServers[end]->id) == group) ++end;
-            m_optionNumberList.emplace_back(group, std::span<const LoginServer* const>(m_groupedServers.data() + i, end - i));
+            while (end < n && GroupOf(list[end]->id) == group) ++end;
+            m_optionNumberList.emplace_back(group, std::span<const LoginServer* const>(list.data() + i, end - i));
             i = end;
         }
     } else {

@@ -98,7 +98,8 @@ public:
     int32_t m_recommendServerId = 0;
     // The servers of the loaded list that are not hidden, in list order (into m_servers).
     std::vector<const LoginServer*> m_serverlist;
-    // Group number and its servers (into m_groupedServers), groups in order of first appearance.
+    // Group number and its servers (into m_groupedServers, or into m_serverlist itself when its
+    // ids rise), groups in order of first appearance.
     std::vector<std::pair<int32_t, std::span<const LoginServer* const>>> m_optionNumberList;
     std::vector<const LoginServer*> m_groupedServers;  // the groups' servers, group after group
     std::vector<engine::Ref<engine::GameObject>> m_serverItemList;
