@@ -338,13 +338,11 @@ private:
     // Change stamps: hasChanged asks whether this or a parent changed after the flag was cleared.
     // Beside the local pose, so a change touches one or two cache lines.
     uint64_t m_changedAt;
-    // The world values every reader of a pose needs, next to each other; the inverse, read
-    // mostly of parents, and the flag's stamp after them.
+    uint64_t m_clearedAt = 0;
     mutable glm::mat4 m_world{1.0f};
+    mutable glm::mat4 m_worldInverse{1.0f};
     mutable glm::quat m_worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::vec3 m_lossyScale{1.0f};
-    mutable glm::mat4 m_worldInverse{1.0f};
-    uint64_t m_clearedAt = 0;
 };
 
 class GameObject final : public Object {

@@ -2,8 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <array>
-#include <bit>
+#include <cstring>
 
 #include "core/util_call.h"
 #include "engine/assets/resources.h"
@@ -107,16 +106,16 @@ BubbleInfo::BubbleInfo(const BubbleInfo& o)
       UIOffset(o.UIOffset),
       UIRotation(o.UIRotation),
       UIScale(o.UIScale),
+      LoadUIObjCompleteCall(o.LoadUIObjCompleteCall),
       CheckCameraCanViewLength(o.CheckCameraCanViewLength),
       CheckCameraCanViewBound(o.CheckCameraCanViewBound),
       isShowDebugLine(o.isShowDebugLine),
-      m_show(o.m_show),
-      LoadUIObjCompleteCall(o.LoadUIObjCompleteCall),
       TitleType(o.TitleType),
       m_Title(o.m_Title),
       m_TitleID(o.m_TitleID),
       m_Message(o.m_Message),
-      m_MessageID(o.m_MessageID) {}
+      m_MessageID(o.m_MessageID),
+      m_show(o.m_show) {}
 
 // ---------------- the shared root ----------------
 
@@ -382,10 +381,10 @@ void BubbleInfo::RunUIObjLoadCompleteCallback() {
 
 void BubbleInfo::CheckMainCameraCanView() {
     engine::Camera* cam = UIWorldReads::CameraModuleCamera();
-    ViewTest(cam ? cam : engine::Camera::main(), transform()->PositionOnly() + UIOffset);
+    ViewTest(cam ? cam : engine::Camera::main());
 }
 
-void BubbleInfo::ViewTest(const engine::Camera* cam, const glm::vec3& p) {
+void BubbleInfo::ViewTest(const engine::Camera* cam) {
     if (CheckCameraCanViewLength <= 0) {
         CameraCanView = true;
         return;
@@ -393,6 +392,7 @@ void BubbleInfo::ViewTest(const engine::Camera* cam, const glm::vec3& p) {
     if (!cam) return;
     const engine::Camera::Frame& view = cam->frame();
     glm::vec3 eye = view.position;
+    glm::vec3 p = transform()->position() + UIOffset;
     // In range and in front first: a bubble that fails either needs no projection.
     if (!(glm::distance(eye, p) <= CheckCameraCanViewLength) || !(glm::dot(view.forward, p - eye) > 0)) {
         CameraCanView = false;
@@ -415,21 +415,15 @@ void BubbleInfo::UpdateUI() {
         m_headMarkRequested = false;
         if (engine::GameObject* mark = UIWorldReads::DollHeadMark(m_dollCtrl.get(), gameObject())) m_customTrans = mark->transform();
     }
-    engine::Transform* own = transform();
-    engine::Transform* target = m_customTrans ? m_customTrans.get() : own;
-    // The character's place is read without the rest of its world pose (its walker usually just
-    // moved it), and read once: it stands while no pose changed.
-    const uint64_t poses = engine::Transform::poseStamp();
-    const glm::vec3 at = own->PositionOnly();
-    ViewTest(cam, at + UIOffset);  // the camera CheckMainCameraCanView would find
-    auto place = [&] { return (target == own && engine::Transform::poseStamp() == poses ? at : target->PositionOnly()) + UIOffset; };
+    engine::Transform* target = m_customTrans ? m_customTrans.get() : transform();
+    ViewTest(cam);  // the camera CheckMainCameraCanView would find
     engine::GameObject* go = m_UIObj.get();
     engine::Transform* t = go->transform();
     if (m_show && CameraCanView) {
         if (!go->activeSelf()) {
             if (s_rootShow && s_root) s_root->SetActive(true);
             go->SetActive(true);
-            t->SetPosition(place());
+            t->SetPosition(target->position() + UIOffset);
         }
     } else if (go->activeSelf()) {
         go->SetActive(false);
@@ -438,7 +432,7 @@ void BubbleInfo::UpdateUI() {
         engine::Camera* rootCam = s_rootCanvas->worldCamera();
         if (!rootCam || !rootCam->gameObject()->activeInHierarchy()) s_rootCanvas->SetWorldCamera(cam);
     }
-    t->SetPosition(place());
+    t->SetPosition(target->position() + UIOffset);
     if (!RotateSameCamera) {
         t->SetLocalScale(UIScale);
         t->SetLocalEulerAngles(target->localEulerAngles() + UIRotation);
@@ -460,11 +454,7 @@ void BubbleInfo::TurnTo(engine::Transform& t, const glm::quat& world) {
     // only when one of them, or the bubble's own turn, is not what it was at the last write.
     static const glm::quat kUnturned(1, 0, 0, 0);
     const glm::quat& parent = t.parent() ? t.parent()->rotation() : kUnturned;
-    // Bit for bit, as memcmp would, without its call.
-    auto same = [](const glm::quat& a, const glm::quat& b) {
-        using Bits = std::array<uint32_t, 4>;
-        return std::bit_cast<Bits>(a) == std::bit_cast<Bits>(b);
-    };
+    auto same = [](const glm::quat& a, const glm::quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     if (m_turn.written && same(world, m_turn.world) && same(parent, m_turn.parent) && same(t.localRotation(), m_turn.local)) return;
     t.SetRotation(world);
     m_turn = {world, parent, t.localRotation(), true};

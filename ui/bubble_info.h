@@ -53,28 +53,11 @@ public:
     glm::vec3 UIOffset{0.0f};
     glm::vec3 UIRotation{0.0f};
     glm::vec3 UIScale{1.0f};
+    ObjAction LoadUIObjCompleteCall;
     float CheckCameraCanViewLength = 0.0f;
     float CheckCameraCanViewBound = 0.1f;
     bool CameraCanView = false;
     bool isShowDebugLine = false;
-
-private:
-    // What the per-frame update reads, next to the fields above that it reads too: a bubble's
-    // frame touches a few cache lines of it instead of most of the object.
-    engine::Ref<engine::GameObject> m_UIObj;
-    engine::Ref<engine::Transform> m_customTrans;
-    bool m_show = true;
-    bool m_headMarkRequested = false;
-    bool m_isLoadOk = false;
-    const float depthScaleMultiplier = 0.05f;
-    // The world turn last written, the parent's turn then, and the local turn that made.
-    struct Turn {
-        glm::quat world, parent, local;
-        bool written = false;
-    } m_turn;
-
-public:
-    ObjAction LoadUIObjCompleteCall;
     TextType TitleType = TextType::INTERFACE;
     engine::Ref<engine::Image> ImageBG;
     engine::Ref<engine::Image> ImageBGGray;
@@ -132,9 +115,8 @@ private:
     void BindNodes();
     void OnCustomPrefab(engine::Object* loaded);
     void Forget();
-    // Sets CameraCanView for the bubble's place p (the character's plus UIOffset): in view
-    // without a view length, left as it is without a camera.
-    void ViewTest(const engine::Camera* cam, const glm::vec3& p);
+    // Sets CameraCanView: in view without a view length, left as it is without a camera.
+    void ViewTest(const engine::Camera* cam);
     // Sets the bubble's world rotation, unless that would write the turn it already has.
     void TurnTo(engine::Transform& t, const glm::quat& world);
 
@@ -146,13 +128,24 @@ private:
     engine::Ref<engine::Text> m_TextTitle, m_TextTitleGray, m_TextMessage, m_TextMessageGray;
     engine::Ref<engine::Outline> m_TitleOutline;
     engine::Ref<engine::Shadow> m_TitleShadow;
+    engine::Ref<engine::GameObject> m_UIObj;
+    bool m_isLoadOk = false;
     // The custom request.
     bool m_customToRequest = true;
     std::string m_customNodeName, m_customPrefabName;
     ObjAction m_customCallback;
     int32_t m_customLoadId = 0;
+    const float depthScaleMultiplier = 0.05f;
+    engine::Ref<engine::Transform> m_customTrans;
     engine::Ref<engine::Component> m_dollCtrl;
+    bool m_show = true;
     bool m_grayRequested = false, m_grayApplied = false;
+    bool m_headMarkRequested = false;
+    // The world turn last written, the parent's turn then, and the local turn that made.
+    struct Turn {
+        glm::quat world, parent, local;
+        bool written = false;
+    } m_turn;
 
     static engine::Ref<engine::GameObject> s_root;
     static engine::Ref<engine::Canvas> s_rootCanvas;
