@@ -19,15 +19,8 @@ std::vector<std::function<void()>>& ProcessResets() {
     return resets;
 }
 
-// Weak handles to the object's behaviours: hooks run over them may destroy any of them.
-std::vector<Ref<Behaviour>> BehaviourRefs(const GameObject& go) {
-    std::vector<Ref<Behaviour>> out;
-    for (auto& c : go.components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.emplace_back(b);
-    return out;
-}
-
-// The same into a list the caller keeps for a whole walk (cleared first), found by the mark.
+// Weak handles to the object's behaviours, found by their mark: hooks run over them may destroy
+// any of them. Into a list the caller keeps for a whole walk (cleared first).
 void BehaviourRefs(const GameObject& go, std::vector<Ref<Behaviour>>& out) {
     out.clear();
     for (auto& c : go.components())
@@ -318,7 +311,8 @@ void World::DestroyObjectTree(GameObject* root) {
     for (auto& child : children)
         if (GameObject* go = child.get()) DestroyObjectTree(go);
     if (!alive) return;
-    std::vector<Ref<Behaviour>> behaviours = BehaviourRefs(*root);
+    std::vector<Ref<Behaviour>> behaviours;
+    BehaviourRefs(*root, behaviours);
     for (auto& bref : behaviours)
         if (Behaviour* b = bref.get()) {
             StopTasks(b);

@@ -266,12 +266,10 @@ const ScreenProjector& Camera::projector() const {
 const Camera::Frame& Camera::MakeFrame() const {
     FrameCache& c = m_frame;
     const Transform* t = transform();
-    if (!c.made || c.transform != t || (t && t->ChangedSince(c.poseStamp))) {
-        c.made = true;
-        c.transform = t;
-        c.poseStamp = Transform::poseStamp();
-        c.frame = t ? Frame{t->position(), t->rotation(), t->forward(), t->right()} : Frame{};
-    }
+    c.made = true;
+    c.transform = t;
+    c.poseStamp = Transform::poseStamp();
+    c.frame = t ? Frame{t->position(), t->rotation(), t->forward(), t->right()} : Frame{};
     return c.frame;
 }
 

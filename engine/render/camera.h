@@ -176,7 +176,7 @@ public:
     };
     const Frame& frame() const {
         const Transform* t = transform();
-        if (m_frame.made && m_frame.transform == t && t && !t->ChangedSince(m_frame.poseStamp)) return m_frame.frame;
+        if (m_frame.made && m_frame.transform == t && !(t && t->ChangedSince(m_frame.poseStamp))) return m_frame.frame;
         return MakeFrame();
     }
 
