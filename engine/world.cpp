@@ -7,6 +7,7 @@
 #include <map>
 
 #include "engine/log.h"
+#include "engine/prefetch.h"
 #include "engine/text/format.h"
 
 namespace engine {
@@ -646,6 +647,14 @@ void World::RunPhase(void (Behaviour::*hook)(), uint8_t hookBit, std::vector<uin
     bool dropped = false;
     for (size_t k = 0; k < hooked.size(); ++k) {
         const uint32_t i = hooked[k];
+        // The behaviour two ahead is fetched while this one runs: a large world's behaviours are
+        // spread over more memory than the core's cache holds.
+        if (k + 2 < hooked.size()) {
+            const Behaviour* ahead = m_behaviours[hooked[k + 2]];
+            Prefetch(ahead);
+            Prefetch(ahead, 64);
+            Prefetch(ahead, 128);
+        }
         if (!(m_behaviourHooks[i] & hookBit)) {
             dropped = true;
             continue;

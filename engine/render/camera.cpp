@@ -313,11 +313,8 @@ void Camera::CopyFrom(const Camera& o) {
     if (gameObject() && o.gameObject()) gameObject()->SetLayer(o.gameObject()->layer());
 }
 
-Camera* Camera::main() { return CameraList::Get().Main(); }
-
-Camera* CameraList::Main() {
+Camera* CameraList::FindMain() {
     const uint64_t activation = GameObject::activationStamp(), lookup = GameObject::lookupStamp();
-    if (m_mainFound && m_mainActivation == activation && m_mainLookup == lookup) return m_main;
     m_main = nullptr;
     for (Camera* c : m_cameras)
         if (c->isActiveAndEnabled() && !c->IsDestroying() && c->gameObject()->CompareTag("MainCamera")) {

@@ -289,7 +289,10 @@ public:
         GameObject::NoteLookupChange();
     }
     // Camera::main, found again only after an activation or a change lookupStamp counts.
-    Camera* Main();
+    Camera* Main() {
+        if (m_mainFound && m_mainActivation == GameObject::activationStamp() && m_mainLookup == GameObject::lookupStamp()) return m_main;
+        return FindMain();
+    }
 
     using CameraCallback = std::function<void(Camera&)>;
     std::vector<CameraCallback> onPreCull, onPreRender, onPostRender;
@@ -297,10 +300,13 @@ public:
     Camera* current = nullptr;
 
 private:
+    Camera* FindMain();
     std::vector<Camera*> m_cameras;  // creation order
     Camera* m_main = nullptr;
     uint64_t m_mainActivation = 0, m_mainLookup = 0;
     bool m_mainFound = false;
 };
+
+inline Camera* Camera::main() { return CameraList::Get().Main(); }
 
 }  // namespace engine

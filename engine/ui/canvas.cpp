@@ -20,11 +20,6 @@ namespace engine {
 
 namespace {
 
-// Grows whenever a canvas is destroyed: with the transforms' hierarchy stamp it tells when a
-// canvas's parent canvas has to be looked up again. A canvas enabled or disabled makes only the
-// canvases at and below it look again (Canvas::OnCanvasHierarchyChanged).
-uint64_t g_canvasStamp = 1;  // main thread
-
 template <class T>
 T* FirstOfKind(const GameObject* go, uint8_t kind) {
     for (auto& c : go->components())
@@ -80,7 +75,7 @@ Canvas::Canvas(const Canvas& o)
       m_sortingLayerID(o.m_sortingLayerID) {}
 
 Canvas::~Canvas() {
-    ++g_canvasStamp;
+    ++s_canvasStamp;
     if (World* w = World::TryCurrent())
         if (auto* r = w->FindService<CanvasRegistry>()) r->Remove(this);
     for (Graphic* g : std::vector<Graphic*>(m_graphics)) g->m_canvas = nullptr;
@@ -88,9 +83,8 @@ Canvas::~Canvas() {
 
 RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
 
-Canvas* Canvas::parentCanvas() const {
+Canvas* Canvas::FindParentCanvas() const {
     const uint64_t hierarchy = Transform::hierarchyStamp();
-    if (m_parentHierarchyStamp == hierarchy && m_parentCanvasStamp == g_canvasStamp) return m_parent;
     m_parent = nullptr;
     for (Transform* t = transform()->parent(); t && !m_parent; t = t->parent())
         for (auto& c : t->gameObject()->components())
@@ -99,14 +93,8 @@ Canvas* Canvas::parentCanvas() const {
                 break;
             }
     m_parentHierarchyStamp = hierarchy;
-    m_parentCanvasStamp = g_canvasStamp;
+    m_parentCanvasStamp = s_canvasStamp;
     return m_parent;
-}
-
-Canvas* Canvas::rootCanvas() const {
-    const Canvas* c = this;
-    while (Canvas* p = c->parentCanvas()) c = p;
-    return const_cast<Canvas*>(c);
 }
 
 RenderMode Canvas::renderMode() const {
@@ -119,10 +107,6 @@ void Canvas::SetRenderMode(RenderMode mode) {
     CanvasRegistry::MarkDirty();
 }
 
-Camera* Canvas::worldCamera() const {
-    Canvas* root = rootCanvas();
-    return root->camera();
-}
 
 void Canvas::SetWorldCamera(Camera* camera) {
     m_camera = camera;
@@ -416,10 +400,10 @@ void CanvasRegistry::Remove(Canvas* c) {
 }
 
 const std::vector<Canvas*>& CanvasRegistry::Roots() {
-    if (m_rootsStale || m_rootsHierarchyStamp != Transform::hierarchyStamp() || m_rootsCanvasStamp != g_canvasStamp) {
+    if (m_rootsStale || m_rootsHierarchyStamp != Transform::hierarchyStamp() || m_rootsCanvasStamp != Canvas::s_canvasStamp) {
         m_rootsStale = false;
         m_rootsHierarchyStamp = Transform::hierarchyStamp();
-        m_rootsCanvasStamp = g_canvasStamp;
+        m_rootsCanvasStamp = Canvas::s_canvasStamp;
         m_roots.clear();
         for (Canvas* c : m_canvases)
             if (c->isRootCanvas()) m_roots.push_back(c);

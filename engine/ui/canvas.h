@@ -40,7 +40,7 @@ public:
 
     RenderMode renderMode() const;  // a nested canvas reports its root's
     void SetRenderMode(RenderMode mode);
-    Camera* worldCamera() const;
+    Camera* worldCamera() const { return rootCanvas()->camera(); }
     void SetWorldCamera(Camera* camera);
     float planeDistance() const { return m_planeDistance; }
     void SetPlaneDistance(float d);
@@ -65,9 +65,16 @@ public:
     int renderOrder() const { return m_renderOrder; }
 
     bool isRootCanvas() const { return parentCanvas() == nullptr; }
-    Canvas* rootCanvas() const;
+    Canvas* rootCanvas() const {
+        const Canvas* c = this;
+        while (Canvas* p = c->parentCanvas()) c = p;
+        return const_cast<Canvas*>(c);
+    }
     // The nearest enabled canvas above this one.
-    Canvas* parentCanvas() const;
+    Canvas* parentCanvas() const {
+        if (m_parentHierarchyStamp == Transform::hierarchyStamp() && m_parentCanvasStamp == s_canvasStamp) return m_parent;
+        return FindParentCanvas();
+    }
     // This canvas draws as its own sorting group.
     bool isSortingGroup() const { return isRootCanvas() || m_overrideSorting; }
     RectTransform* rectTransform() const;
@@ -127,6 +134,11 @@ private:
     // parentCanvas() as of the hierarchy and canvas stamps it was found at.
     mutable Canvas* m_parent = nullptr;
     mutable uint64_t m_parentHierarchyStamp = 0, m_parentCanvasStamp = 0;
+    Canvas* FindParentCanvas() const;
+    // Grows whenever a canvas is destroyed: with the transforms' hierarchy stamp it tells when a
+    // canvas's parent canvas has to be looked up again. A canvas enabled or disabled makes only
+    // the canvases at and below it look again (OnCanvasHierarchyChanged). Main thread.
+    static inline uint64_t s_canvasStamp = 1;
 };
 
 class CanvasScaler : public UIBehaviour {
