@@ -8,6 +8,7 @@
 #include "engine/assets/resources.h"
 #include "engine/assets/template.h"
 #include "engine/log.h"
+#include "engine/prefetch.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/ui/canvas.h"
@@ -419,6 +420,8 @@ void BubbleInfo::UpdateUI() {
     ViewTest(cam);  // the camera CheckMainCameraCanView would find
     engine::GameObject* go = m_UIObj.get();
     engine::Transform* t = go->transform();
+    m_warm[0] = go;
+    m_warm[1] = t;
     if (m_show && CameraCanView) {
         if (!go->activeSelf()) {
             if (s_rootShow && s_root) s_root->SetActive(true);
@@ -495,6 +498,13 @@ void BubbleInfo::Forget() {
 void BubbleInfo::Start() { Create3DUI(); }
 
 void BubbleInfo::Update() {
+    // Past their headers, where the flags, links and poses the update reads lie. An address left
+    // over from an object since destroyed does no harm.
+    engine::Prefetch(m_warm[0], 64);
+    engine::Prefetch(m_warm[0], 128);
+    engine::Prefetch(m_warm[1], 64);
+    engine::Prefetch(m_warm[1], 128);
+    engine::Prefetch(m_warm[1], 192);
     if (!m_isLoadOk) Create3DUI();
     UpdateUI();
 }

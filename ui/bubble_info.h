@@ -146,6 +146,9 @@ private:
         glm::quat world, parent, local;
         bool written = false;
     } m_turn;
+    // Where the bubble's object and transform lay at the last update: fetched at the start of
+    // the next one, so that they arrive while the view test runs. Addresses only, never read.
+    const void* m_warm[2] = {};
 
     static engine::Ref<engine::GameObject> s_root;
     static engine::Ref<engine::Canvas> s_rootCanvas;
