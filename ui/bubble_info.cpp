@@ -499,12 +499,14 @@ void BubbleInfo::Start() { Create3DUI(); }
 
 void BubbleInfo::Update() {
     // Past their headers, where the flags, links and poses the update reads lie. An address left
-    // over from an object since destroyed does no harm.
+    // over from an object since destroyed does no harm. Then the bubble's own later fields (its
+    // object's handle, the show flags, the last turn): the frame loop fetched only its first ones.
     engine::Prefetch(m_warm[0], 64);
     engine::Prefetch(m_warm[0], 128);
     engine::Prefetch(m_warm[1], 64);
     engine::Prefetch(m_warm[1], 128);
     engine::Prefetch(m_warm[1], 192);
+    for (size_t at = 384; at < sizeof(BubbleInfo); at += 64) engine::Prefetch(this, at);
     if (!m_isLoadOk) Create3DUI();
     UpdateUI();
 }
