@@ -372,13 +372,67 @@ void CanvasRegistry::MarkDirty(const Component* from) {
     r->m_groupsDirty = true;
     // The group it lies in now, and the one it lay in at the last walk: if that was another, a
     // canvas between them changed since, and marked up to the nearest sorting group above it.
+    // Past an object with a canvas the group above sees the change only if it draws that
+    // object's part of the tree now or drew it at its last walk: the walk decides (Cross).
     for (const Transform* t = go->transform(); t; t = t->parent()) {
-        bool reached = false;
+        bool reached = false, canvasHere = false;
         for (auto& c : t->gameObject()->components())
             if (c->kindBits() & UIKind::Canvas) {
                 auto* canvas = static_cast<Canvas*>(c.get());
                 canvas->m_walkDirty = true;
                 reached |= canvas != from && canvas->isActiveAndEnabled() && canvas->isSortingGroup();
+                canvasHere = true;
+            }
+        if (reached) return;
+        if (canvasHere) {
+            if (r->m_crossed.empty() || r->m_crossed.back().get() != t->gameObject()) r->m_crossed.emplace_back(t->gameObject());
+            return;
+        }
+    }
+}
+
+namespace {
+
+// A walk of the group above stops at this object: it is inactive, or an enabled canvas of its
+// own sorts it apart (as CanvasWalker::Visit tells).
+bool SealedFromAbove(const GameObject& go) {
+    if (!go.activeInHierarchy()) return true;
+    for (auto& c : go.components())
+        if (c->kindBits() & UIKind::Canvas) {
+            auto* canvas = static_cast<Canvas*>(c.get());
+            if (canvas->isActiveAndEnabled() && canvas->overrideSorting()) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+void CanvasRegistry::Cross(const GameObject& go) {
+    // The nearest enabled sorting group above, and whether its last walk drew anything below go.
+    const Transform* below = go.transform();
+    const Canvas* above = nullptr;
+    for (const Transform* t = below->parent(); t && !above; t = t->parent())
+        for (auto& c : t->gameObject()->components())
+            if (c->kindBits() & UIKind::Canvas) {
+                auto* canvas = static_cast<Canvas*>(c.get());
+                if (canvas->isActiveAndEnabled() && canvas->isSortingGroup()) {
+                    above = canvas;
+                    break;
+                }
+            }
+    if (!above) return;  // no group above to see it
+    const int p = above->m_renderOrder;
+    const bool drewBelow =
+        p < 0 || size_t(p) >= m_groups.size() || m_groups[size_t(p)].canvas != above ||
+        std::any_of(m_groups[size_t(p)].nodes.begin(), m_groups[size_t(p)].nodes.end(), [&](const Group::Node& n) { return n.transform == below; });
+    if (!drewBelow && SealedFromAbove(go)) return;
+    for (const Transform* t = below->parent(); t; t = t->parent()) {
+        bool reached = false;
+        for (auto& c : t->gameObject()->components())
+            if (c->kindBits() & UIKind::Canvas) {
+                auto* canvas = static_cast<Canvas*>(c.get());
+                canvas->m_walkDirty = true;
+                reached |= canvas->isActiveAndEnabled() && canvas->isSortingGroup();
             }
         if (reached) return;
     }
@@ -728,6 +782,12 @@ bool CanvasRegistry::KeyedRootsStand() const {
 
 void CanvasRegistry::Walk() {
     ++m_walks;
+    // Changes that stopped at an object with a canvas: a part of the tree gone for good leaves
+    // no way to tell what drew it, so everything is walked again.
+    for (const Ref<GameObject>& crossed : m_crossed)
+        if (const GameObject* go = crossed.get()) Cross(*go);
+        else m_dirty = true;
+    m_crossed.clear();
     ++m_generation;  // every group's places are out of date
     const bool dirty = m_dirty || m_siblingStamp != Transform::siblingStamp() || m_hierarchyStamp != Transform::hierarchyStamp();
     const bool groupsDirty = m_groupsDirty;

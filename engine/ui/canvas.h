@@ -310,6 +310,9 @@ private:
     uint64_t m_generation = 0;  // walks so far: a group placed at the current one is up to date
     uint64_t m_hitsAt = 0;      // the walk the canvases' hit entries were made at
     std::vector<const Graphic*> m_stencils;
+    // Objects with a canvas that a change inside them stopped at since the last walk (MarkDirty).
+    std::vector<Ref<GameObject>> m_crossed;
+    void Cross(const GameObject& go);
     std::vector<glm::mat4> m_worlds;
 };
 

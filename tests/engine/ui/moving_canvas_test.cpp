@@ -219,3 +219,80 @@ TEST_F(MovingCanvas, ChangesInsideAMovingCanvasShowAtOnce) {
 }
 
 }  // namespace
+
+// What the walk keeps of each sorting group: its canvas, its graphics in order with their depths
+// and alphas, and the nodes leading to them.
+struct GroupShape {
+    const Canvas* canvas;
+    std::vector<const Graphic*> graphics;
+    std::vector<int> depths;
+    std::vector<float> alphas;
+    std::vector<std::pair<const Transform*, uint32_t>> nodes;
+    std::vector<uint32_t> graphicNodes;
+    bool operator==(const GroupShape&) const = default;
+};
+
+std::vector<GroupShape> Shapes() {
+    Canvas::ForceUpdateCanvases();
+    std::vector<GroupShape> out;
+    for (const auto& g : CanvasRegistry::Get().drawOrder()) {
+        GroupShape s{g.canvas, {g.graphics.begin(), g.graphics.end()}, {}, {}, {}, g.graphicNodes};
+        for (const Graphic* gr : g.graphics) {
+            s.depths.push_back(gr->drawState().depth);
+            s.alphas.push_back(gr->drawState().alpha);
+        }
+        for (const auto& n : g.nodes) s.nodes.emplace_back(n.transform, n.parent);
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+// A change stopped at an object with a canvas leaves the group above as it was only when that
+// group neither drew nor draws anything of the object's part of the tree. After each change the
+// groups must be what walking every group again finds.
+TEST_F(MovingCanvas, TheGroupAboveAChangedCanvasIsWhatAFullWalkFinds) {
+    Canvas* root = MakeCanvas("Root");
+    Image* direct = Box("Direct", root->transform(), 0, 0, 5, 5)->AddComponent<Image>();
+    GameObject* holder = Box("Holder", root->transform(), 0, 0, 20, 20);
+    GameObject* sorted = Box("Sorted", holder->transform(), 0, 0, 10, 10);
+    Canvas* sortedCanvas = sorted->AddComponent<Canvas>();
+    sortedCanvas->SetOverrideSorting(true);
+    Box("SortedImage", sorted->transform(), 1, 1, 4, 4)->AddComponent<Image>();
+    GameObject* nested = Box("Nested", root->transform(), 10, 0, 10, 10);
+    nested->AddComponent<Canvas>();
+    Image* nestedImage = Box("NestedImage", nested->transform(), 1, 1, 4, 4)->AddComponent<Image>();
+    GameObject* empty = Box("Empty", root->transform(), 20, 0, 5, 5);
+    empty->AddComponent<Canvas>()->SetOverrideSorting(true);
+    Box("Later", root->transform(), 30, 0, 5, 5)->AddComponent<Image>();
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a sorted canvas's object deactivated", [&] { sorted->SetActive(false); }},
+        {"and activated again", [&] { sorted->SetActive(true); }},
+        {"its canvas disabled, its image joins the root's group", [&] { sortedCanvas->SetEnabled(false); }},
+        {"its object deactivated while the canvas is off", [&] { sorted->SetActive(false); }},
+        {"and activated again", [&] { sorted->SetActive(true); }},
+        {"its canvas enabled again", [&] { sortedCanvas->SetEnabled(true); }},
+        {"its own sorting turned off", [&] { sortedCanvas->SetOverrideSorting(false); }},
+        {"and on", [&] { sortedCanvas->SetOverrideSorting(true); }},
+        {"the object above it deactivated", [&] { holder->SetActive(false); }},
+        {"and activated", [&] { holder->SetActive(true); }},
+        {"a nested canvas's object deactivated", [&] { nested->SetActive(false); }},
+        {"and activated", [&] { nested->SetActive(true); }},
+        {"an image below a nested canvas recoloured", [&] { nestedImage->SetColor(Color::blue()); }},
+        {"an empty sorted canvas's object deactivated and activated", [&] {
+             empty->SetActive(false);
+             Canvas::ForceUpdateCanvases();
+             empty->SetActive(true);
+         }},
+        {"the sorted canvas's object destroyed at once", [&] { DestroyImmediate(sorted); }},
+        {"an image straight below the root disabled", [&] { direct->SetEnabled(false); }},
+    };
+    Shapes();
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        const std::vector<GroupShape> kept = Shapes();
+        CanvasRegistry::MarkDirty();
+        EXPECT_EQ(kept, Shapes());
+    }
+}
