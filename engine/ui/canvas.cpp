@@ -107,7 +107,6 @@ void Canvas::SetRenderMode(RenderMode mode) {
     CanvasRegistry::MarkDirty();
 }
 
-
 void Canvas::SetWorldCamera(Camera* camera) {
     m_camera = camera;
     m_cameraRef = Ref<Object>(CameraObject(camera));
@@ -426,15 +425,11 @@ void CanvasRegistry::Cross(const GameObject& go) {
         p < 0 || size_t(p) >= m_groups.size() || m_groups[size_t(p)].canvas != above ||
         std::any_of(m_groups[size_t(p)].nodes.begin(), m_groups[size_t(p)].nodes.end(), [&](const Group::Node& n) { return n.transform == below; });
     if (!drewBelow && SealedFromAbove(go)) return;
-    for (const Transform* t = below->parent(); t; t = t->parent()) {
-        bool reached = false;
+    // The marks MarkDirty would have gone on with: every canvas up to the group above.
+    for (const Transform* t = below->parent();; t = t->parent()) {
         for (auto& c : t->gameObject()->components())
-            if (c->kindBits() & UIKind::Canvas) {
-                auto* canvas = static_cast<Canvas*>(c.get());
-                canvas->m_walkDirty = true;
-                reached |= canvas->isActiveAndEnabled() && canvas->isSortingGroup();
-            }
-        if (reached) return;
+            if (c->kindBits() & UIKind::Canvas) static_cast<Canvas*>(c.get())->m_walkDirty = true;
+        if (t == above->transform()) return;
     }
 }
 
