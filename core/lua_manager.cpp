@@ -80,6 +80,16 @@ void LuaManager::OpenNativeModules() {
 }
 
 void LuaManager::InitStart() {
+    // A script calling InitStart from its own start would nest states without end.
+    if (m_starting) {
+        engine::Log::Error("LuaManager.InitStart: refused, a start is running");
+        return;
+    }
+    m_starting = true;
+    struct EndStart {
+        bool& starting;
+        ~EndStart() { starting = false; }
+    } endStart{m_starting};
     if (m_lua) Close();  // a start that failed half way left its state behind
     Setup& setup = StartSetup();
     m_loader = std::make_unique<LuaLoader>();

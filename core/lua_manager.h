@@ -22,7 +22,8 @@ public:
     ~LuaManager() override;
 
     // Creates the state and runs the script entry; a script error is raised (LuaError). Called
-    // while closed; a state left open by a failed earlier start is closed first.
+    // while closed; a state left open by a failed earlier start is closed first. A call while a
+    // start runs (a script's) is refused with a log line.
     void InitStart();
     // Raise LuaError on a script error or an unreadable file (and when closed).
     void DoFile(const std::string& filename);
@@ -81,6 +82,7 @@ private:
     std::unique_ptr<engine::lua::LuaState> m_lua;
     engine::Ref<engine::lua::LuaLooper> m_loop;
     engine::lua::LuaTable m_profiler;
+    bool m_starting = false;
 };
 
 template <class... A>

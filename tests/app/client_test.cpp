@@ -13,6 +13,7 @@
 #include "core/game_manager.h"
 #include "login/login_hooks.h"
 #include "net/packet_id.h"
+#include "tests/app/script_run.h"
 #include "tests/engine/assets/bundle_test_util.h"
 #include "tests/support/child_process.h"
 #include "tests/support/world_fixture.h"
@@ -248,27 +249,7 @@ TEST(ClientRun, AReadOnlyDeviceEndsTheRunWithItsReason) {
     std::filesystem::remove_all(dir);
 }
 
-// A client run over loose scripts whose Main.lua is the given text (with the other scripts the
-// Lua start runs, empty).
-struct ScriptRun {
-    explicit ScriptRun(const std::string& main) : dir(testing_support::MakeTempDir()) {
-        std::filesystem::create_directories(dir / "scripts" / "Base");
-        std::ofstream(dir / "scripts" / "Main.lua") << main;
-        std::ofstream(dir / "scripts" / "PreLoad.lua") << "";
-        std::ofstream(dir / "scripts" / "Base" / "Game_C.lua") << "Game = {OnInitOK = function() end}";
-        std::ofstream(dir / "scripts" / "Base" / "EventManager.lua") << "";
-    }
-    ~ScriptRun() { std::filesystem::remove_all(dir); }
-    ClientOptions Options(std::vector<std::string> extra) const {
-        std::vector<std::string> args = {"--device", (dir / "device").string(), "--package", dir.string(), "--scripts",
-                                         (dir / "scripts").string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        auto r = ParseClientOptions(args);
-        EXPECT_TRUE(r.options) << r.error;
-        return r.options.value_or(ClientOptions{});
-    }
-    std::filesystem::path dir;
-};
+using testing_support::ScriptRun;
 
 // A loop calling a native function reaches the interrupt hook; a bare loop the JIT compiled
 // does not, and only the second stop ends it.
