@@ -296,10 +296,28 @@ void GameServer::AcceptLoop(int fd, bool game) {
     }
 }
 
+bool GameServer::AwaitFirstBytes(Conn& conn) {
+    if (m_options.idleTimeoutMs < 0) return true;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_options.idleTimeoutMs);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{conn.fd, POLLIN, 0};
+        int n = ::poll(&p, 1, int(std::max<int64_t>(left.count(), 0)));
+        if (n > 0) return true;  // data, or a close the read will see
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0)
+            engine::Log::Info("[devserver] connection " + std::to_string(conn.index) + " closed: no frame within " +
+                              std::to_string(m_options.idleTimeoutMs) + " ms");
+        return false;
+    }
+}
+
 void GameServer::Serve(std::shared_ptr<Conn> conn) {
     std::vector<uint8_t> payload;
     std::string error;
-    for (;;) {
+    // A connection that never speaks would keep its descriptor for ever.
+    bool spoke = AwaitFirstBytes(*conn);
+    while (spoke) {
         int rc = ReadFrameBlocking(conn->fd, &conn->crypt, conn->inflater, payload, error, m_options.frameTimeoutMs);
         if (rc == -2) continue;
         if (rc < 0 && errno == ETIMEDOUT)

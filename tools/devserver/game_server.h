@@ -59,6 +59,7 @@ struct ServerOptions {
     std::vector<uint8_t> linkKey;  // empty: the client's default
     Scenario scenario;
     int frameTimeoutMs = 10000;             // a begun frame must be complete by then, else the connection is closed
+    int idleTimeoutMs = 10000;              // a new connection must begin its first frame by then, else it is closed
     size_t recordLimit = 4096;              // received packets kept for ReceivedPackets, the latest ones
     size_t recordBytes = size_t(16) << 20;  // and at most this many body bytes among them
 };
@@ -123,6 +124,8 @@ private:
     void Reap();
     void Record(Received received);  // m_mutex held
     void Serve(std::shared_ptr<Conn> conn);
+    // Whether the peer sends something within the idle time-out; logs a time-out.
+    bool AwaitFirstBytes(Conn& conn);
     void Handle(Conn& conn, const VoskGame::Network::PacketData& packet);
     void HandleLogin(Conn& conn, const VoskGame::Network::PacketData& packet);
     void HandleGame(Conn& conn, const VoskGame::Network::PacketData& packet);

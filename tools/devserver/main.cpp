@@ -13,12 +13,14 @@
 namespace {
 void Usage() {
     std::cerr << "usage: devserver [--host 127.0.0.1] [--login-port N] [--game-port N] [--link-key HEX]\n"
-                 "                 [--scenario FILE] [--KEY=VALUE ...]\n"
+                 "                 [--idle-timeout-ms N] [--scenario FILE] [--KEY=VALUE ...]\n"
                  "                 [--http-root DIR [--http-port N] [--fault GLOB=SPEC[@K] ...]]\n"
                  "  port 0 picks a free port; scenario keys: silent, drop_after, delay_ms (also with\n"
                  "  login. or game. in front), login_error, token_error, reverify_error, queue, roles,\n"
                  "  password, list_error, create_error, enter_error, no_ticket, logout_reason, refuse,\n"
                  "  overload\n"
+                 "  --idle-timeout-ms closes a connection that begins no frame within N ms (default 10000,\n"
+                 "  negative: never)\n"
                  "  --http-root serves DIR over HTTP on the host (loopback only), printing \"http HOST:PORT\" and\n"
                  "  one line per request; a fault applies to request paths matching GLOB (for the first K only\n"
                  "  with @K): drop:N (close after N body bytes), corrupt, 404, length:+N, length:-N, slow:BPS\n";
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
             options.loginPort = std::atoi(value().c_str());
         } else if (arg == "--game-port") {
             options.gamePort = std::atoi(value().c_str());
+        } else if (arg == "--idle-timeout-ms") {
+            options.idleTimeoutMs = std::atoi(value().c_str());
         } else if (arg == "--link-key") {
             options.linkKey = VoskGame::Network::ParseLinkKeyHex(value());
             if (options.linkKey.empty()) {

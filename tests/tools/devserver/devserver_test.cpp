@@ -151,6 +151,24 @@ TEST(DevServer, TruncatedFrameIsCutOffButAnIdleConnectionStays) {
     server.Stop();
 }
 
+TEST(DevServer, AConnectionThatNeverSpeaksIsClosedOneThatSpokeStays) {
+    devserver::ServerOptions options;
+    options.idleTimeoutMs = 200;
+    GameServer server(options);
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    engine::LogCapture log;
+    auto spoke = Dial(server.GamePort());
+    ASSERT_TRUE(Ping(*spoke, 1));
+    auto silent = Dial(server.GamePort());
+    uint8_t byte;
+    EXPECT_EQ(::recv(silent->fd, &byte, 1, 0), 0);  // closed by the server, well within 3 s
+    EXPECT_TRUE(nettest::WaitUntil([&] { return log.Contains("closed: no frame within 200 ms"); }));
+    EXPECT_EQ(server.OpenGameConnections(), 1);
+    EXPECT_TRUE(Ping(*spoke, 2));  // idle longer than that since its first frame, and still served
+    server.Stop();
+}
+
 TEST(DevServer, RecordKeepsTheLatestPacketsAndCountsAll) {
     devserver::ServerOptions options;
     options.recordLimit = 8;
