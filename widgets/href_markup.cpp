@@ -1,5 +1,6 @@
 #include "widgets/href_markup.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "engine/text/utf16.h"
@@ -12,6 +13,32 @@ constexpr std::string_view kOpen = "<a href=";
 constexpr std::string_view kClose = "</a>";
 
 bool TargetChar(char c) { return c != '>' && !std::isspace(static_cast<unsigned char>(c)); }
+
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+bool NumberChar(char c) { return Digit(c) || c == '.' || c == '%'; }
+
+// "12", "1.5", ".5", each optionally followed by "%".
+bool IsNumber(std::string_view s) {
+    if (!s.empty() && s.back() == '%') s.remove_suffix(1);
+    size_t dot = s.find('.');
+    std::string_view after = dot == std::string_view::npos ? s : s.substr(dot + 1);
+    std::string_view before = dot == std::string_view::npos ? std::string_view() : s.substr(0, dot);
+    auto digits = [](std::string_view d) { return std::all_of(d.begin(), d.end(), Digit); };
+    return !after.empty() && digits(after) && digits(before);
+}
+
+// The number starting at `at`, when `follow` comes right after it; its end is then past `follow`.
+bool NumberThen(std::string_view text, size_t at, std::string_view follow, std::string_view& number, size_t& end) {
+    size_t e = at;
+    while (e < text.size() && NumberChar(text[e])) ++e;
+    number = text.substr(at, e - at);
+    if (!IsNumber(number) || text.substr(e, follow.size()) != follow) return false;
+    end = e + follow.size();
+    return true;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+bool Hex(char c) { return Digit(c) || (Lower(c) >= 'a' && Lower(c) <= 'f'); }
 
 }  // namespace
 
@@ -27,7 +54,7 @@ std::string ReduceHrefs(std::string_view text, std::vector<HrefInfo>& out) {
         while (te < text.size() && TargetChar(text[te])) ++te;
         if (te == t || te >= text.size() || text[te] != '>') continue;
         size_t close = text.find(kClose, te + 1);
-        if (close == std::string_view::npos) continue;
+        if (close == std::string_view::npos) break;  // no later link can close either
         std::string_view before = text.substr(cursor, at - cursor);
         std::string_view label = text.substr(te + 1, close - te - 1);
         built += before;
@@ -41,6 +68,54 @@ std::string ReduceHrefs(std::string_view text, std::vector<HrefInfo>& out) {
     }
     built += text.substr(cursor);
     return built;
+}
+
+std::vector<QuadTag> FindQuadTags(std::string_view text) {
+    constexpr std::string_view kQuad = "<quad name=", kSize = " size=", kWidth = " width=", kEnd = " />";
+    // Every place where a tag's rest " size=S width=W />" stands. The numbers hold no space, so
+    // each rest has one end and no two rests share a character: one pass finds them all.
+    struct Rest {
+        size_t at, end;
+        std::string_view size, width;
+    };
+    std::vector<Rest> rests;
+    for (size_t q = text.find(kSize); q != std::string_view::npos; q = text.find(kSize, q + 1)) {
+        Rest r{q, 0, {}, {}};
+        size_t widthAt = 0;
+        if (NumberThen(text, q + kSize.size(), kWidth, r.size, widthAt) && NumberThen(text, widthAt, kEnd, r.width, r.end))
+            rests.push_back(r);
+    }
+    // A tag opened at s takes the first rest that leaves its name at least one character; when
+    // none is left for s, none is for any later opening either.
+    std::vector<QuadTag> tags;
+    size_t next = 0, from = 0;
+    for (size_t s = text.find(kQuad); s != std::string_view::npos; s = text.find(kQuad, s + 1)) {
+        if (s < from) continue;
+        const size_t name = s + kQuad.size();
+        while (next < rests.size() && rests[next].at <= name) ++next;
+        if (next == rests.size()) break;
+        const Rest& r = rests[next];
+        tags.push_back({s, r.end - s, text.substr(name, r.at - name), r.size, r.width});
+        from = r.end;
+        s = from - 1;
+    }
+    return tags;
+}
+
+std::vector<std::pair<size_t, size_t>> FindColorTags(std::string_view text) {
+    constexpr std::string_view kColor = "color=#";
+    std::vector<std::pair<size_t, size_t>> tags;
+    for (size_t i = 0; i + kColor.size() <= text.size(); ++i) {
+        size_t k = 0;
+        while (k < kColor.size() && Lower(text[i + k]) == kColor[k]) ++k;
+        if (k < kColor.size()) continue;
+        size_t h = i + kColor.size();
+        while (h < text.size() && h - i - kColor.size() < 8 && Hex(text[h])) ++h;
+        if (h - i - kColor.size() < 6) continue;
+        tags.emplace_back(i, h - i);
+        i = h - 1;
+    }
+    return tags;
 }
 
 void BuildHrefBoxes(std::vector<HrefInfo>& links, const engine::VertexHelper& vh, const std::vector<int>* charVertex) {

@@ -1,9 +1,11 @@
 #pragma once
-// Link markup shared by the rich texts: "<a href=TARGET>LABEL</a>" is reduced to its label, the
-// label's glyph vertices become tap boxes (one per line it covers), and taps are tested against
-// them. Positions count UTF-16 units of the output text.
+// Markup shared by the rich texts. Link markup "<a href=TARGET>LABEL</a>" is reduced to its
+// label, the label's glyph vertices become tap boxes (one per line it covers), and taps are tested
+// against them; positions count UTF-16 units of the output text. The texts come from content,
+// scripts and the server, so every scan here runs in linear time without recursion.
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/render/types.h"
@@ -28,6 +30,19 @@ void BuildHrefBoxes(std::vector<HrefInfo>& links, const engine::VertexHelper& vh
 
 // The first link with a box holding the point, or none.
 const HrefInfo* HitHref(const std::vector<HrefInfo>& links, glm::vec2 point, const engine::Rect** box = nullptr);
+
+// A quad tag "<quad name=NAME size=SIZE width=WIDTH />": NAME is the shortest run of at least one
+// character (any, line breaks too) that lets the rest follow; SIZE and WIDTH are numbers of the
+// form "12", "1.5", ".5", optionally with "%". Tags are found left to right without overlapping.
+struct QuadTag {
+    size_t pos = 0, len = 0;  // bytes of the text
+    std::string_view name, size, width;
+};
+std::vector<QuadTag> FindQuadTags(std::string_view text);
+
+// Colour tags "color=#" with 6 to 8 hexadecimal figures (as many as follow, up to 8), any case;
+// each is (byte position, length), left to right without overlapping.
+std::vector<std::pair<size_t, size_t>> FindColorTags(std::string_view text);
 
 // Player-written text shown as typed: link, colour, size and quad markup no longer parses (a
 // zero-width space follows every "<"); emoji tags stay.

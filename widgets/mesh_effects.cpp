@@ -8,6 +8,7 @@
 #include "engine/text/utf16.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "widgets/href_markup.h"
 
 using engine::Color;
 using engine::Color32;
@@ -172,15 +173,6 @@ void ShrinkText::OnPopulateMesh(engine::VertexHelper& vh) {
 
 // ---- TextAlphaAdapter ----
 
-namespace {
-
-const std::regex& ColorTag() {
-    static const std::regex re("(color=#[a-f0-9]{6,8})", std::regex::icase);
-    return re;
-}
-
-}  // namespace
-
 void TextAlphaAdapter::Start() {
     m_text = engine::Ref<engine::Text>(GetComponent<engine::Text>());
     m_registered = m_text && m_text->supportRichText();
@@ -205,20 +197,18 @@ void TextAlphaAdapter::Rewrite() {
     const float alpha = text->color().a;
     std::string out;
     out.reserve(src.size() + 16);
-    auto last = src.cbegin();
-    bool any = false;
+    size_t last = 0;
     const int a = int(alpha * 255.0f);
     const std::string suffix = a <= 0 ? "00" : a >= 255 ? "ff" : fmt::format("{:02x}", a);
-    for (auto it = std::sregex_iterator(src.begin(), src.end(), ColorTag()); it != std::sregex_iterator(); ++it) {
-        any = true;
-        std::string tag = (*it)[1].str();
-        if (tag.size() > 13) tag.resize(tag.size() - 2);
-        out.append(last, (*it)[0].first);
-        out += tag + suffix;
-        last = (*it)[0].second;
+    const auto tags = Widgets::FindColorTags(src);
+    for (auto [pos, len] : tags) {
+        out.append(src, last, pos - last);
+        out.append(src, pos, len > 13 ? len - 2 : len);
+        out += suffix;
+        last = pos + len;
     }
-    if (any) {
-        out.append(last, src.cend());
+    if (!tags.empty()) {
+        out.append(src, last);
         text->SetText(out);
     }
     m_seenText = text->text();

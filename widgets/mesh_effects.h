@@ -2,7 +2,6 @@
 // Effects on how a text or image is drawn: a two-colour gradient over the mesh or inside every
 // quad, an image drawn as one half (or quarter) plus its mirror, a text that lowers its font
 // size until it fits, and colour tags that follow the text's alpha.
-#include <regex>
 #include <string>
 #include <vector>
 

@@ -1,7 +1,6 @@
 #include "widgets/text_pic.h"
 
 #include <charconv>
-#include <regex>
 
 #include "engine/text/utf16.h"
 #include "engine/ui/rect_transform.h"
@@ -10,17 +9,12 @@
 
 namespace {
 
-const std::regex& QuadRegex() {
-    static const std::regex re(R"(<quad name=([\s\S]+?) size=(\d*\.?\d+%?) width=(\d*\.?\d+%?) />)");
-    return re;
-}
-
 std::string Trim(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
     return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
-std::optional<float> ParseFloat(const std::string& s) {
+std::optional<float> ParseFloat(std::string_view s) {
     float v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
@@ -51,15 +45,18 @@ void TextPic::UpdateQuadImage() {
     m_ImagesVertexIndex.clear();
     if (!gameObject()) return;
     const std::string& out = m_OutputText;
-    size_t k = 0;
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), QuadRegex()); it != std::sregex_iterator(); ++it, ++k) {
-        const std::smatch& m = *it;
-        int pos = int(engine::text::ByteOffsetToUtf16Index(out, size_t(m.position(0))));
-        m_ImagesVertexIndex.push_back(4 * pos + 3);
+    const std::vector<Widgets::QuadTag> tags = Widgets::FindQuadTags(out);
+    if (!tags.empty()) {
         std::erase_if(m_ImagesPool, [](const engine::Ref<engine::Image>& img) { return !img; });
         if (m_ImagesPool.empty())
             for (engine::Image* img : gameObject()->GetComponentsInChildren<engine::Image>(false)) m_ImagesPool.emplace_back(img);
-        if (m_ImagesPool.size() < m_ImagesVertexIndex.size()) {
+    }
+    size_t k = 0, seen = 0, units = 0;  // UTF-16 units of out[0, seen)
+    for (const Widgets::QuadTag& tag : tags) {
+        units += engine::text::Utf16Length(std::string_view(out).substr(seen, tag.pos - seen));
+        seen = tag.pos;
+        m_ImagesVertexIndex.push_back(int(4 * units + 3));
+        if (m_ImagesPool.size() <= k) {
             engine::GameObject* go = engine::GameObject::CreateWith<engine::RectTransform>("Image");
             go->SetLayer(gameObject()->layer());
             auto* rt = static_cast<engine::RectTransform*>(go->transform());
@@ -68,8 +65,8 @@ void TextPic::UpdateQuadImage() {
             rt->SetLocalPosition(glm::vec3(0.0f));
             m_ImagesPool.emplace_back(go->AddComponent<engine::Image>());
         }
-        engine::Image* img = m_ImagesPool[k].get();
-        std::string name = m[1].str();
+        engine::Image* img = m_ImagesPool[k++].get();
+        std::string name(tag.name);
         if (!img->sprite() || img->sprite()->name() != name) {
             std::optional<int32_t> id = IconSource() ? IconSource()(Trim(name)) : std::nullopt;
             if (id) {
@@ -80,7 +77,7 @@ void TextPic::UpdateQuadImage() {
             }
         }
         float fs = float(m_fontSize);
-        std::optional<float> size = ParseFloat(m[2].str());
+        std::optional<float> size = ParseFloat(tag.size);
         img->rectTransform()->SetSizeDelta(size ? glm::vec2(*size) : glm::vec2(fs));
         img->SetEnabled(true);
     }
