@@ -35,6 +35,22 @@ void EnhancedScrollView2D::Selected(bool on) {
 }
 
 void EnhancedScrollView2D::InitItems(int count) {
+    // A set-up ends any step under way, with the slots back where the step found them; a step
+    // left running would end on slots that are gone.
+    StopAllCoroutines();
+    for (size_t i = 0; i < items.size(); ++i) {
+        engine::RectTransform* rt = RectOf(items[i].mine.get());
+        if (!rt) continue;
+        engine::Tweens::Kill(rt);
+        if (!isMove || i >= m_stepFrom.size()) continue;
+        rt->SetAnchoredPosition(m_stepFrom[i].anchorPos);
+        rt->SetSizeDelta(m_stepFrom[i].size);
+        rt->SetLocalScale(m_stepFrom[i].scale);
+    }
+    isMove = false;
+    moveTime = 0;
+    mInterval = 1;
+    mCounter = 0;
     items.clear();
     viewItems.clear();
     viewParams.clear();
@@ -91,9 +107,11 @@ bool EnhancedScrollView2D::StartScroll(ViewMoveType type) {
     Init(incoming, m_incomingIndex);
     Selected(false);
     const float duration = StepDuration();
+    m_stepFrom.clear();
     for (ScrollItem& slot : items) {
         if (&slot == incoming) slot.mine->SetActive(true);
         engine::RectTransform* rt = RectOf(slot.mine.get());
+        m_stepFrom.push_back(rt ? Pose{rt->anchoredPosition(), rt->sizeDelta(), rt->localScale()} : Pose{});
         engine::RectTransform* to = RectOf((type == ViewMoveType::Positive ? slot.rightNeighbor : slot.leftNeighbor).get());
         if (!rt || !to) continue;
         glm::vec3 scale = to->localScale();

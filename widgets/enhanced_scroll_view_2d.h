@@ -87,4 +87,9 @@ private:
     void Selected(bool on);
     bool m_hooked = false;
     int m_incomingIndex = 0;
+    struct Pose {
+        glm::vec2 anchorPos{0.0f}, size{0.0f};
+        glm::vec3 scale{1.0f};
+    };
+    std::vector<Pose> m_stepFrom;  // every slot where the running step found it
 };

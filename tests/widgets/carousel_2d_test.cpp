@@ -103,6 +103,37 @@ TEST_F(Carousel2D, SetUpAndOneStepEitherWay) {
     EXPECT_FALSE(carousel->topItem->mine->activeSelf());
 }
 
+TEST_F(Carousel2D, ASetUpDuringAStepEndsTheStep) {
+    carousel->InitItems(8);
+    std::vector<EnhancedScrollView2D::ScrollItemParams> places = carousel->viewParams;
+    carousel->OnButtonClicked(int(Move::Positive));
+    Step(3);
+    // Set up again over the same slots: back where the step found them, which no longer moves.
+    carousel->InitItems(8);
+    EXPECT_FALSE(carousel->GetMoveFlag());
+    Log();
+    Step(30);
+    EXPECT_EQ(Log(), "");
+    EXPECT_EQ(Shown(), (std::vector<int>{0, 1, 2, 3, 4}));
+    for (size_t k = 0; k < places.size(); ++k) {
+        EXPECT_EQ(carousel->viewParams[k].anchorPos, places[k].anchorPos) << k;
+        EXPECT_EQ(RT(carousel->viewItems[k]->mine.get())->anchoredPosition(), places[k].anchorPos) << k;
+    }
+    EXPECT_FLOAT_EQ(carousel->viewItems[2]->mine->transform()->localScale().x, 1.0f);
+    carousel->OnButtonClicked(int(Move::Positive));
+    Settle();
+    EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 3, 4, 5}));
+    // Too few slots left: the set-up is refused and a step under way must not end on the old ones.
+    carousel->OnButtonClicked(int(Move::Positive));
+    Step();
+    auto& slots = carousel->transform()->children();
+    while (slots.size() > 2) engine::DestroyImmediate(slots.back()->gameObject());
+    carousel->InitItems(8);
+    Step(30);
+    EXPECT_FALSE(carousel->GetMoveFlag());
+    EXPECT_FALSE(carousel->StartScroll(Move::Positive));
+}
+
 TEST_F(Carousel2D, PlaceholdersNeverStayInFront) {
     carousel->InitItems(3);  // a ring of 5 with entries 3 and 4 empty
     for (int step = 0; step < 3; ++step) {
