@@ -7,6 +7,7 @@
 #include "net/message_sinks.h"
 #include "net/packet.h"
 #include "net/packet_id.h"
+#include "engine/log.h"
 #include "net/protobuf_serializer.h"
 
 namespace VoskGame::Network {

@@ -83,7 +83,7 @@ engine::Task Net::Connect() {
     if (_client == client) _connected = connector->Connected;
 }
 
-void Net::Send(uint16_t msgid, const google::protobuf::MessageLite& msg, int retrans) {
+void Net::Send(uint16_t msgid, const google::protobuf::Message& msg, int retrans) {
     // Until the server's acknowledge number restores the send number, any number taken could be
     // one the server has taken already, and a packet sent with it would be dropped as a resend.
     // Such a packet waits in the queue for RetransCmd to number it; one that is not kept is dropped.

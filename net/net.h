@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <google/protobuf/message_lite.h>
+#include <google/protobuf/message.h>
 
 #include "engine/object.h"
 #include "engine/task.h"
@@ -41,7 +41,7 @@ public:
     // Numbers, encodes and sends one message; retrans 1 keeps it until acknowledged. While a
     // restore of the send number is pending, a kept message only joins the queue (RetransCmd sends
     // it) and any other is dropped; the re-verification's own message still goes out.
-    void Send(uint16_t msgid, const google::protobuf::MessageLite& msg, int retrans);
+    void Send(uint16_t msgid, const google::protobuf::Message& msg, int retrans);
     // Sends ready packet bytes as they are.
     void Send(std::span<const uint8_t> data);
     void RetransCmd();

@@ -3,35 +3,27 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
-#include "engine/log.h"
+#include <google/protobuf/message.h>
 
 namespace VoskGame::Util {
 
 class ProtobufSerializer {
 public:
-    template <class T>
-    static std::optional<std::vector<uint8_t>> Serialize(const T& instance) {
-        std::vector<uint8_t> out(instance.ByteSizeLong());
-        if (!instance.SerializeToArray(out.data(), int(out.size()))) {
-            engine::Log::Info("Protobuf serialize error failed to encode " + instance.GetTypeName());
-            return std::nullopt;
-        }
-        return out;
-    }
+    // The bytes of the message, without the fields that hold their default: proto2 writes every
+    // field that was set, the peers expect a default to be left out.
+    static std::optional<std::vector<uint8_t>> Serialize(const google::protobuf::Message& instance);
 
     template <class T>
     static std::optional<T> Deserialize(std::span<const uint8_t> data) {
         T message;
-        if (!message.ParseFromArray(data.data(), int(data.size()))) {
-            engine::Log::Info("Protobuf deserialize error failed to decode " + message.GetTypeName() + " from " +
-                              std::to_string(data.size()) + " bytes");
-            return std::nullopt;
-        }
+        if (!Read(message, data)) return std::nullopt;
         return message;
     }
+
+private:
+    static bool Read(google::protobuf::Message& message, std::span<const uint8_t> data);
 };
 
 }  // namespace VoskGame::Util

@@ -118,6 +118,31 @@ TEST_F(LoginManagerTest, LogsInEntersTheFirstRoleAndLogsOutToTheLauncher) {
     EXPECT_EQ(server.CountReceived(Packet::LOGOUT_REQ), 1u);
 }
 
+TEST_F(LoginManagerTest, ANameInAnotherEncodingLogsInAndComesBackByteForByte) {
+    // "张三" in GBK: the server answers with it as the user name, in the ticket and in the role's
+    // nickname; none of those is UTF-8.
+    const std::string gbk = "\xD5\xC5\xC8\xFD";
+    manager->Account = gbk;
+    std::string sdkName;
+    LoginHooks::Get().sdkLoginGame = [&](const std::string&, const std::string& name, const std::string&) { sdkName = name; };
+    LoginAndEnter();
+    EXPECT_EQ(sdkName, gbk);
+    ASSERT_TRUE(StepUntil([&] { return !Player::Self().NickName.empty(); }));
+    EXPECT_EQ(Player::Self().NickName, gbk + "_1");
+    ASSERT_TRUE(RoleController::Instance()->rolelist());
+    EXPECT_EQ(RoleController::Instance()->rolelist()->front().nickname(), gbk + "_1");
+    // The ticket goes back to the game server unchanged.
+    bool ticketSeen = false;
+    for (const auto& r : server.ReceivedPackets()) {
+        if (r.head._id != Packet::TOKEN_LOGIN_REQ) continue;
+        auto req = ProtobufSerializer::Deserialize<Packet::TokenLoginReq>(r.body);
+        ASSERT_TRUE(req);
+        EXPECT_EQ(req->token().accname(), gbk);
+        ticketSeen = true;
+    }
+    EXPECT_TRUE(ticketSeen);
+}
+
 TEST_F(LoginManagerTest, AnAccountWithoutRolesCreatesOneFromTheScripts) {
     Scenario([](auto& s) { s.roles = 0; });
     manager->Login();

@@ -39,14 +39,19 @@ Bytes Encode(const auto& msg) { return *ProtobufSerializer::Serialize(msg); }
 }  // namespace
 
 TEST(Messages, ByteExactEncodings) {
+    // Fields set to their default are left out, also when set on purpose, at any depth.
     Packet::TokenLoginReq reverify;
     reverify.mutable_token()->set_signature("s");
+    reverify.mutable_token()->set_accid(0);
+    reverify.mutable_token()->set_accname("");
+    reverify.set_isfirst(false);
     EXPECT_EQ(Encode(reverify), (Bytes{0x0A, 0x03, 0x0A, 0x01, 's'}));
     reverify.set_isfirst(true);
     Bytes first = Encode(reverify);
     EXPECT_EQ(Bytes(first.end() - 2, first.end()), (Bytes{0x10, 0x01}));
 
     Packet::LoginRep ok;
+    ok.set_errcode(Packet::LoginRep::SUCCESS);
     ok.set_username("u");
     EXPECT_EQ(Encode(ok), (Bytes{0x1A, 0x01, 'u'}));
     EXPECT_EQ(ProtobufSerializer::Deserialize<Packet::LoginRep>(Encode(ok))->errcode(), Packet::LoginRep::SUCCESS);
@@ -59,6 +64,7 @@ TEST(Messages, ByteExactEncodings) {
     EXPECT_EQ(Encode(zone).size(), 11u);
 
     Packet::QueueInfoSync empty;
+    empty.set_waitnum(0);
     EXPECT_TRUE(Encode(empty).empty());
     EXPECT_EQ(ProtobufSerializer::Deserialize<Packet::QueueInfoSync>(Bytes{})->waitnum(), 0);
     EXPECT_TRUE(Encode(Packet::ClientPing()).empty());
@@ -185,4 +191,27 @@ TEST(NetworkHelper, DumpsAndClocks) {
     EXPECT_TRUE(log.Contains("[发送数据], 长度:7, 内容:65 00 01 00 00 00 41 "));
 #endif
     EXPECT_EQ(NetworkHelper::HexDump(Bytes{0x01, 0xAB}), "01 AB ");
+}
+
+TEST(Messages, TextsAreTakenAsTheirBytesAndUnlistedCodesKeepTheirNumber) {
+    // "张三" in GBK, not UTF-8: the name a server in another encoding sends.
+    const std::string gbk = "\xD5\xC5\xC8\xFD";
+    Packet::LoginRep rep;
+    rep.set_username(gbk);
+    rep.mutable_token()->set_accname(gbk);
+    auto back = ProtobufSerializer::Deserialize<Packet::LoginRep>(Encode(rep));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->username(), gbk);
+    EXPECT_EQ(back->token().accname(), gbk);
+
+    // Codes the enumerations do not list read as themselves, never as SUCCESS.
+    struct Case {
+        Bytes body;
+        int expected;
+    };
+    for (const Case& c : {Case{{0x08, 0x03}, 3}, Case{{0x08, 0x7F}, 127}}) {
+        EXPECT_EQ(ProtobufSerializer::Deserialize<Packet::LoginRep>(c.body)->errcode(), c.expected);
+        EXPECT_EQ(ProtobufSerializer::Deserialize<Packet::TokenLoginRep>(c.body)->errcode(), c.expected);
+        EXPECT_EQ(ProtobufSerializer::Deserialize<Packet::LogoutNtf>(c.body)->reason(), c.expected);
+    }
 }

@@ -640,7 +640,7 @@ void GameServer::EnterWorld(Conn& conn, Account& account, uint64_t roleid) {
     Send(conn, Packet::PLAYER_VALUES_SYNC, levelUp);
 }
 
-void GameServer::Send(Conn& conn, uint16_t id, const google::protobuf::MessageLite& msg) {
+void GameServer::Send(Conn& conn, uint16_t id, const google::protobuf::Message& msg) {
     int delay;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -703,7 +703,7 @@ bool GameServer::WaitFor(const std::function<bool(const std::vector<Received>&)>
     }
 }
 
-void GameServer::PushToGame(uint16_t id, const google::protobuf::MessageLite& msg) {
+void GameServer::PushToGame(uint16_t id, const google::protobuf::Message& msg) {
     std::vector<std::shared_ptr<Conn>> conns;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -96,7 +96,7 @@ public:
     // Waits (real time) until pred holds over the received packets.
     bool WaitFor(const std::function<bool(const std::vector<Received>&)>& pred, int ms = 5000) const;
     // Sends a message on every open game connection.
-    void PushToGame(uint16_t id, const google::protobuf::MessageLite& msg);
+    void PushToGame(uint16_t id, const google::protobuf::Message& msg);
     // Cuts every open game connection at once, as a network loss would.
     void DropGameConnections();
     int OpenGameConnections() const;
@@ -130,7 +130,7 @@ private:
     void HandleLogin(Conn& conn, const VoskGame::Network::PacketData& packet);
     void HandleGame(Conn& conn, const VoskGame::Network::PacketData& packet);
     void EnterWorld(Conn& conn, Account& account, uint64_t roleid);
-    void Send(Conn& conn, uint16_t id, const google::protobuf::MessageLite& msg);
+    void Send(Conn& conn, uint16_t id, const google::protobuf::Message& msg);
     // The scenario's behaviour for the connection's port; m_mutex held.
     const Behaviour& BehaviourOf(const Conn& conn) const;
 
