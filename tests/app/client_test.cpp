@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -11,6 +12,7 @@
 #include "app/options.h"
 #include "core/facade.h"
 #include "core/game_manager.h"
+#include "engine/render/png.h"
 #include "login/login_hooks.h"
 #include "net/packet_id.h"
 #include "tests/app/script_run.h"
@@ -349,17 +351,38 @@ TEST(ClientRun, CaptureWithoutAnIntervalWritesEachChangeNamedByTheTopmostPanel) 
     std::filesystem::remove_all(dir);
 }
 
-// The world sample's route: the town from its bundle behind the loading screen while the
-// scripts' preparation contributes to the progress, the follow camera takes the player, the map,
-// the town again with nothing loaded and no screen, then the tactics view.
+// The world sample's route: the town from its bundle behind the loading screen (its bar filling
+// with the progress) while the scripts' preparation contributes to the progress, the follow
+// camera takes the player, the map, the town again with nothing loaded and no screen, then the
+// tactics view.
 TEST(ClientRun, TheWorldSampleLoadsEachPlaceOnceBehindTheLoadingScreenAndTheFollowCameraTakesOver) {
     auto dir = testing_support::MakeTempDir();
     auto package = PackedPackage(dir);
     auto r = ParseClientOptions({"--device", (dir / "device").string(), "--package", package.string(), "--start", "package",
-                                 "--frames", "220", "--dt", "0.016666668", "--setting", "WorldSample=1"});
+                                 "--frames", "220", "--dt", "0.016666668", "--setting", "WorldSample=1", "--capture",
+                                 (dir / "shots").string()});
     ASSERT_TRUE(r.options);
     engine::LogCapture log;
     EXPECT_EQ(RunClient(*r.options), 0);
+    // The loading screen's bar (760 x 24 units, 40 below the centre of the 1334 x 750 screen)
+    // fills from its left end with the progress, which stays below 0.82 while the screen is up.
+    int shown = 0, filledOnce = 0;
+    for (const auto& file : std::filesystem::directory_iterator(dir / "shots")) {
+        if (!file.path().filename().string().ends_with("-UI_Loading_Panel.png")) continue;
+        std::ifstream in(file.path(), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        engine::PngImage picture;
+        ASSERT_TRUE(engine::DecodePng(bytes, picture)) << file.path();
+        ASSERT_EQ(picture.width, 1334);
+        const engine::Color32* row = picture.pixels.data() + size_t(750 / 2 - 40) * size_t(picture.width);  // bottom row first
+        int filled = 0;
+        while (filled < 760 && row[287 + filled].b > 200 && row[287 + filled].g > 150) ++filled;  // the fill's light blue
+        EXPECT_LT(filled, 0.82 * 760) << file.path();
+        ++shown;
+        if (filled > 0) ++filledOnce;
+    }
+    EXPECT_GT(shown, 0);
+    EXPECT_GT(filledOnce, 0);
     std::string route;
     for (const auto& line : log.Lines())
         if (line.text.starts_with("WorldSample:") || line.text.starts_with("UI_Loading_Panel:")) route += line.text + "\n";

@@ -22,6 +22,7 @@
 #include "login/login_hooks.h"
 #include "login/login_manager.h"
 #include "resources/download_manager.h"
+#include "resources/language_service.h"
 #include "resources/resource_manager.h"
 #include "tests/ui/dialog_fixture.h"
 #include "ui/message_box.h"
@@ -196,17 +197,20 @@ TEST_F(ContentScriptTest, ServerNamesAndTheSwitchFileComeFromTheLaunchFiles) {
 class NoticeFetchTest : public ContentScriptTest {
 protected:
     void SetUp() override {
+        // The shipped hint texts: a failed fetch asks in one of them.
+        extraBundles = {{"lua_config_string", {{"StringConfig_Hint.json.bytes", testing_support::ReadContent("config/string.en/StringConfig_Hint.json")}}}};
         ContentScriptTest::SetUp();
+        LanguageService::ClearIfAny();
+        LanguageService::Languages = {"English"};
+        LanguageService::Default = "English";
+        AssetBundleModule::GetInst()->LoadAssetBundleAsync("lua_config_string", "", LoadedABType::RESIDENT, nullptr);
+        StepUntilIdle();
         downloads = lua->gameObject()->AddComponent<ClientFramework::DownloadManager>();
         AppFacade::Instance().AddManager(ManagerName::DownloadManager, downloads);
         std::filesystem::create_directories(root / "www");
         std::ofstream(root / "www" / "notice.json") << R"([{"title": "Maintenance"}, {"title": "Event"}])";
         server = std::make_unique<devserver::FileServer>((root / "www").string());
-        devserver::FileFault slow;
-        slow.glob = "/notice.json";
-        slow.kind = devserver::FileFault::Kind::Slow;
-        slow.value = 15;  // bytes per second: a few seconds for the file, slower than any machine's 0.6 s of frames
-        server->AddFault(slow);
+        server->AddFault(fault);
         std::string error;
         ASSERT_TRUE(server->Start("127.0.0.1", 0, error)) << error;
         PlayerPrefsX::Set("NoticeDemo", PlayerPrefsX::Json{{"address", "http://127.0.0.1:" + std::to_string(server->Port()) + "/"},
@@ -216,6 +220,7 @@ protected:
     void TearDown() override {
         world.reset();
         server->Stop();
+        LanguageService::ClearIfAny();
         ContentScriptTest::TearDown();
     }
     bool StepUntil(const std::function<bool()>& done) {
@@ -226,6 +231,9 @@ protected:
         return done();
     }
 
+    std::string faultError;
+    // 15 bytes a second: a few seconds for the file, slower than any machine's 0.6 s of frames.
+    devserver::FileFault fault = *devserver::ParseFileFault("/notice.json=slow:15", faultError);
     std::unique_ptr<devserver::FileServer> server;
     ClientFramework::DownloadManager* downloads = nullptr;
 };
@@ -244,6 +252,24 @@ TEST_F(NoticeFetchTest, TheNoticeComesThroughTheDownloadManagerUnderTheOverlayTh
     ASSERT_TRUE(UI_FadeInOut_Manager::IsExist());
     StepSeconds(2.0f);
     EXPECT_EQ(log.Count("NoticeFetch: 2 notices"), 1u);
+}
+
+// The file server refuses one downloader's five tries: the retry box asks in the sample's own
+// hint text, and a confirmed retry brings the notice.
+class NoticeFetchRetryTest : public NoticeFetchTest {
+protected:
+    NoticeFetchRetryTest() { fault = *devserver::ParseFileFault("/notice.json=404@5", faultError); }
+};
+
+TEST_F(NoticeFetchRetryTest, AFailedFetchAsksInTheSampleHintTextAndTriesAgain) {
+    lua->DoString("NoticeFetch.Start()");
+    ASSERT_TRUE(StepUntil([&] { return UI_MessageBox_Manager::Existing() && UI_MessageBox_Manager::Existing()->Shown(); }));
+    UI_MessageBox_Manager* boxes = UI_MessageBox_Manager::Existing();
+    EXPECT_EQ(boxes->ShownInfo().ContentText, "The notice could not be fetched. Try again?");
+    EXPECT_EQ(boxes->Shown()->text_content->text(), "The notice could not be fetched. Try again?");
+    boxes->Shown()->btn_ok->onClick.Invoke();
+    ASSERT_TRUE(StepUntil([&] { return log.Contains("NoticeFetch: 2 notices"); }));
+    EXPECT_EQ(UI_Waiting_Panel_Manager::GetInstance()->normal_count, 0);
 }
 
 }  // namespace
