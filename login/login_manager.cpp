@@ -30,6 +30,7 @@
 #include "net/packet_id.h"
 #include "resources/language_service.h"
 #include "resources/resource_manager.h"
+#include "widgets/widget_types.h"
 
 using VoskGame::Network::Net;
 
@@ -445,6 +446,7 @@ void LoginMessageReceiver::OnQueueInfoSync(const Packet::QueueInfoSync& msg) {
 
 void LoginManager::RegisterComponentTypes() {
     engine::RegisterUIComponentTypes();
+    RegisterWidgetTypes();  // the notice panels' linked text and paragraph list
     static std::once_flag once;
     std::call_once(once, [] {
         engine::ComponentTypes::Register<UI_LoginQueue_Panel_Update>("UI_LoginQueue_Panel_Update");

@@ -11,6 +11,7 @@
 #include "launch/client.h"
 #include "login/login_hooks.h"
 #include "resources/json_manager.h"
+#include "resources/pool_module.h"
 
 using Json = nlohmann::json;
 
@@ -99,13 +100,15 @@ UI_LoginNotice_Panel_Update::UI_LoginNotice_Panel_Update(const UI_LoginNotice_Pa
       m_TextTitle(other.m_TextTitle),
       m_TextContent(other.m_TextContent),
       m_TextBtn(other.m_TextBtn),
-      m_ButtonGoto(other.m_ButtonGoto) {}
+      m_ButtonGoto(other.m_ButtonGoto),
+      m_ContentWarp(other.m_ContentWarp) {}
 
 void UI_LoginNotice_Panel_Update::Deserialize(const nlohmann::json& fields) {
     LoginUi::ReadRef(fields, "m_TextTitle", m_TextTitle);
     LoginUi::ReadRef(fields, "m_TextContent", m_TextContent);
     LoginUi::ReadRef(fields, "m_TextBtn", m_TextBtn);
     LoginUi::ReadRef(fields, "m_ButtonGoto", m_ButtonGoto);
+    LoginUi::ReadRef(fields, "m_ContentWarp", m_ContentWarp);
 }
 
 void UI_LoginNotice_Panel_Update::RemapReferences(const engine::ReferenceMap& map) {
@@ -113,6 +116,33 @@ void UI_LoginNotice_Panel_Update::RemapReferences(const engine::ReferenceMap& ma
     map.Remap(m_TextContent);
     map.Remap(m_TextBtn);
     map.Remap(m_ButtonGoto);
+    map.Remap(m_ContentWarp);
+}
+
+void UI_LoginNotice_Panel_Update::Awake() {
+    if (UIDiffSizeWarpContent* list = m_ContentWarp.get())
+        list->onInitializeItem = [this](engine::GameObject* item, int32_t index) { OnInitContentItem(item, index); };
+}
+
+void UI_LoginNotice_Panel_Update::OnEnable() {
+    if (TextPic* text = m_TextContent.get())
+        m_linkListener = text->onHrefClick().AddListener([this](const std::string& target) { OnHrefClick(target); });
+}
+
+void UI_LoginNotice_Panel_Update::OnDisable() {
+    if (TextPic* text = m_TextContent.get()) text->onHrefClick().RemoveListener(m_linkListener);
+    m_linkListener = 0;
+}
+
+UIDiffSizeWarpContent* UI_LoginNotice_Panel_Update::ParagraphList() const {
+    return GameBase::PoolModule::GetInst() ? m_ContentWarp.get() : nullptr;
+}
+
+void UI_LoginNotice_Panel_Update::ListenToLinks(TextPic* text) {
+    for (const engine::Ref<TextPic>& seen : m_itemTexts)
+        if (seen.get() == text) return;
+    m_itemTexts.emplace_back(text);
+    text->onHrefClick().AddListener([this](const std::string& target) { OnHrefClick(target); });
 }
 
 void UI_LoginNotice_Panel_Update::ShowByNoticeInfo(const NoticeInfo& notice, Action action, const std::string& btnText,
@@ -135,11 +165,22 @@ void UI_LoginNotice_Panel_Update::ShowByNoticeInfo(const NoticeInfo& notice, Act
 
 void UI_LoginNotice_Panel_Update::ShowByCustom(const std::string& title, const std::string& content, const std::string& btnText,
                                                const std::string& btnUrl, Action action, bool skip) {
-    // Until the paragraph list exists the whole content stands in the one text.
     m_SplitedContents = SplitContent(content);
-    if (engine::Text* t = m_TextContent.get()) {
-        t->gameObject()->SetActive(true);
-        t->SetText(content);
+    TextPic* text = m_TextContent.get();
+    if (UIDiffSizeWarpContent* list = ParagraphList(); list && text) {
+        // Each paragraph is measured in the content text, whose width the items share. A notice
+        // shown into an open panel replaces the paragraphs of the one before.
+        list->ClearItems();
+        text->gameObject()->SetActive(true);
+        const float width = text->rectTransform()->rect().width;
+        for (size_t i = 0; i < m_SplitedContents.size(); ++i) {
+            text->SetText(m_SplitedContents[i]);
+            list->AddItem(int32_t(i), glm::vec2(width, text->preferredHeight()), 1);
+        }
+        text->gameObject()->SetActive(false);
+    } else if (text) {
+        text->gameObject()->SetActive(true);
+        text->SetText(content);
     }
     m_bSkip = skip;
     if (engine::Text* t = m_TextTitle.get()) t->SetText(title);
@@ -170,7 +211,12 @@ void UI_LoginNotice_Panel_Update::OnHrefClick(const std::string& target) { Login
 
 void UI_LoginNotice_Panel_Update::OnInitContentItem(engine::GameObject* item, int32_t index) {
     if (!item || index < 0 || size_t(index) >= m_SplitedContents.size()) return;
-    if (auto* text = item->GetComponentInChildren<engine::Text>()) text->SetText(m_SplitedContents[size_t(index)]);
+    auto* text = item->GetComponentInChildren<engine::Text>();
+    if (!text) return;
+    text->SetText(m_SplitedContents[size_t(index)]);
+    if (auto* links = dynamic_cast<TextPic*>(text)) ListenToLinks(links);
+    if (auto* rect = dynamic_cast<engine::RectTransform*>(item->transform()))
+        rect->SetSizeDelta(glm::vec2(rect->sizeDelta().x, text->preferredHeight()));
 }
 
 // ---- the notices ----

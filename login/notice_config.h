@@ -17,6 +17,8 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "login/login_ui.h"
+#include "widgets/text_pic.h"
+#include "widgets/ui_diff_size_warp_content.h"
 
 enum class NoticeInfoType : int32_t { None = 0, CloseServerNotice = 1, UpdateNotice = 2, LoginNotice = 3, ForceUpdateNotice = 4, Num = 5 };
 // The name of the kind ("LoginNotice"), or its number for a value outside the enumeration.
@@ -44,8 +46,8 @@ public:
 };
 
 // The component of the notice panels ("UIPrefab/UI_ServerNotice_Panel", "UI_ServerNotice2_Panel").
-// The content is shown as plain text in m_TextContent; its paragraphs are kept for a paragraph
-// list.
+// The content is text with links: in m_TextContent, or paragraph by paragraph in the panel's
+// paragraph list (m_ContentWarp) when it has one. A tapped link opens its address.
 class UI_LoginNotice_Panel_Update : public engine::Behaviour {
 public:
     using Action = LoginUi::Action;
@@ -55,9 +57,10 @@ public:
     static std::vector<std::string> SplitContent(const std::string& content);
 
     engine::Ref<engine::Text> m_TextTitle;
-    engine::Ref<engine::Text> m_TextContent;
+    engine::Ref<TextPic> m_TextContent;
     engine::Ref<engine::Text> m_TextBtn;
     engine::Ref<engine::Button> m_ButtonGoto;
+    engine::Ref<UIDiffSizeWarpContent> m_ContentWarp;
     std::string m_sBtnUrl;
     bool m_bSkip = false;
     NoticeInfoType m_eShowType = NoticeInfoType::None;
@@ -71,15 +74,26 @@ public:
     void CloseUI();
     // A link of the content: opened when it is an https address.
     void OnHrefClick(const std::string& target);
+    // A paragraph item of the list: its text shows paragraph index, as tall as that needs.
     void OnInitContentItem(engine::GameObject* item, int32_t index);
 
     UI_LoginNotice_Panel_Update() = default;
     UI_LoginNotice_Panel_Update(const UI_LoginNotice_Panel_Update& other);
     void Deserialize(const nlohmann::json& fields) override;
     void RemapReferences(const engine::ReferenceMap& map) override;
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
+    // The list when it can show items: they come from the pool module, which the game manager
+    // makes; before it (an update notice during the patch check) the content stays one text.
+    UIDiffSizeWarpContent* ParagraphList() const;
+    void ListenToLinks(TextPic* text);
+
     LoginUi::ClickBinding m_click;
+    engine::UIEvent<const std::string&>::Id m_linkListener = 0;
+    std::vector<engine::Ref<TextPic>> m_itemTexts;  // the list items' texts, each listened to once
 };
 
 class NoticeConfig {

@@ -8,7 +8,12 @@
 
 #include "core/player_prefs.h"
 #include "core/string_const.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/application.h"
 #include "tests/login/login_fixture.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_types.h"
 
 namespace {
 
@@ -166,11 +171,9 @@ TEST_F(NoticeTest, LanguagesButtonsLinksAndClosing) {
     ASSERT_TRUE(Panel());
     EXPECT_EQ(Panel()->m_TextTitle->text(), "translated");
     EXPECT_FALSE(Panel()->m_ButtonGoto->gameObject()->activeSelf()) << "no label, no button";
-    // Only https addresses open, from the button and from the content's links.
+    // Only https addresses open, from the button as from the links (TapsOnLinks).
     Panel()->ButtonFunc(nullptr);
-    Panel()->OnHrefClick("javascript:alert(1)");
-    Panel()->OnHrefClick("https://example.org/a");
-    EXPECT_EQ(openedUrls, std::vector<std::string>{"https://example.org/a"});
+    EXPECT_TRUE(openedUrls.empty());
     EXPECT_TRUE(log.Contains("refused to open a non-https address: http://example.org"));
 
     // The logout closes the panel; one on its way is closed when it arrives.
@@ -183,6 +186,63 @@ TEST_F(NoticeTest, LanguagesButtonsLinksAndClosing) {
     DeliverPanels();
     EXPECT_FALSE(Panel());
     EXPECT_EQ(closed.size(), 2u);
+}
+
+// The shipped templates under the UI root on a screen of the captures' size, links tapped
+// through the event system: the sample login notice in the bundle panel, one paragraph per item
+// of its list, and a notice in the local panel's one text. A link that is not https opens nothing.
+class NoticeLinkTest : public NoticeTest {
+protected:
+    void SetUp() override {
+        NoticeTest::SetUp();
+        RegisterUIFrameworkTypes();
+        ASSERT_NE(UIManager::GetInst(), nullptr);
+        for (auto& [path, make] : panels) {
+            make = [make = make] {
+                engine::GameObject* panel = make();
+                panel->transform()->SetParent(UIManager::GUIRoot()->transform(), false);
+                return panel;
+            };
+        }
+    }
+    // Taps the middle of the text's link, as a finger would.
+    void TapLink(TextPic& text, size_t link = 0) {
+        ASSERT_LT(link, text.hrefInfos().size()) << text.text();
+        ASSERT_FALSE(text.hrefInfos()[link].boxes.empty());
+        glm::vec3 world = text.transform()->TransformPoint(glm::vec3(text.hrefInfos()[link].boxes[0].center(), 0.0f));
+        glm::vec2 point(UIManager::UICamera()->WorldToScreenPoint(world));
+        engine::InputQueue::Get().BeginTouch(0, point);
+        Step();
+        engine::InputQueue::Get().EndTouch(0, point);
+        Step();
+    }
+};
+
+TEST_F(NoticeLinkTest, TapsOnLinksOpenTheirAddresses) {
+    ASSERT_EQ(engine::Screen::width(), 1334);
+    ASSERT_TRUE(notices().Load((std::filesystem::path(CLIENT_SOURCE_DIR) / "content/launch/notice.json").string()));
+    ASSERT_TRUE(Show(NoticeInfoType::LoginNotice));
+    Step(2);
+    ASSERT_TRUE(Panel());
+    EXPECT_FALSE(Panel()->m_TextContent->gameObject()->activeSelf()) << "the list shows the paragraphs";
+    std::vector<TextPic*> items;
+    for (engine::Transform* item : Panel()->m_ContentWarp->_Content()->children())
+        if (item->gameObject()->activeSelf()) items.push_back(item->gameObject()->GetComponentInChildren<TextPic>());
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1]->text(), Panel()->m_SplitedContents[1]);
+    TapLink(*items[1]);
+    EXPECT_EQ(openedUrls, std::vector<std::string>{"https://example.org/news"});
+
+    notices().CloseNoticeUI();
+    Step();
+    notices().ShowNoticeUICustom("local", "see <a href=https://example.org/local>here</a> or <a href=http://example.org>there</a>",
+                                 "", "", {}, true);
+    Step(2);
+    ASSERT_TRUE(Panel());
+    TapLink(*Panel()->m_TextContent, 1);
+    EXPECT_TRUE(log.Contains("refused to open a non-https address: http://example.org"));
+    TapLink(*Panel()->m_TextContent);
+    EXPECT_EQ(openedUrls, (std::vector<std::string>{"https://example.org/news", "https://example.org/local"}));
 }
 
 }  // namespace
