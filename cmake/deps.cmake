@@ -23,9 +23,16 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 set(LUA51_LIBDIR /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})
 add_library(lua_cmodules INTERFACE)
 target_include_directories(lua_cmodules INTERFACE /usr/include/lua5.1)
-target_link_libraries(lua_cmodules INTERFACE
-  ${LUA51_LIBDIR}/liblua5.1-cjson.a ${LUA51_LIBDIR}/liblua5.1-lpeg.a
-  ${LUA51_LIBDIR}/liblua5.1-socket.a ${LUA51_LIBDIR}/liblua5.1-bitop.a PkgConfig::LUAJIT)
+set(LUA51_ARCHIVES ${LUA51_LIBDIR}/liblua5.1-cjson.a ${LUA51_LIBDIR}/liblua5.1-lpeg.a
+  ${LUA51_LIBDIR}/liblua5.1-socket.a ${LUA51_LIBDIR}/liblua5.1-bitop.a)
+if(CLIENT_LIBRARY_KIND STREQUAL SHARED)
+  # Not all of their objects are position-independent: they link into the executables only, which
+  # then answer the shared libraries' references to them.
+  target_link_libraries(lua_cmodules INTERFACE
+    "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${LUA51_ARCHIVES}>" PkgConfig::LUAJIT)
+else()
+  target_link_libraries(lua_cmodules INTERFACE ${LUA51_ARCHIVES} PkgConfig::LUAJIT)
+endif()
 
 # Debian's cpp-httplib is a compiled library: the loopback HTTP server of tests and the dev server.
 find_library(CPP_HTTPLIB_LIBRARY NAMES cpp-httplib REQUIRED)

@@ -1,10 +1,10 @@
 include(GoogleTest)
 
-# client_library(name SOURCES ... LIBS ...): a folder's static library.
+# client_library(name SOURCES ... LIBS ...): a folder's library (CLIENT_LIBRARY_KIND).
 function(client_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   if(A_SOURCES)
-    add_library(${name} STATIC ${A_SOURCES})
+    add_library(${name} ${CLIENT_LIBRARY_KIND} ${A_SOURCES})
     target_link_libraries(${name} PUBLIC client_options ${A_LIBS})
   else()
     add_library(${name} INTERFACE)  # headers only, so far
