@@ -18,8 +18,8 @@ void PageScrollTool::InitPages(int n) {
         rect->OnPointerDown = [this] { mNeedMove = false; };
     }
 
-    // Bands cover [0, 1] without a gap: the first takes 0 itself, and one page has the whole
-    // range with its target at 0.
+    // A band holds the values above its minimum up to its maximum; one page has the whole range
+    // with its target at 0.
     m_ScrollArray.clear();
     targetValues.clear();
     const float a = n > 1 ? 1.0f / float(n - 1) : 1.0f;
@@ -62,11 +62,11 @@ void PageScrollTool::GlideTo(float target) {
 
 void PageScrollTool::OnDragEnd() {
     if (!m_Scrollbar || m_ScrollArray.empty()) return;
-    // An elastic overshoot past either end counts as the page at that end.
-    const float v = std::clamp(m_Scrollbar->value(), 0.0f, 1.0f);
-    const float first = m_ScrollArray.begin()->first;
+    // A release at exactly 0 or past either end matches no band and glides back to the last
+    // target; only the one page of a one-page view takes 0 as well.
+    const float v = m_Scrollbar->value();
     for (const auto& [target, band] : m_ScrollArray) {
-        bool above = v > band.minValue || (target == first && v >= band.minValue);
+        bool above = v > band.minValue || (pageNum == 1 && v == band.minValue);
         if (above && v <= band.maxValue) {
             mTargetValue = target;
             break;

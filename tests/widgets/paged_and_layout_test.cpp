@@ -1,5 +1,6 @@
-// The paged scroll (bands that cover the whole range, glides, page buttons) and the small
-// layout helpers: the wheel bend, the front carousel's scale and height, the grid cells.
+// The paged scroll (bands from above their minimum up to their maximum, glides, page buttons)
+// and the small layout helpers: the wheel bend, the front carousel's scale and height, the grid
+// cells.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,9 +70,10 @@ TEST_F(PagedScroll, AReleaseGlidesToThePageWhoseBandHoldsIt) {
     struct Case {
         float release, previous, target;
     };
-    // Exactly 0 and past either end fall in the end pages, not back to the previous target.
-    for (Case c : {Case{0.3f, 0, 0.5f}, Case{0.25f, 1, 0}, Case{0, 1, 0}, Case{-0.1f, 1, 0}, Case{0.75f, 0, 0.5f},
-                   Case{0.76f, 0, 1}, Case{1, 0, 1}, Case{1.2f, 0, 1}})
+    // Exactly 0 (where the bar also rests past the first end) matches no band: the view glides
+    // back to the previous target.
+    for (Case c : {Case{0.3f, 0, 0.5f}, Case{0.25f, 1, 0}, Case{0, 1, 1}, Case{0, 0.5f, 0.5f}, Case{-0.1f, 1, 1},
+                   Case{0.75f, 0, 0.5f}, Case{0.76f, 0, 1}, Case{1, 0, 1}})
         EXPECT_FLOAT_EQ(ReleaseAt(c.release, c.previous), c.target) << "release at " << c.release;
 }
 
