@@ -89,7 +89,6 @@ void TabNavigator::Deserialize(const nlohmann::json& fields) {
 void TabNavigator::RemapReferences(const engine::ReferenceMap& map) {
     for (auto& s : _Selectable) map.Remap(s);
     map.Remap(FirstSelect);
-    map.Remap(lastSelect);
 }
 
 // ---------------- drop-down ----------------

@@ -41,20 +41,21 @@ private:
     mutable engine::Ref<TabNavigator> m_navigator;
 };
 
-// One bar of tabs. Each bar keeps its own selection: selecting a tab of one bar leaves every
-// other bar as it was.
+// One bar of tabs. The selection is one for the whole client: selecting a tab deselects the tab
+// selected last, in whichever bar it is, so a panel shows one bar at a time.
 class TabNavigator : public engine::Behaviour {
 public:
     TabNavigator() = default;
     TabNavigator(const TabNavigator& o) : Behaviour(o), _Selectable(o._Selectable), FirstSelect(o.FirstSelect) {}
 
     std::vector<engine::Ref<engine::Selectable>> _Selectable;
-    engine::Ref<engine::GameObject> lastSelect;
+    static inline engine::Ref<engine::GameObject> lastSelect;  // main thread
     engine::Ref<engine::GameObject> FirstSelect;
 
-    // Numbers the tabs, then shows FirstSelect selected and the others not.
+    // Numbers the tabs, shows FirstSelect selected and the others not, and makes FirstSelect the
+    // selection.
     void Start() override;
-    // Moves this bar's selection to the tab object (nothing when it is already selected).
+    // Moves the selection to the tab object (nothing when it is already selected).
     void Select(engine::GameObject* tab);
     // The index of the selected tab, -1 when none is.
     int getSelectedIndex() const;

@@ -1,5 +1,5 @@
-// Tab bars (each keeps its own selection), the drop-down filled from the scripts, the sprite
-// button's extra images and the invisible hit block.
+// Tab bars (one selection for the whole client), the drop-down filled from the scripts, the
+// sprite button's extra images and the invisible hit block.
 #include <gtest/gtest.h>
 
 #include "engine/lua/binding.h"
@@ -51,38 +51,36 @@ protected:
     static engine::Color Colour(TabNavigator* bar, int i) { return Tab(bar, i)->GetComponent<engine::Image>()->color(); }
 };
 
-TEST_F(Tabs, EachBarKeepsItsOwnSelection) {
-    TabNavigator* main = MakeBar("Main", canvas->transform(), 3, 200);
+TEST_F(Tabs, OneSelectionForEveryBar) {
+    TabNavigator* first = MakeBar("First", canvas->transform(), 3, 200);
     Step();
-    EXPECT_EQ(main->getSelectedIndex(), 0);
-    EXPECT_TRUE(PageShown(main, 0));
-    EXPECT_FALSE(PageShown(main, 1));
-    EXPECT_EQ(Colour(main, 0), kSelected);
-    EXPECT_EQ(Colour(main, 2), kNormal);
+    EXPECT_EQ(first->getSelectedIndex(), 0);
+    EXPECT_TRUE(PageShown(first, 0));
+    EXPECT_FALSE(PageShown(first, 1));
+    EXPECT_EQ(Colour(first, 0), kSelected);
+    EXPECT_EQ(Colour(first, 2), kNormal);
 
-    // A sub bar made later, on the main bar's first page, takes nothing from the main bar.
-    TabNavigator* sub = MakeBar("Sub", Tab(main, 0)->TabPage->transform(), 2, -100);
+    // A second bar shows its first tab and takes the selection.
+    TabNavigator* second = MakeBar("Second", canvas->transform(), 2, -100);
     Step();
-    EXPECT_EQ(main->getSelectedIndex(), 0);
-    EXPECT_TRUE(PageShown(main, 0));
-    EXPECT_EQ(Colour(main, 0), kSelected);
-    EXPECT_EQ(sub->getSelectedIndex(), 0);
+    EXPECT_TRUE(PageShown(second, 0));
+    EXPECT_EQ(TabNavigator::lastSelect.get(), Tab(second, 0)->gameObject());
 
-    Tap(TabPoint(1, -100));
-    EXPECT_EQ(sub->getSelectedIndex(), 1);
-    EXPECT_TRUE(PageShown(sub, 1));
-    EXPECT_FALSE(PageShown(sub, 0));
-    EXPECT_EQ(main->getSelectedIndex(), 0);
-    EXPECT_TRUE(PageShown(main, 0));
-    EXPECT_EQ(Colour(main, 0), kSelected);
-
+    // A tab of the first bar deselects the tab selected last, the second bar's.
     Tap(TabPoint(2, 200));
-    EXPECT_EQ(main->getSelectedIndex(), 2);
-    EXPECT_FALSE(PageShown(main, 0));
-    EXPECT_TRUE(PageShown(main, 2));
-    EXPECT_EQ(Colour(main, 0), kNormal);
-    EXPECT_EQ(sub->getSelectedIndex(), 1);
-    EXPECT_EQ(Colour(sub, 1), kSelected);
+    EXPECT_TRUE(PageShown(first, 2));
+    EXPECT_EQ(Colour(first, 2), kSelected);
+    EXPECT_FALSE(PageShown(second, 0));
+    EXPECT_EQ(Colour(second, 0), kNormal);
+    EXPECT_EQ(first->getSelectedIndex(), 2);
+    EXPECT_EQ(second->getSelectedIndex(), 2);
+
+    // And a tab of the second bar deselects the first bar's.
+    Tap(TabPoint(1, -100));
+    EXPECT_FALSE(PageShown(first, 2));
+    EXPECT_EQ(Colour(first, 2), kNormal);
+    EXPECT_TRUE(PageShown(second, 1));
+    EXPECT_EQ(first->getSelectedIndex(), 1);
 }
 
 TEST_F(Tabs, SelectingTheSelectedTabChangesNothing) {

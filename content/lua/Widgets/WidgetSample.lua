@@ -1,9 +1,10 @@
--- The widgets sample panel, a main tab bar over two pages. The lists page: a recycling list of
+-- The widgets sample panel, a tab bar over three pages. The lists page: a recycling list of
 -- 1,000 rows, a grouped list of three groups, a notice of paragraphs of their own heights whose
--- older pages this script answers, and a ring; the widgets page is WidgetSamplePage's.
+-- older pages this script answers, and a ring; the widgets and pages pages are
+-- WidgetSamplePage's.
 -- With the setting "WidgetSample" the scripts open it at the start and drag the 1,000-row list
 -- to row 500, let it coast and snap, and log what the list asked this script to fill; then the
--- widgets page's demo runs.
+-- demo of the other two pages runs.
 
 require("Widgets/WidgetSamplePage")
 

@@ -1,9 +1,10 @@
--- The widgets page of the widgets sample panel: a drop-down filled by AddOption, a sub tab bar
--- over a snap picker and a paged scroll with dots, a 2D carousel of 7 slots over 12 entries and
--- a hand of cards in a scroll list with one drop target.
+-- The widgets and pages tabs of the widgets sample panel: on "Widgets" a drop-down filled by
+-- AddOption, a snap picker, a 2D carousel of 7 slots over 12 entries and a hand of cards in a
+-- scroll list with one drop target; on "Pages" a paged scroll with dots. The panel has one tab
+-- bar: the selection of tabs is one for the whole client.
 -- With the setting "WidgetSample", once the lists have come to rest, the demo's finger (touches
--- through the event system) picks the main tab "Widgets", flicks the picker, picks the sub tab
--- "Pages", swipes the paged scroll and the carousel and drags card 4 onto the target.
+-- through the event system) picks the tab "Pages" and swipes the paged scroll, then picks
+-- "Widgets", flicks the picker, swipes the carousel and drags card 4 onto the target.
 
 WidgetSamplePage = {}
 
@@ -69,7 +70,7 @@ function WidgetSamplePage.Open(panel)
         log("the picker rests on pick {0}", self.picker:getClosestIndex() + 1)
     end)
 
-    self.paged = t:Find("Paged/View"):GetComponent("PageScrollTool")
+    self.paged = panel.transform:Find("Pages/Paged/View"):GetComponent("PageScrollTool")
     self.paged:SetSelf(self)
     self.paged.onInitBottomItemLua = WidgetSamplePage.OnDot
     self.paged.OnShowBottomItemLua = WidgetSamplePage.OnShowDot
@@ -133,29 +134,27 @@ function WidgetSamplePage.StartDemo()
     local function wait(n) for _ = 1, n do steps[#steps + 1] = false end end
     local function call(fn) steps[#steps + 1] = fn end
 
-    local tabs = t.parent:Find("MainTabs/TabWidgets")
-    add(Stroke({ ScreenAt(tabs), ScreenAt(tabs) }))
+    local panel = t.parent
+    local function pick(tab) return Stroke({ ScreenAt(panel:Find(tab)), ScreenAt(panel:Find(tab)) }) end
+    add(pick("MainTabs/TabPages"))
     wait(3)
     call(function()
-        log("main tab Widgets picked: Widgets page shown {0}, Lists page shown {1}", tostring(Shown(t.parent, "Widgets")),
-            tostring(Shown(t.parent, "Lists")))
+        log("tab Pages picked: Pages page shown {0}, Widgets page shown {1}", tostring(Shown(panel, "Pages")),
+            tostring(Shown(panel, "Widgets")))
+        -- Over a third of the way to the left, then let go: the view glides on to page 2.
+        return Stroke(Line(ScreenAt(panel:Find("Pages/Paged/View"), Vector2.New(120, 0)), -45, 0, 6))
+    end)
+    wait(40)
+    call(function() return pick("MainTabs/TabWidgets") end)
+    wait(3)
+    call(function()
+        log("tab Widgets picked: Widgets page shown {0}, Pages page shown {1}, Lists page shown {2}",
+            tostring(Shown(panel, "Widgets")), tostring(Shown(panel, "Pages")), tostring(Shown(panel, "Lists")))
         self.choice:SetValue(1)
     end)
     -- Flick the picker up by about two and a half picks; it coasts and snaps.
     call(function() return Stroke(Line(ScreenAt(t:Find("Picker/View")), 0, 28, 5)) end)
     wait(60)
-    call(function()
-        local tab = t:Find("SubTabs/TabPaged")
-        return Stroke({ ScreenAt(tab), ScreenAt(tab) })
-    end)
-    wait(3)
-    call(function()
-        log("sub tab Pages picked: Pages shown {0}, Picker shown {1}; the main tab keeps Widgets: {2}", tostring(Shown(t, "Paged")),
-            tostring(Shown(t, "Picker")), tostring(Shown(t.parent, "Widgets")))
-        -- Over a third of the way to the left, then let go: the view glides on to page 2.
-        return Stroke(Line(ScreenAt(t:Find("Paged/View"), Vector2.New(120, 0)), -45, 0, 6))
-    end)
-    wait(40)
     call(function() return Stroke(Line(ScreenAt(t:Find("Carousel"), Vector2.New(150, 0)), -40, 0, 6)) end)
     wait(40)
     -- Card 4: straight up out of the hand, then over to the target.
@@ -171,8 +170,8 @@ function WidgetSamplePage.StartDemo()
     end)
     wait(30)
     call(function()
-        log("at the end: main tab Widgets shown {0}, sub page Pages shown {1}", tostring(Shown(t.parent, "Widgets")),
-            tostring(Shown(t, "Paged")))
+        log("at the end: Widgets page shown {0}, Pages page shown {1}", tostring(Shown(panel, "Widgets")),
+            tostring(Shown(panel, "Pages")))
     end)
     self.steps, self.step = steps, 0
     UpdateBeat:Add(WidgetSamplePage.Drive, self)
