@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/settings.h"
 #include "launch/client.h"
+#include "launch/launch_json.h"
 #include "launch/launch_hooks.h"
 #include "launch/resource_update_module.h"
 
@@ -47,26 +48,28 @@ int32_t DebugConfig::ReadInteger(const Json& value) {
     if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
     if (value.is_number_integer()) {
         int64_t v = value.is_number_unsigned() ? int64_t(value.get<uint64_t>()) : value.get<int64_t>();
-        if (v < INT32_MIN || v > INT32_MAX) throw std::invalid_argument("out of the 32-bit range: " + value.dump());
+        if (v < INT32_MIN || v > INT32_MAX) throw std::invalid_argument("out of the 32-bit range: " + LaunchJson::ExcerptOf(value));
         return int32_t(v);
     }
     if (value.is_number_float()) {
         double d = std::round(value.get<double>());
-        if (!(d >= INT32_MIN && d <= INT32_MAX)) throw std::invalid_argument("out of the 32-bit range: " + value.dump());
+        if (!(d >= INT32_MIN && d <= INT32_MAX)) throw std::invalid_argument("out of the 32-bit range: " + LaunchJson::ExcerptOf(value));
         return int32_t(d);
     }
     if (value.is_string())
         if (std::optional<int32_t> v = ParseInt32(value.get_ref<const std::string&>())) return *v;
-    throw std::invalid_argument("not an integer: " + value.dump());
+    throw std::invalid_argument("not an integer: " + LaunchJson::ExcerptOf(value));
 }
 
 std::optional<std::string> DebugConfig::ReadText(const Json& value) {
     if (value.is_null()) return std::nullopt;
-    if (!value.is_string()) throw std::invalid_argument("not a text: " + value.dump());
+    if (!value.is_string()) throw std::invalid_argument("not a text: " + LaunchJson::ExcerptOf(value));
     return value.get<std::string>();
 }
 
-std::string DebugConfig::TextForm(const Json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+std::string DebugConfig::TextForm(const Json& value) {
+    return value.is_string() ? value.get<std::string>() : value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 int32_t DebugConfig::ParsedInteger(const Json& value) { return ParseInt32(TextForm(value)).value_or(0); }
 
@@ -95,7 +98,7 @@ bool DebugConfig::Load(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         if (!in) throw std::runtime_error("cannot open the file");
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        file = Json::parse(text);
+        file = LaunchJson::Parse<Json>(text);
     } catch (const std::exception& e) {
         engine::Log::Warning("[DebugConfig]" + path + ": " + e.what());
     }

@@ -8,7 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/util.h"
+#include "engine/json_read.h"
 #include "engine/log.h"
+#include "launch/launch_json.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ std::optional<std::string> OptionalText(const Json& object, const char* key) {
 }
 
 std::vector<std::string> Texts(const Json& array) {
-    if (!array.is_array()) throw std::invalid_argument("not an array: " + array.dump());
+    if (!array.is_array()) throw std::invalid_argument("not an array: " + LaunchJson::ExcerptOf(array));
     std::vector<std::string> out;
     out.reserve(array.size());
     for (const Json& item : array) out.push_back(item.get<std::string>());
@@ -32,13 +34,13 @@ std::vector<std::string> Texts(const Json& array) {
 std::string CheckedVersion(const Json& object, const char* key, int32_t count) {
     std::string version = object.at(key).get<std::string>();
     if (!LaunchVersions::Compare(version, version, count))
-        throw std::invalid_argument(std::string("\"") + key + "\" is not a version of integers: " + version);
+        throw std::invalid_argument(std::string("\"") + key + "\" is not a version of integers: " + LaunchJson::Excerpt(version));
     return version;
 }
 
 // The same, taking the texts out of a document that is dropped afterwards.
 std::vector<std::string> TakeTexts(Json& array) {
-    if (!array.is_array()) throw std::invalid_argument("not an array: " + array.dump());
+    if (!array.is_array()) throw std::invalid_argument("not an array: " + LaunchJson::ExcerptOf(array));
     std::vector<std::string> out;
     out.reserve(array.size());
     for (Json& item : array) out.push_back(std::move(item.get_ref<std::string&>()));
@@ -49,8 +51,11 @@ Json ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open " + path);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return Json::parse(text);
+    return LaunchJson::Parse<Json>(text);
 }
+
+// A 32-bit integer member; a number it cannot hold makes the file unreadable.
+int32_t Int32(const Json& object, const char* key) { return engine::NumberAs<int32_t>(object.at(key), key); }
 
 // Reads a file holding an array of objects, each through `read`; false (logged) on any failure.
 template <class Read>
@@ -64,7 +69,7 @@ bool ReadArrayFile(const char* reader, const std::string& path, Read read) {
         }
         return true;
     } catch (const std::exception& e) {
-        engine::Log::Error(std::string("[") + reader + "]" + path + ": " + e.what());
+        engine::Log::Error(std::string("[") + reader + "]" + path + ": " + LaunchJson::Excerpt(e.what()));
         return false;
     }
 }
@@ -87,7 +92,7 @@ bool PackageConfig::Load(const std::string& path) {
     _groups.clear();
     return ReadArrayFile("PackageConfig", path, [&](const Json& item) {
         Group g;
-        g.id = item.at("id").get<int32_t>();
+        g.id = Int32(item, "id");
         g.name = OptionalText(item, "name");
         for (std::string& p : Texts(item.at("packages"))) g.packages.insert(std::move(p));
         _groups.push_back(std::move(g));
@@ -106,14 +111,14 @@ bool GroupConfig::Load(const std::string& path) {
     _groups.clear();
     return ReadArrayFile("GroupConfig", path, [&](const Json& item) {
         Group g;
-        g.id = item.at("id").get<int32_t>();
+        g.id = Int32(item, "id");
         g.name = OptionalText(item, "name");
         g.version = CheckedVersion(item, "version", 2);
         g.group = item.at("group").get<std::string>();
         const Json& channels = item.at("channels");
         if (!channels.is_array()) throw std::invalid_argument("\"channels\" is not an array");
         for (const Json& c : channels) {
-            Group::Channel channel{c.at("id").get<int32_t>(), Texts(c.at("urls"))};
+            Group::Channel channel{Int32(c, "id"), Texts(c.at("urls"))};
             g.channels[channel.id] = std::move(channel);  // a later one of the same id replaces
         }
         _groups.push_back(std::move(g));
@@ -155,9 +160,9 @@ bool ServerListConfig::Parse(std::string_view text) {
     _serverlist = ServerList();
     ++m_generation;
     try {
-        Json file = Json::parse(text);
+        Json file = LaunchJson::Parse<Json>(text);
         if (!file.is_object()) throw std::invalid_argument("not an object");
-        _serverlist.id = file.at("id").get<int32_t>();
+        _serverlist.id = Int32(file, "id");
         _serverlist.name = file.at("name").is_null() ? std::nullopt : std::optional(file.at("name").get<std::string>());
         _serverlist.version_min = CheckedVersion(file, "version_min", 3);
         _serverlist.version_max = CheckedVersion(file, "version_max", 3);
@@ -168,16 +173,16 @@ bool ServerListConfig::Parse(std::string_view text) {
         // The texts are moved out of the document, which goes right after.
         for (Json& item : servers) {
             ServerList::Server s;
-            s.id = item.at("id").get<int32_t>();
+            s.id = Int32(item, "id");
             if (auto name = item.find("name"); name != item.end() && !name->is_null()) s.name = std::move(name->get_ref<std::string&>());
-            s.state = item.at("state").get<int32_t>();
+            s.state = Int32(item, "state");
             s.urls_login = TakeTexts(item.at("urls_login"));
             s.urls_game = TakeTexts(item.at("urls_game"));
             _serverlist.servers.push_back(std::move(s));
         }
         return true;
     } catch (const std::exception& e) {
-        engine::Log::Error(std::string("[ServerListConfig]") + e.what());
+        engine::Log::Error(std::string("[ServerListConfig]") + LaunchJson::Excerpt(e.what()));
         return false;
     }
 }

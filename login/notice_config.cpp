@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/text/format.h"
 #include "launch/client.h"
+#include "launch/launch_json.h"
 #include "login/login_hooks.h"
 #include "resources/json_manager.h"
 #include "resources/pool_module.h"
@@ -23,7 +24,7 @@ constexpr const char* kKeyNames[] = {"type", "show", "skip", "title", "content",
 std::string TextOf(const Json& v) {
     if (v.is_string()) return v.get<std::string>();
     if (v.is_null()) return {};
-    return v.dump();
+    return v.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::string LauncherText(int32_t id) { return StringConst::GetText(id).value_or(std::string()); }
@@ -54,7 +55,7 @@ int32_t NoticeInfo::GetInt(NoticeInfoValueEnum key) const {
     if (it->is_number_integer()) return ClientFramework::Util::Int(it->get<int64_t>());
     if (it->is_number()) return ClientFramework::Util::Int(it->get<double>());
     if (it->is_string()) return ClientFramework::Util::ParseInt32(it->get<std::string>());
-    throw std::invalid_argument(std::string("\"") + NoticeKey(key) + "\" is not an integer: " + it->dump());
+    throw std::invalid_argument(std::string("\"") + NoticeKey(key) + "\" is not an integer: " + LaunchJson::ExcerptOf(*it));
 }
 
 std::string NoticeInfo::GetString(NoticeInfoValueEnum key) const {
@@ -63,10 +64,10 @@ std::string NoticeInfo::GetString(NoticeInfoValueEnum key) const {
         auto ml = objDic.find(NoticeKey(NoticeInfoValueEnum::multilingual));
         if (ml != objDic.end() && !ml->is_null()) {
             try {
-                Json languages = ml->is_object() ? *ml : Json::parse(TextOf(*ml));
+                Json languages = ml->is_object() ? *ml : LaunchJson::Parse<Json>(TextOf(*ml));
                 auto lang = languages.find(StringConst::GetNowLanguage());
                 if (lang != languages.end()) {
-                    Json texts = lang->is_object() ? *lang : Json::parse(TextOf(*lang));
+                    Json texts = lang->is_object() ? *lang : LaunchJson::Parse<Json>(TextOf(*lang));
                     auto text = texts.find(name);
                     if (text != texts.end()) return TextOf(*text);
                 }
@@ -240,7 +241,15 @@ bool NoticeConfig::Load(const std::string& path) {
         engine::Log::Warning(std::string("[Notice] seen versions unreadable, forgotten: ") + e.what());
         m_PrefsVersionDic.clear();
     }
-    std::optional<Json> file = ClientFramework::JsonManager::DeserializeFile<Json>(path);
+    std::optional<Json> file;
+    try {
+        std::vector<uint8_t> bytes = ClientFramework::json_detail::ReadFileBytes(path);
+        std::string storage;
+        std::string_view text = ClientFramework::DecodeText(bytes, storage);
+        if (!text.empty()) file = LaunchJson::Parse<Json>(text);
+    } catch (const std::exception& e) {
+        engine::Log::Error("[Notice] " + path + ": " + LaunchJson::Excerpt(e.what()));
+    }
     if (!file || !file->is_array()) {
         engine::Log::Error("Notice Parse Error:base node is not list");
         m_NoticeExistFlag = std::array<bool, 5>{};
@@ -250,7 +259,7 @@ bool NoticeConfig::Load(const std::string& path) {
     try {
         for (const Json& element : *file) {
             if (element.is_null()) continue;
-            if (!element.is_object()) throw std::invalid_argument("a notice is not an object: " + element.dump());
+            if (!element.is_object()) throw std::invalid_argument("a notice is not an object: " + LaunchJson::ExcerptOf(element));
             NoticeInfo info(element);
             int32_t show = info.GetInt(NoticeInfoValueEnum::show);
             int32_t type = info.GetInt(NoticeInfoValueEnum::type);
@@ -262,7 +271,7 @@ bool NoticeConfig::Load(const std::string& path) {
             if (show == 1 && type >= 1 && type <= 4) (*m_NoticeExistFlag)[size_t(type)] = true;
         }
     } catch (const std::exception& e) {
-        engine::Log::Error(std::string("[Notice] ") + path + ": " + e.what());
+        engine::Log::Error(std::string("[Notice] ") + path + ": " + LaunchJson::Excerpt(e.what()));
         return false;
     }
     return true;

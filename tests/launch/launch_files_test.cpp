@@ -111,6 +111,49 @@ TEST_F(LaunchFilesTest, ServerListWindowStatesAndAFailedLoadForgetsTheOldList) {
     EXPECT_GT(list.generation(), generation);
 }
 
+// A file server that serves hostile launch files: deep nesting (whole or inside a value), numbers
+// no 32-bit field holds, huge values. Each is refused with a short log line, nothing crashes.
+TEST_F(LaunchFilesTest, HostileFilesAreRefusedWithShortLogLines) {
+    auto nested = [](int levels) { return std::string(size_t(levels), '[') + std::string(size_t(levels), ']'); };
+    const std::string deep = nested(100000), huge(200000, 'x');
+    const std::string list = R"({"id": 1, "name": null, "version_min": "1.0.0", "version_max": "1.0.1", "servers": )";
+    struct Case {
+        const char* what;
+        std::string text;
+        int reader;  // 0 package, 1 group, 2 server list
+    };
+    const Case cases[] = {
+        {"deep package", deep, 0},
+        {"deep inside a package", R"([{"id": 1, "packages": )" + deep + "}]", 0},
+        {"package id 1e300", R"([{"id": 1e300, "packages": []}])", 0},
+        {"package id above 32 bits", R"([{"id": 4294967296, "packages": []}])", 0},
+        {"huge packages value", R"([{"id": 1, "packages": ")" + huge + R"("}])", 0},
+        {"deep group", R"([{"id": 1, "version": "1.2", "group": "g", "channels": )" + deep + "}]", 1},
+        {"channel id -1e300", R"([{"id": 1, "version": "1.2", "group": "g", "channels": [{"id": -1e300, "urls": []}]}])", 1},
+        {"huge group version", R"([{"id": 1, "version": ")" + huge + R"(", "group": "g", "channels": []}])", 1},
+        {"deep servers", list + deep + "}", 2},
+        {"server state 1e300", list + R"([{"id": 1, "state": 1e300, "urls_login": [], "urls_game": []}]})", 2},
+        {"list id nan-like", R"({"id": 1e400, "name": null, "version_min": "1.0.0", "version_max": "1.0.1", "servers": []})", 2},
+        {"huge login address list", list + R"([{"id": 1, "state": 1, "urls_login": ")" + huge + R"(", "urls_game": []}]})", 2},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        std::string path = Write("f.json", c.text);
+        bool ok = c.reader == 0 ? PackageConfig().Load(path) : c.reader == 1 ? GroupConfig().Load(path) : ServerListConfig().Load(path);
+        EXPECT_FALSE(ok) << c.what;
+        EXPECT_FALSE(log.Lines().empty()) << c.what;
+        for (const auto& line : log.Lines()) EXPECT_LT(line.text.size(), 400u) << c.what;
+    }
+    // within the limit a nested value is only a wrong type
+    EXPECT_FALSE(PackageConfig().Load(Write("f.json", R"([{"id": 1, "packages": )" + nested(200) + "}]")));
+    EXPECT_TRUE(log.Contains("not an array") || log.Contains("type must be string"));
+    // the checked rule still takes what a 32-bit field holds, fractions dropped
+    PackageConfig packages;
+    ASSERT_TRUE(packages.Load(Write("f.json", R"([{"id": 2147483647.9, "packages": ["a"]}, {"id": -2147483648, "packages": ["b"]}])")));
+    EXPECT_EQ(packages.FindPackage("a")->id, 2147483647);
+    EXPECT_EQ(packages.FindPackage("b")->id, -2147483648);
+}
+
 // ---------------- debug switches ----------------
 
 class DebugConfigTest : public LaunchFilesTest {
@@ -160,6 +203,21 @@ TEST_F(DebugConfigTest, EmptyObjectAndUnreadableFilesGiveEveryDefault) {
     }
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Debug Parse Error:base node is not dictionary"));
     EXPECT_EQ(sceneTypes, std::vector<int32_t>{1});  // only the object was applied
+}
+
+TEST_F(DebugConfigTest, DeeplyNestedSwitchesReadAsNoFileWithAShortLogLine) {
+    const std::string deep(100000, '{');
+    for (const std::string& text : {std::string(100000, '[') + std::string(100000, ']'), R"({"a": )" + deep,
+                                    R"({"config_type": )" + std::string(300, '[') + std::string(300, ']') + "}"}) {
+        log.Clear();
+        EXPECT_TRUE(Load(text));
+        EXPECT_EQ(d().GetConfigType(), "");
+        EXPECT_TRUE(log.Contains("nested deeper than 256 levels"));
+        for (const auto& line : log.Lines()) EXPECT_LT(line.text.size(), 400u);
+    }
+    // a switch of another type within the limit is printed as its text where a text is asked for
+    ASSERT_TRUE(Load(R"({"battle_replay_ip": [["10.0.0.1"]]})"));
+    EXPECT_EQ(d().BattleReplayIP(), R"([["10.0.0.1"]])");
 }
 
 TEST_F(DebugConfigTest, ParsedIntegerSwitchesAreOnOnlyAtOne) {

@@ -76,6 +76,18 @@ TEST_F(NoticeTest, TheNoticeFileAndWhatItPublishes) {
 
 // The gating rules, one request after another on one device: each row is (what is asked, whether
 // it shows, what "NoticePrefsKey" then holds).
+TEST_F(NoticeTest, DeeplyNestedNoticesAreRefusedWithShortLogLines) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_TRUE(Load("[" + deep + "]"));
+    EXPECT_FALSE(notices().CheckNoticeExist(NoticeInfoType::LoginNotice));
+    EXPECT_TRUE(log.Contains("nested deeper than 256 levels"));
+    // the languages of a notice arrive as a text holding JSON: read with the same limit
+    std::string languages = R"({\")" + StringConst::GetNowLanguage() + R"(\": {\"title\": )" + deep + "}}";
+    ASSERT_TRUE(Load(R"([{"type": 3, "show": 1, "title": "plain", "multilingual": ")" + languages + R"("}])"));
+    EXPECT_EQ(notices().Find(NoticeInfoType::LoginNotice)->GetString(NoticeInfoValueEnum::title), "plain");
+    for (const auto& line : log.Lines()) EXPECT_LT(line.text.size(), 400u);
+}
+
 TEST_F(NoticeTest, VersionAndOnceADayRules) {
     PlayerPrefsX::Set(NoticeConfig::NoticePrefsKeyStr, PlayerPrefsX::Json::parse(R"([{"type": 3, "version": "1.0.0"}])"));
     ASSERT_TRUE(Load(R"([{"type": 3, "show": 1, "onceoneday": 1, "noticeversion": "1.0.1", "btntext": "OK"},
