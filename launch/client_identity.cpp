@@ -7,6 +7,7 @@
 #include "engine/assets/asset_bundle.h"
 #include "engine/log.h"
 #include "launch/client.h"
+#include "launch/launch_config.h"
 #include "launch/launch_hooks.h"
 #include "launch/resource_update_module.h"
 #include "launch/update_state.h"
@@ -48,10 +49,12 @@ bool LoadClientConfigFromBundle(const std::string& path, bool unloadObjects, Res
 bool ResourceUpdateModule::ParseClientConfigFile(const std::string& text, ClientValues& out) {
     out = ClientValues{};
     if (text.empty()) return false;
-    auto table = ClientFramework::JsonManager::Parse2Table(std::string_view(text));
-    if (!table || table->Count() < ClientFramework::Util::ClientCode) return false;
-    const ClientFramework::ConfigRow& row = table->UseRowByIndex(ClientFramework::Util::ClientCode - 1);
+    // the table comes with the content: any fault in it (a short column, a number no field
+    // holds) makes the copy unreadable, never the process end
     try {
+        auto table = ClientFramework::JsonManager::Parse2Table(std::string_view(text));
+        if (!table || table->Count() < ClientFramework::Util::ClientCode) return false;
+        const ClientFramework::ConfigRow& row = table->UseRowByIndex(ClientFramework::Util::ClientCode - 1);
         if (auto v = TextCell(row, "version")) out.version = *v;
         if (auto v = TextCell(row, "urls")) out.fileServerUrl = *v;
         if (auto v = TextCell(row, "tdappid")) out.analyticsAppId = *v;
@@ -59,11 +62,12 @@ bool ResourceUpdateModule::ParseClientConfigFile(const std::string& text, Client
         if (auto v = TextCell(row, "gameid")) out.gameId = *v;
         if (row.Contains("loading_group_id")) out.loadingGroupId = row.GetInt("loading_group_id");
         if (row.Contains("logo_id")) out.logoId = row.GetInt("logo_id");
+        return true;
     } catch (const std::exception& ex) {
         Log::Error(std::string("[ParseClientConfigFile]") + ex.what());
+        out = ClientValues{};
         return false;
     }
-    return true;
 }
 
 bool ResourceUpdateModule::ReadClientJsonFromABFile_String(engine::AssetBundle& bundle, std::string& text) {
@@ -163,22 +167,30 @@ void ResourceUpdateModule::TryDownloadClientVersionFile() {
     StartCoroutine([](engine::Ref<ResourceUpdateModule> self) -> engine::Task {
         std::string file = "/" + m_PlatformName + "/lua_config_client";
         for (;;) {
-            bool opened = false;
-            auto store = [&opened](const std::vector<uint8_t>& bytes) {
+            std::string refused;
+            auto store = [&refused](const std::vector<uint8_t>& bytes) {
                 auto bundle = engine::AssetBundle::LoadFromMemory(bytes);
-                if (!bundle) return;
-                opened = true;
-                launch_detail::Read().clientBundleMd5 =
-                    ClientFramework::Util::md5(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+                if (!bundle) {
+                    refused = "not a bundle";
+                    return;
+                }
                 std::vector<uint8_t> json;
-                if (ReadClientJsonFromABFile(*bundle, json)) SaveClientVersionFileToDPathCache(json);
+                ClientValues values;
+                if (ReadClientJsonFromABFile(*bundle, json) && (!ParseClientConfigFile(std::string(json.begin(), json.end()), values) ||
+                                                                !LaunchVersions::Compare(values.version, values.version, 3))) {
+                    refused = "its client.json does not read";
+                } else {
+                    launch_detail::Read().clientBundleMd5 =
+                        ClientFramework::Util::md5(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+                    if (!json.empty()) SaveClientVersionFileToDPathCache(json);
+                }
                 bundle->Unload(true);
             };
             co_await self->DownloadAndWriteToFile(file, store);
             if (!self) co_return;
-            if (opened) break;
-            // bytes that are no bundle are a failed download: the same retry box, fetched anew
-            Log::Error(engine::text::Format("[DownloadAndWriteToFile]{0},{1}", file, "not a bundle"));
+            if (refused.empty()) break;
+            // a refused configuration is a failed download: the same retry box, fetched anew
+            Log::Error(engine::text::Format("[DownloadAndWriteToFile]{0},{1}", file, refused));
             co_await self->RetryBox(file);
             if (!self) co_return;
         }

@@ -50,6 +50,7 @@ protected:
             for (char& c : bytes) c = char(random());
             Put(next / "bundles" / ("p" + std::to_string(i)) / "a.bin", bytes);
         }
+        if (editNext) editNext(next);
         bundlepack::Options o;
         o.contentDir = next.string();
         o.outDir = serverRoot.string();
@@ -150,6 +151,8 @@ protected:
     }
 
     fs::path source, serverRoot;
+    // Changes the next content before it is packed for the server.
+    std::function<void(const fs::path&)> editNext;
     std::unique_ptr<devserver::FileServer> server;
     int confirmed = 0;
 };
@@ -200,6 +203,33 @@ TEST_F(PatchTest, FaultsOnABundleTheListOrTheManifestEndWithNothingDamagedStored
         ExpectPatched(text);
         EXPECT_GE(server->Count(fault->glob), 2u) << text;  // the faulty answers were fetched anew
     }
+}
+
+TEST_F(PatchTest, AServedConfigurationThatDoesNotReadIsRefusedLikeABadBundle) {
+    editNext = [](const fs::path& next) {
+        Put(next / "config" / "client" / "client.json", R"({"id": [1], "version": ["1.0.1"], "urls": []})");
+    };
+    Serve();
+    Launch();
+    ASSERT_TRUE(StepUntil([&] { return screen != nullptr; }, 10));
+    update->Url = server->BaseUrl();
+    update->TryDownloadClientVersionFile();
+    const std::string box = ResourceUpdateModule::LauncherText(105, std::string("/Android/lua_config_client"));
+    ASSERT_TRUE(StepUntil([&] { return !boxes.empty(); })) << Boxes();
+    EXPECT_EQ(boxes.back(), box);
+    EXPECT_TRUE(log.Contains("its client.json does not read"));
+    EXPECT_FALSE(update->isClientFileDown);
+    EXPECT_FALSE(fs::exists(cache / "client.jsonNew"));
+
+    // the release is mended: the confirmed box fetches it anew and the patch goes through
+    editNext = nullptr;
+    Serve();
+    ConfirmBox();
+    ASSERT_TRUE(StepUntil([&] { return update->isClientFileDown; }));
+    update->SaveBundleIdentifierVersionToPlayerPrefs();
+    update->StartCheckABFile();
+    ASSERT_TRUE(StepUntil([&] { return Confirming() && update->isDown; })) << Boxes();
+    ExpectPatched("mended release");
 }
 
 TEST_F(PatchTest, AListThatDoesNotCheckOutIsFetchedSixTimesThenBox105) {

@@ -129,6 +129,27 @@ TEST_F(UpdateModuleTest, ClientConfigRowsAndDefaults) {
     EXPECT_EQ(Client::CheckOnlineUrl(), "http://a/packages/com.standin.client");
 }
 
+TEST_F(UpdateModuleTest, ACachedConfigurationThatDoesNotReadFallsBackToThePackagedOne) {
+    PackInto(MakeContent("pkg", "1.0.0"), package);
+    const std::string bad[] = {
+        R"({"id": [1], "version": ["1.0.1"], "urls": [], "loading_group_id": [4]})",  // a short column
+        R"({"id": [1], "version": ["1.0.1"], "sdkid": [1e300]})",
+        R"({"id": [1], "version": ["1.0.1"], "logo_id": ["x"]})",
+    };
+    for (const std::string& text : bad) {
+        ResourceUpdateModule::ClientValues v;
+        EXPECT_FALSE(ResourceUpdateModule::ParseClientConfigFile(text, v)) << text;
+        CacheLists("1.0.1");
+        Put(cache / "client.json", text);
+        log.Clear();
+        Launch();
+        EXPECT_EQ(update->ClientVersionType(), ClientVersionNewType::SPathNew) << text;
+        EXPECT_EQ(Client::Version(), "1.0.0") << text;
+        EXPECT_EQ(log.Count("[ParseClientConfigFile]"), 1u) << text;
+        engine::DestroyImmediate(update->gameObject());
+    }
+}
+
 TEST_F(UpdateModuleTest, SavedFilesGoInFlushedPiecesUnderAStagedName) {
     for (auto [size, pieces] : {std::pair{0, 0}, std::pair{4096, 1}, std::pair{4097, 2}, std::pair{8192, 2}}) {
         int written = -1;
