@@ -3,12 +3,18 @@
 #include <curl/curl.h>
 #include <openssl/evp.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <thread>
 
 #include "engine/log.h"
+#include "engine/settings.h"
+#include "engine/url.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -23,6 +29,8 @@ struct WebRequest::State {
     std::string curlError;
     long status = 0;
     std::vector<uint8_t> body;
+    uint64_t maxBytes = 0;
+    bool tooLarge = false;
     FILE* file = nullptr;
     bool writeFailed = false;
     EVP_MD_CTX* md5 = nullptr;  // the worker's alone while it runs
@@ -36,9 +44,25 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// A redirect is followed to https, or over http from a loopback address to a loopback address.
+bool MayRedirect(const std::string& from, const std::string& to) {
+    return IsHttpsUrl(to) || (IsLoopbackHttpUrl(to) && IsLoopbackHttpUrl(from));
+}
+
+void StartDigest(WebRequest::State& s) {
+    if (s.md5 && EVP_DigestInit_ex(s.md5, EVP_md5(), nullptr) != 1) {
+        EVP_MD_CTX_free(s.md5);
+        s.md5 = nullptr;
+    }
+}
+
 size_t OnWrite(char* ptr, size_t size, size_t n, void* user) {
     auto* s = static_cast<WebRequest::State*>(user);
     size_t bytes = size * n;
+    if (s->received + bytes > s->maxBytes) {
+        s->tooLarge = true;
+        return 0;
+    }
     if (s->file) {
         if (std::fwrite(ptr, 1, bytes, s->file) != bytes) {
             s->writeFailed = true;
@@ -59,6 +83,24 @@ int OnProgress(void* user, curl_off_t dltotal, curl_off_t, curl_off_t, curl_off_
 }
 
 }  // namespace
+
+int64_t WebRequest::NumberSetting(const char* key, int64_t fallback) {
+    const Settings& settings = Settings::Instance();
+    std::string text = settings.GetString(key);
+    int64_t value = 0;
+    if (text.empty()) {
+        value = settings.GetInt(key, 0);
+    } else {
+        try {
+            size_t used = 0;
+            value = std::stoll(text, &used);
+            if (used != text.size()) value = 0;
+        } catch (const std::exception&) {
+            value = 0;
+        }
+    }
+    return value > 0 ? value : fallback;
+}
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
     std::shared_ptr<WebRequest> r(new WebRequest());
@@ -107,6 +149,10 @@ std::shared_ptr<WebRequest> WebRequest::Send() {
     Method method = m_method;
     int timeoutSeconds = timeout;
     bool hash = hashBody;
+    state->maxBytes = maxBytes > 0 ? maxBytes : uint64_t(NumberSetting(kMaxBytesKey, kMaxBytesDefault));
+    const long connectSeconds = long(NumberSetting(kConnectTimeoutKey, kConnectTimeoutDefault));
+    const long lowSpeedLimit = long(NumberSetting(kLowSpeedLimitKey, kLowSpeedLimitDefault));
+    const long lowSpeedSeconds = long(NumberSetting(kLowSpeedTimeKey, kLowSpeedTimeDefault));
     std::string postBody;
     if (method == Method::Post) {
         CURL* esc = curl_easy_init();
@@ -120,7 +166,7 @@ std::shared_ptr<WebRequest> WebRequest::Send() {
         }
         curl_easy_cleanup(esc);
     }
-    std::thread([state, url, method, timeoutSeconds, hash, postBody, tempPath] {
+    std::thread([state, url, method, timeoutSeconds, hash, postBody, tempPath, connectSeconds, lowSpeedLimit, lowSpeedSeconds] {
         if (state->writeFailed) {
             state->code = CURLE_WRITE_ERROR;
             state->curlError = "cannot create " + tempPath;
@@ -129,10 +175,15 @@ std::shared_ptr<WebRequest> WebRequest::Send() {
         }
         CURL* h = curl_easy_init();
         char errbuf[CURL_ERROR_SIZE] = {0};
-        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+        // redirects are followed below, each target checked
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connectSeconds);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, lowSpeedLimit);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(std::min<uint64_t>(state->maxBytes, INT64_MAX)));
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnWrite);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, state.get());
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -146,12 +197,40 @@ std::shared_ptr<WebRequest> WebRequest::Send() {
         }
         if (hash) {
             state->md5 = EVP_MD_CTX_new();
-            if (state->md5 && EVP_DigestInit_ex(state->md5, EVP_md5(), nullptr) != 1) {
-                EVP_MD_CTX_free(state->md5);
-                state->md5 = nullptr;
-            }
+            StartDigest(*state);
         }
-        state->code = curl_easy_perform(h);
+        std::string current = url;
+        std::string refused;
+        for (int hop = 0;; ++hop) {
+            curl_easy_setopt(h, CURLOPT_URL, current.c_str());
+            state->code = curl_easy_perform(h);
+            char* location = nullptr;
+            long status = 0;
+            curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+            curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location);
+            if (state->code != CURLE_OK || method == Method::Post || status < 300 || status >= 400 || !location) break;
+            if (hop == kMaxRedirects) {
+                state->code = CURLE_TOO_MANY_REDIRECTS;
+                refused = "more than " + std::to_string(kMaxRedirects) + " redirects";
+                break;
+            }
+            if (!MayRedirect(current, location)) {
+                state->code = CURLE_UNSUPPORTED_PROTOCOL;
+                refused = "refused redirect to " + std::string(location) + " (https, or http from loopback to loopback only)";
+                break;
+            }
+            current = location;
+            // the redirect's own body is not the answer
+            state->body.clear();
+            state->received = 0;
+            state->total = 0;
+            if (state->file && (std::fflush(state->file) != 0 || ftruncate(fileno(state->file), 0) != 0 || std::fseek(state->file, 0, SEEK_SET) != 0)) {
+                state->code = CURLE_WRITE_ERROR;
+                refused = "cannot write " + tempPath;
+                break;
+            }
+            StartDigest(*state);
+        }
         if (state->md5) {
             unsigned char digest[EVP_MAX_MD_SIZE];
             unsigned int n = 0;
@@ -166,7 +245,10 @@ std::shared_ptr<WebRequest> WebRequest::Send() {
             state->md5 = nullptr;
         }
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &state->status);
-        state->curlError = errbuf[0] ? errbuf : curl_easy_strerror(state->code);
+        if (state->tooLarge || state->code == CURLE_FILESIZE_EXCEEDED)
+            state->curlError = "the body is larger than " + std::to_string(state->maxBytes) + " bytes";
+        else
+            state->curlError = !refused.empty() ? refused : errbuf[0] ? errbuf : curl_easy_strerror(state->code);
         curl_easy_cleanup(h);
         if (state->file) {
             bool ok = std::fflush(state->file) == 0;

@@ -3,6 +3,10 @@
 // of a form, time-outs and cancel. Each request runs on a worker thread of its own; it is
 // completed on the main thread in the frame's task phase (World::Track), where its
 // continuations run. A request dropped or aborted before it ends is cancelled.
+//
+// Every request speaks http or https only, stops at a body size limit, gives up on a server that
+// does not connect or that sends too slowly, and follows a GET's or HEAD's redirects only to https,
+// or from loopback to loopback over http (the limits are settings, below).
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -17,6 +21,20 @@ namespace engine {
 class WebRequest : public AsyncOperation, public std::enable_shared_from_this<WebRequest> {
 public:
     enum class Method { Get, Head, Post };
+    // Settings read when a request is sent (integers, or texts holding one), with defaults.
+    static constexpr const char* kMaxBytesKey = "WebRequest.MaxBytes";  // a body limit where none is set
+    static constexpr int64_t kMaxBytesDefault = 256 << 20;
+    static constexpr const char* kConnectTimeoutKey = "WebRequest.ConnectTimeoutSeconds";
+    static constexpr int64_t kConnectTimeoutDefault = 15;
+    // A transfer slower than the limit for that many seconds fails.
+    static constexpr const char* kLowSpeedLimitKey = "WebRequest.LowSpeedBytesPerSecond";
+    static constexpr int64_t kLowSpeedLimitDefault = 64;
+    static constexpr const char* kLowSpeedTimeKey = "WebRequest.LowSpeedSeconds";
+    static constexpr int64_t kLowSpeedTimeDefault = 30;
+    static constexpr int kMaxRedirects = 5;
+    // An integer setting, also when it was stored as text (a command-line setting); the fallback
+    // when it is absent, not a number or not above 0.
+    static int64_t NumberSetting(const char* key, int64_t fallback);
     enum class Result { InProgress, Success, ConnectionError, ProtocolError };
     using Form = std::vector<std::pair<std::string, std::string>>;
 
@@ -30,6 +48,9 @@ public:
 
     // Whole-request time-out in seconds (0: none); set before sending.
     int timeout = 0;
+    // The most body bytes taken (0: the setting "WebRequest.MaxBytes"); a longer body fails the
+    // request as soon as it passes the limit. Set before sending.
+    uint64_t maxBytes = 0;
     // Hash the body (MD5) on the worker as it arrives, so the main thread gets a ready digest;
     // set before sending.
     bool hashBody = false;

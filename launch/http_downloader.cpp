@@ -37,6 +37,7 @@ engine::Task HttpDownloader::Download(std::string file) {
             m_error.clear();
             m_lastUrl = url;
             auto request = engine::WebRequest::Get(url);
+            request->maxBytes = uint64_t(engine::WebRequest::NumberSetting(kMaxBytesKey, kMaxBytesDefault));
             co_await engine::WaitFor(request->Send());
             if (request->error().empty()) {
                 m_bytes = request->data();

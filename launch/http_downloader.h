@@ -5,7 +5,8 @@
 // downloads with the same downloader start at the one that last worked.
 //
 // Only "https:" addresses, and "http:" ones on loopback (the dev server), are fetched; any other
-// base address counts as failed at once, logged.
+// base address counts as failed at once, logged. A body longer than the setting
+// "HttpDownloader.MaxBytes" (8 MiB) fails its try.
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -20,6 +21,8 @@ class HttpDownloader : public ClientFramework::IHttpDownloader {
 public:
     static constexpr int kTriesPerAddress = 5;
     static constexpr uint64_t _time_trydownload[kTriesPerAddress] = {0, 1, 2, 4, 8};
+    static constexpr const char* kMaxBytesKey = "HttpDownloader.MaxBytes";
+    static constexpr int64_t kMaxBytesDefault = 8 << 20;
 
     explicit HttpDownloader(const std::vector<std::string>& urls);
     // One caller at a time; afterwards error() is empty on success and bytes() holds the body.

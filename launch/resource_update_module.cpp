@@ -77,6 +77,12 @@ public:
     std::string VerifyDownload(const std::string& name, const std::vector<uint8_t>& bytes, const std::string& md5) override {
         return ResourceUpdateModule::VerifyDownloadedBundle(name, bytes, md5);
     }
+    int64_t ExpectedDownloadSize(const std::string& name) override {
+        auto* inst = ResourceUpdateModule::GetInst();
+        if (!inst) return -1;
+        auto it = inst->ABNameAndFileSizeList().find(name);
+        return it == inst->ABNameAndFileSizeList().end() ? -1 : it->second;
+    }
     void PausePlayLoadingImage() override {
         if (auto* inst = ResourceUpdateModule::GetInst()) inst->PausePlayLoadingImage();
     }

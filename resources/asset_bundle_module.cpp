@@ -212,6 +212,8 @@ AssetBundleDownload::AssetBundleDownload(const std::string& bundleName, Download
 void AssetBundleDownload::Start() {
     m_download = engine::WebRequest::Get(AssetBundleModule::BaseDownloadingURL() + name);
     m_download->hashBody = true;  // the check below compares the digest made as the bytes came in
+    if (IResourceUpdateModule* update = UpdateModule())
+        if (int64_t size = update->ExpectedDownloadSize(name); size >= 0) m_download->maxBytes = uint64_t(std::max<int64_t>(size, 1));
     m_download->Send();
 }
 

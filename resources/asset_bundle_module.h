@@ -55,6 +55,8 @@ public:
     virtual std::string VerifyDownload(const std::string& bundleName, const std::vector<uint8_t>& bytes, const std::string& md5) {
         return "";
     }
+    // The size the file list gives the bundle, or -1 when it gives none: a download stops there.
+    virtual int64_t ExpectedDownloadSize(const std::string& bundleName) { return -1; }
     virtual void PausePlayLoadingImage() {}
     virtual void StartPlayLoadingImage(bool immediately) {}
 };

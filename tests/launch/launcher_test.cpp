@@ -221,4 +221,16 @@ TEST_F(MirrorTest, FailureKeepsTheLastBodyAndRefusedSchemesAreNeverFetched) {
     EXPECT_EQ(std::string(d.bytes().begin(), d.bytes().end()), "A");
 }
 
+TEST_F(MirrorTest, ABodyOverTheLimitFailsEveryTry) {
+    Put(root / "www" / "big.txt", std::string(5000, 'b'));
+    engine::Settings::Instance().SetString(VoskGame::Network::HttpDownloader::kMaxBytesKey, "4999");
+    VoskGame::Network::HttpDownloader d({server->BaseUrl() + "/"});
+    Run(d, "big.txt", 0.25f);
+    EXPECT_NE(d.error().find("larger than 4999 bytes"), std::string::npos) << d.error();
+    EXPECT_EQ(server->Count("/big.txt"), 5u);
+    engine::Settings::Instance().SetString(VoskGame::Network::HttpDownloader::kMaxBytesKey, "5000");
+    Run(d, "big.txt", 0.25f);
+    EXPECT_EQ(d.bytes().size(), 5000u);
+}
+
 }  // namespace

@@ -232,6 +232,18 @@ TEST_F(PatchTest, AServedConfigurationThatDoesNotReadIsRefusedLikeABadBundle) {
     ExpectPatched("mended release");
 }
 
+TEST_F(PatchTest, ABundleServedLongerThanItsListedSizeIsCutAtThatSize) {
+    Serve();
+    const std::string lua = Slurp(serverRoot / "Android" / "lua");
+    Put(serverRoot / "Android" / "lua", lua + std::string(3 << 20, 'x'));
+    StartPatch();
+    const std::string cut = "larger than " + std::to_string(lua.size()) + " bytes";
+    ASSERT_TRUE(StepUntil([&] { return log.Contains(cut); }));
+    Put(serverRoot / "Android" / "lua", lua);
+    ASSERT_TRUE(StepUntil([&] { return Confirming() && update->isDown; })) << Boxes();
+    ExpectPatched("cut at the listed size");
+}
+
 TEST_F(PatchTest, AListThatDoesNotCheckOutIsFetchedSixTimesThenBox105) {
     std::string error;
     std::string key = bundlepack::GenerateKey((root / "a.key").string(), error);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/net_request.h"
+#include "engine/settings.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
@@ -35,6 +36,26 @@ public:
         server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             for (int i = 0; i < 300 && !stopping; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             res.set_content("late", "text/plain");
+        });
+        // accepts and never answers (until the server stops)
+        server.Get("/silent", [this](const httplib::Request&, httplib::Response& res) {
+            for (int i = 0; i < 2000 && !stopping; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            res.set_content("late", "text/plain");
+        });
+        // a body much longer than its file list would say, sent without a declared length
+        server.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+                std::string part(65536, 'z');
+                sink.write(part.data(), part.size());
+                if (offset > (64u << 20)) sink.done();
+                return true;
+            });
+        });
+        server.Get(R"(/redirect/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+            std::string to = req.matches[1];
+            if (to == "loop") to = Url("/redirect/loop");
+            if (to == "local") to = Url("/file.bin");
+            res.set_redirect(to);
         });
         server.Post("/form", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_param_value("userId") + "|" + req.get_param_value("appId"), "text/plain");
@@ -189,6 +210,56 @@ TEST_F(WebRequestTest, TimeOutAndAbortEndTheRequest) {
     EXPECT_TRUE(timed->isNetworkError());
     EXPECT_NE(timed->error().find("timed out"), std::string::npos) << timed->error();
     server.stopping = true;
+}
+
+TEST_F(WebRequestTest, ABodyStopsAtItsLimitAsSoonAsItPassesIt) {
+    auto limited = WebRequest::Get(server.Url("/endless"));
+    limited->maxBytes = 100000;
+    limited->Send();
+    auto declared = WebRequest::Get(server.Url("/file.bin"));  // 100000 bytes, declared up front
+    declared->maxBytes = 99999;
+    declared->Send();
+    engine::Settings::Instance().SetString(WebRequest::kMaxBytesKey, "5000");
+    auto byDefault = WebRequest::GetFile(server.Url("/file.bin"), (root / "big").string())->Send();
+    auto exact = WebRequest::Get(server.Url("/file.bin"));
+    exact->maxBytes = 100000;
+    exact->Send();
+    for (auto* r : {&limited, &declared, &byDefault, &exact}) StepUntilDone(*r);
+    for (auto* r : {&limited, &declared, &byDefault}) {
+        EXPECT_TRUE((*r)->isNetworkError()) << (*r)->url();
+        EXPECT_NE((*r)->error().find("larger than"), std::string::npos) << (*r)->error();
+        EXPECT_LE((*r)->downloadedBytes(), 100000u) << (*r)->url();
+    }
+    EXPECT_FALSE(std::filesystem::exists(root / "big"));
+    EXPECT_EQ(exact->data().size(), 100000u);
+}
+
+TEST_F(WebRequestTest, AServerThatSendsNothingFailsAfterTheLowSpeedTime) {
+    engine::Settings::Instance().SetString(WebRequest::kLowSpeedTimeKey, "1");
+    auto r = WebRequest::Get(server.Url("/silent"))->Send();
+    StepUntilDone(r);
+    EXPECT_TRUE(r->isNetworkError());
+    EXPECT_NE(r->error().find("slow"), std::string::npos) << r->error();
+    server.stopping = true;
+}
+
+TEST_F(WebRequestTest, RedirectsAreFollowedOnlyWhereTheAddressRuleAllows) {
+    struct Case {
+        std::string url;
+        bool followed;
+    } cases[] = {
+        {server.Url("/redirect/local"), true},
+        {server.Url("/redirect/http://192.0.2.1/server_list.json"), false},  // plain http off loopback
+        {server.Url("/redirect/file:///etc/passwd"), false},
+        {server.Url("/redirect/loop"), false},
+        {"file:///etc/passwd", false},
+    };
+    for (const Case& c : cases) {
+        auto r = WebRequest::Get(c.url)->Send();
+        StepUntilDone(r);
+        EXPECT_EQ(r->error().empty(), c.followed) << c.url << ": " << r->error();
+        EXPECT_EQ(r->data().size(), c.followed ? 100000u : 0u) << c.url;
+    }
 }
 
 }  // namespace
