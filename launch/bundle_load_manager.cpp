@@ -96,10 +96,14 @@ engine::Task BundleLoadManager::Initialize(std::function<void()> callback) {
             co_return;
         }
     }
+    // the patch takes effect as one, before anything of it is read
+    bool configurationReplaced = false;
     if (update) {
         update->ChangeUIState(UIResUpdateStateEnum::LoadResource);
         update->SetUIText(ResourceUpdateModule::LauncherText(205), "", "");
         if (loose) update->SetPatchFileListToDPath();
+        configurationReplaced = ResourceUpdateModule::RefreshDPathManifestFileAndClientJson();
+        update->FlushFileTxtVerify();
         // the verified list names only cache files that match the list (never the list itself)
         if (update->ClientVersionType() != ClientVersionNewType::SPathNew) update->WriteCheckedFilesTextVerify();
         ResourceUpdateModule::SetIsMiniClient(false);
@@ -113,7 +117,7 @@ engine::Task BundleLoadManager::Initialize(std::function<void()> callback) {
     if (run != m_startUp) co_return;
     if (callback) callback();
     // a cached configuration is taken again only when this run replaced it
-    if (ResourceUpdateModule::RefreshDPathManifestFileAndClientJson()) ResourceUpdateModule::ReadCacheClientJsonIntoClient();
+    if (configurationReplaced) ResourceUpdateModule::ReadCacheClientJsonIntoClient();
     m_IsBundleInitOk = true;
 }
 

@@ -153,9 +153,11 @@ void ResourceUpdateModule::TryCheckFileTxt() {
         m_pendingLists.reset();
         bool match = Md5Of(lists.filesTxt) == FirstLine(TextOf(lists.filesMd5)) && CheckFileTxtSignature(lists);
         if (match) {
-            bool stored = (!lists.hasSignature || WriteCacheFile("files.txt.sig", lists.signature)) &&
-                          WriteCacheFile(AppConst::FilesMD5Name, lists.filesMd5) && WriteCacheFile(AppConst::FilesSizeName, lists.filesTxt);
+            // staged: the lists in use stay until the whole patch takes effect
+            bool stored = WriteCacheFile(std::string(AppConst::FilesMD5Name) + StagedSuffix, lists.filesMd5) &&
+                          WriteCacheFile(std::string(AppConst::FilesSizeName) + StagedSuffix, lists.filesTxt);
             if (stored) {
+                m_listsStaged = true;
                 m_CheckFileTxtMD5Ok = true;
                 return;
             }
@@ -266,6 +268,8 @@ void ResourceUpdateModule::WriteVerifyList(const std::map<std::string, std::pair
 }
 
 void ResourceUpdateModule::AddToFileTxtVerify(const std::string& name) {
+    // a staged bundle is vouched for when the patch takes effect, not before
+    if (IsStaged(name)) return;
     auto path = CacheFile(name);
     std::error_code ec;
     if (!path || !fs::is_regular_file(*path, ec)) {
@@ -274,17 +278,11 @@ void ResourceUpdateModule::AddToFileTxtVerify(const std::string& name) {
     }
     int64_t size = 0;
     std::string md5;
-    // a file stored from checked bytes is not read back
-    if (auto stored = m_storedChecked.extract(name); stored && int64_t(fs::file_size(*path, ec)) == stored.mapped().first && !ec) {
-        size = stored.mapped().first;
-        md5 = std::move(stored.mapped().second);
-    } else {
-        try {
-            md5 = ClientFramework::Util::md5file(*path, size);
-        } catch (const std::exception& ex) {
-            Log::Error(std::string("[AddToFileTxtVerify]") + ex.what());
-            return;
-        }
+    try {
+        md5 = ClientFramework::Util::md5file(*path, size);
+    } catch (const std::exception& ex) {
+        Log::Error(std::string("[AddToFileTxtVerify]") + ex.what());
+        return;
     }
     // only a file that matches the verified "files.txt" is vouched for
     auto listed = m_ABNameAndMD5List.find(name);
@@ -434,6 +432,7 @@ void ResourceUpdateModule::CheckPatchABFileDiff() {
         return;
     }
     m_PatchABFileDiffList.clear();
+    m_stagedBundles.clear();
     NeedDownloadSize = 0;
     m_IsContinueDownloadABFile = false;
     if (DataLoadMode == DataLoadModeEnum::ZipMode)
@@ -492,7 +491,7 @@ void ResourceUpdateModule::CalculateDownloadSizeAndPatchABFileDiffList_SPathABMo
             download = !CheckABFileExistAndMD5(name, true, false, false);
         else
             download = ref->second != inUse->GetAssetBundleHash(name) && !CheckABFileExistAndMD5(name, true, false, false);
-        if (!download) continue;
+        if (!download || TakeStagedBundle(name)) continue;
         m_PatchABFileDiffList.push_back(name);
         if (auto size = m_ABNameAndFileSizeList.find(name); size != m_ABNameAndFileSizeList.end())
             NeedDownloadSize += size->second;
@@ -520,17 +519,21 @@ void ResourceUpdateModule::CalculateDownloadSizeAndPatchABFileDiffList_ZipMode()
         } else {
             download = mini || !CheckABFileExistAndMD5(name, true, false, false);
         }
-        if (!download) continue;
+        if (!download || TakeStagedBundle(name)) continue;
         m_PatchABFileDiffList.push_back(name);
         if (auto size = m_ABNameAndFileSizeList.find(name); size != m_ABNameAndFileSizeList.end()) NeedDownloadSize += size->second;
     }
 }
 
 void ResourceUpdateModule::SetPatchFileListToDPath() {
-    if (m_PatchABFileDiffList.empty()) return;
     auto& fromDPath = launch_detail::Read().fromDPath;
-    for (const std::string& name : m_PatchABFileDiffList)
+    auto add = [&](const std::string& name) {
         if (std::find(fromDPath.begin(), fromDPath.end(), name) == fromDPath.end()) fromDPath.push_back(name);
+    };
+    // the staged bundles a stopped patch left, taken over by this one, are read from the cache too
+    for (const auto& entry : m_stagedBundles) add(entry.first);
+    if (m_PatchABFileDiffList.empty()) return;
+    for (const std::string& name : m_PatchABFileDiffList) add(name);
     m_PatchABFileDiffList.clear();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "core/debug_log.h"
 #include "core/string_const.h"
@@ -37,7 +38,9 @@ std::map<std::string, std::string> ResourceUpdateModule::m_ABNameAndMD5List;
 std::map<std::string, int64_t> ResourceUpdateModule::m_ABNameAndFileSizeList_Verify;
 std::map<std::string, std::string> ResourceUpdateModule::m_ABNameAndMD5List_Verify;
 std::optional<std::pair<std::string, ResourceUpdateModule::CheckedFile>> ResourceUpdateModule::m_lastCheckedDownload;
-std::map<std::string, ResourceUpdateModule::CheckedFile> ResourceUpdateModule::m_storedChecked;
+std::map<std::string, ResourceUpdateModule::CheckedFile> ResourceUpdateModule::m_stagedBundles;
+std::map<std::string, std::pair<int64_t, std::string>> ResourceUpdateModule::m_pendingVerified;
+bool ResourceUpdateModule::m_listsStaged = false;
 
 namespace launch_detail {
 ReadState& Read() {
@@ -64,8 +67,9 @@ const std::string& PlatformName() {
 class BundleSideImpl : public IResourceUpdateModule {
 public:
     std::string GetDataReadPath(const std::string& name) override { return ResourceUpdateModule::GetDataReadPath(name); }
+    // every bundle the bundle manager downloads belongs to a patch: it waits under its staged name
     bool SaveBytesToFile(const std::string& name, const std::vector<uint8_t>& bytes) override {
-        return ResourceUpdateModule::SaveBytesToFile(name, bytes);
+        return ResourceUpdateModule::StageBundle(name, bytes);
     }
     std::string SaveNetAssetBundleManifestToCache(const std::vector<uint8_t>& bytes) override {
         return ResourceUpdateModule::SaveNetAssetBundleManifestToCache(bytes);
@@ -131,8 +135,12 @@ bool ResourceUpdateModule::CheckCanLoadFromDPath(const std::string& name) { retu
 
 void ResourceUpdateModule::Awake() {
     Instance() = engine::Ref<ResourceUpdateModule>(this);
-    // a new launch cycle reads its identity and lists anew
+    // a new launch cycle reads its identity and lists anew; what an earlier cycle staged is
+    // taken over only by a patch that still lists it
     Read() = {};
+    m_stagedBundles.clear();
+    m_listsStaged = false;
+    m_NeedRefreshDPathBundleManifestFile = false;
     const std::string& platform = PlatformName();
     AssetBundleModule::Hooks().updateModule = [] { return &ResourceUpdateModule::BundleSide(); };
     DebugLog::SetEnableState(true, false);
@@ -154,6 +162,7 @@ void ResourceUpdateModule::Awake() {
 void ResourceUpdateModule::Start() {
     engine::Screen::SetSleepTimeout(engine::SleepTimeout::NeverSleep);
     CheckLocalBundleVersion();
+    ResumeStagedCommit();
     ReadLocalVersinFile();
     Client::ChannelToLocateGroup = Client::Channel();
     InternalStart();
@@ -337,12 +346,6 @@ bool ResourceUpdateModule::SaveBytesToFile(const std::string& name, const std::v
 
 bool ResourceUpdateModule::WriteCacheFile(const std::string& name, const std::vector<uint8_t>& bytes, int* pieces) {
     if (pieces) *pieces = 0;
-    // the bytes just checked are stored next (the download's check and store follow each other)
-    std::optional<CheckedFile> checked;
-    if (m_lastCheckedDownload && m_lastCheckedDownload->first == name && m_lastCheckedDownload->second.first == int64_t(bytes.size()))
-        checked = std::move(m_lastCheckedDownload->second);
-    m_lastCheckedDownload.reset();
-    m_storedChecked.erase(name);
     auto target = CacheFile(name);
     if (!target) {
         Log::Error("[SaveBytesToFile]refused bundle name:" + name);
@@ -373,7 +376,39 @@ bool ResourceUpdateModule::WriteCacheFile(const std::string& name, const std::ve
     fs::rename(temp, *target, ec);
     if (ec) return fail("cannot rename " + temp + ": " + ec.message());
     if (pieces) *pieces = written;
-    if (checked) m_storedChecked[name] = std::move(*checked);
+    return true;
+}
+
+bool ResourceUpdateModule::StageBundle(const std::string& name, const std::vector<uint8_t>& bytes) {
+    // the download's check and its store follow each other: the digest just checked is this one's
+    std::optional<CheckedFile> checked;
+    if (m_lastCheckedDownload && m_lastCheckedDownload->first == name && m_lastCheckedDownload->second.first == int64_t(bytes.size()))
+        checked = std::move(m_lastCheckedDownload->second);
+    m_lastCheckedDownload.reset();
+    m_stagedBundles.erase(name);
+    if (!engine::IsSafeRelativeName(name) || !SaveBytesToFile(name + StagedSuffix, bytes)) return false;
+    if (engine::World::TryCurrent()) BundleLoadManager::GetInst()->SetABNameAndDownLoadTime(name, engine::Time::realtimeSinceStartup());
+    m_stagedBundles[name] = checked ? std::move(*checked) : CheckedFile{int64_t(bytes.size()), Md5Of(bytes)};
+    return true;
+}
+
+bool ResourceUpdateModule::TakeStagedBundle(const std::string& name) {
+    auto staged = CacheFile(name + StagedSuffix);
+    std::error_code ec;
+    if (!staged || !fs::is_regular_file(*staged, ec)) return false;
+    auto listed = m_ABNameAndMD5List.find(name);
+    int64_t size = 0;
+    std::string md5;
+    try {
+        md5 = ClientFramework::Util::md5file(*staged, size);
+    } catch (const std::exception& ex) {
+        Log::Warning(std::string("[TakeStagedBundle]") + ex.what());
+    }
+    if (listed == m_ABNameAndMD5List.end() || md5 != listed->second) {
+        fs::remove(*staged, ec);  // left by a patch that is no longer the one served
+        return false;
+    }
+    m_stagedBundles[name] = {size, md5};
     return true;
 }
 
@@ -398,41 +433,88 @@ std::string ResourceUpdateModule::SaveNetAssetBundleManifestToCache(const std::v
 }
 
 bool ResourceUpdateModule::RefreshDPathManifestFileAndClientJson() {
-    if (!m_NeedRefreshDPathBundleManifestFile) return false;
+    const std::string platform = PlatformName();
+    std::vector<std::pair<std::string, std::string>> moves;  // staged name, name in use
+    auto stage = [&](const std::string& name) {
+        if (CheckDPathABFileExist(name + StagedSuffix)) moves.emplace_back(name + StagedSuffix, name);
+    };
+    for (const auto& entry : m_stagedBundles) stage(entry.first);
+    if (m_listsStaged)
+        for (const char* list : {ClientFramework::AppConst::FilesMD5Name, ClientFramework::AppConst::FilesSizeName}) stage(list);
     bool replaced = false;
-    const std::string folder = m_DPath_Url_WithPlatformNameWithBackSlant;
-    const std::string cached = folder + PlatformName(), fresh = cached + "New", back = cached + "Back";
-    std::error_code ec;
-    if (fs::exists(fresh, ec)) {
-        if (fs::exists(cached, ec)) {
-            fs::rename(cached, back, ec);
-            if (!ec) fs::rename(fresh, cached, ec);
-            if (ec) {
-                Log::Error("[RefreshDPathManifestFileAndClientJson]cannot replace the manifest: " + ec.message());
-                if (!fs::exists(cached)) fs::rename(back, cached, ec);  // the old one stays in use
+    if (m_NeedRefreshDPathBundleManifestFile) {
+        stage(platform);
+        if (CheckDPathABFileExist("client.jsonNew")) {
+            // only a configuration whose bundle matches the verified list replaces the cached one
+            auto listed = m_ABNameAndMD5List.find("lua_config_client");
+            const std::string& md5 = Read().clientBundleMd5;
+            if (listed != m_ABNameAndMD5List.end() && !md5.empty() && md5 == listed->second) {
+                moves.emplace_back("client.jsonNew", "client.json");
+                replaced = true;
+            } else {
+                Log::Error("[RefreshDPathManifestFileAndClientJson]client.jsonNew does not match the verified lua_config_client; dropped");
+                std::error_code ec;
+                fs::remove(m_DPath_Url_WithPlatformNameWithBackSlant + "client.jsonNew", ec);
             }
-        } else {
-            fs::copy_file(fresh, cached, fs::copy_options::overwrite_existing, ec);
         }
-        fs::remove(fresh, ec);
-        fs::remove(back, ec);
-    }
-    const std::string jsonNew = folder + "client.jsonNew";
-    if (fs::exists(jsonNew, ec)) {
-        // only a configuration whose bundle matches the verified list replaces the cached one
-        auto listed = m_ABNameAndMD5List.find("lua_config_client");
-        const std::string& md5 = Read().clientBundleMd5;
-        if (listed != m_ABNameAndMD5List.end() && !md5.empty() && md5 == listed->second) {
-            fs::copy_file(jsonNew, folder + "client.json", fs::copy_options::overwrite_existing, ec);
-            replaced = !ec;
-            if (ec) Log::Error("[RefreshDPathManifestFileAndClientJson]cannot copy client.jsonNew: " + ec.message());
-        } else {
-            Log::Error("[RefreshDPathManifestFileAndClientJson]client.jsonNew does not match the verified lua_config_client; dropped");
-        }
-        fs::remove(jsonNew, ec);
     }
     m_NeedRefreshDPathBundleManifestFile = false;
+    m_listsStaged = false;
+    auto staged = std::exchange(m_stagedBundles, {});
+    if (moves.empty()) return false;
+    std::string journal;
+    for (auto& [from, to] : moves) journal += from + "|" + to + "\n";
+    if (!WriteCacheFile(CommitJournalName, std::vector<uint8_t>(journal.begin(), journal.end()))) {
+        // nothing was replaced: the content in use stays, the next patch takes the staged files
+        Log::Error("[RefreshDPathManifestFileAndClientJson]cannot write the journal; the patch waits for the next start");
+        return false;
+    }
+    if (!CarryOutJournal(moves)) return false;
+    // the bundles are the ones checked when they came in
+    for (auto& [name, checked] : staged) {
+        m_pendingVerified[name] = checked;
+        m_ABNameAndFileSizeList_Verify[name] = checked.first;
+        m_ABNameAndMD5List_Verify[name] = checked.second;
+    }
     return replaced;
+}
+
+bool ResourceUpdateModule::CarryOutJournal(const std::vector<std::pair<std::string, std::string>>& moves) {
+    bool done = true;
+    for (auto& [from, to] : moves) {
+        auto source = CacheFile(from), target = CacheFile(to);
+        std::error_code ec;
+        if (!source || !target) {
+            done = false;
+            continue;
+        }
+        if (!fs::exists(*source, ec)) continue;  // moved before a stop
+        fs::rename(*source, *target, ec);
+        if (ec) {
+            Log::Error("[RefreshDPathManifestFileAndClientJson]cannot move " + from + " to " + to + ": " + ec.message());
+            done = false;
+        }
+    }
+    // a journal that could not be carried out whole stays for the next start
+    if (done)
+        if (auto journal = CacheFile(CommitJournalName)) {
+            std::error_code ec;
+            fs::remove(*journal, ec);
+        }
+    return done;
+}
+
+void ResourceUpdateModule::ResumeStagedCommit() {
+    auto path = CacheFile(CommitJournalName);
+    std::ifstream in(path.value_or(""), std::ios::binary);
+    if (!path || !in) return;
+    std::vector<std::pair<std::string, std::string>> moves;
+    for (std::string line; std::getline(in, line);) {
+        size_t bar = line.find('|');
+        if (bar != std::string::npos) moves.emplace_back(line.substr(0, bar), line.substr(bar + 1));
+    }
+    Log::Warning("[ResumeStagedCommit]a patch stopped while it took effect; carrying out the rest");
+    CarryOutJournal(moves);
 }
 
 // ---------------- manifests ----------------

@@ -90,8 +90,27 @@ public:
     static bool WriteCacheFile(const std::string& name, const std::vector<uint8_t>& bytes, int* pieces = nullptr);
     // The name saved under ("<platform>New"), or empty when nothing newer is fetched in this run.
     static std::string SaveNetAssetBundleManifestToCache(const std::vector<uint8_t>& bytes);
-    // True when "client.jsonNew" replaced "client.json".
+    // ---- the staged patch ----
+    // A patch waits in the cache under staged names (name + "New": its bundles, "files.txt",
+    // "files.md5", the manifest, "client.json") and takes effect as one, once every bundle it
+    // names is in: RefreshDPathManifestFileAndClientJson writes the renames into a journal,
+    // carries them out and drops the journal; a start-up finds a journal left by a stop and
+    // carries it out first. A stop before that leaves the content in use as it was, and the
+    // next patch takes over the staged bundles that still match its list.
+    static constexpr const char* StagedSuffix = "New";
+    static constexpr const char* CommitJournalName = "PatchCommit.txt";
+    // Stores a downloaded bundle under its staged name. False (logged) on a write error.
+    static bool StageBundle(const std::string& name, const std::vector<uint8_t>& bytes);
+    // Whether a staged copy of the bundle lies in the cache and matches "files.txt"; such a copy
+    // joins this patch, one that does not match is deleted.
+    static bool TakeStagedBundle(const std::string& name);
+    static bool IsStaged(const std::string& name) { return m_stagedBundles.contains(name); }
+    // The commit: every staged file of this run replaces the one in use (the manifest and the
+    // configuration only when a new manifest was saved, the configuration only when its bundle
+    // is the listed one). True when "client.jsonNew" replaced "client.json".
     static bool RefreshDPathManifestFileAndClientJson();
+    // Carries out a journal a stop left behind.
+    static void ResumeStagedCommit();
     // Empty when the downloaded bundle matches "files.txt"; otherwise why it does not. `md5` is
     // the bytes' digest when the transfer worked it out already.
     static std::string VerifyDownloadedBundle(const std::string& name, const std::vector<uint8_t>& bytes, const std::string& md5 = "");
@@ -263,13 +282,15 @@ private:
     };
     std::optional<PendingLists> m_pendingLists;
     // Verified lines not yet written (a lost one only costs hashing the file again).
-    std::map<std::string, std::pair<int64_t, std::string>> m_pendingVerified;
-    // The last download found to match "files.txt" (name, size, MD5), and the cache files
-    // written from those very bytes since: the verified list takes their MD5 without reading
-    // the file back. Any other write of the name drops its entry.
+    static std::map<std::string, std::pair<int64_t, std::string>> m_pendingVerified;
+    // The last download found to match "files.txt" (name, size, MD5); the staged bundles of this
+    // patch with the size and MD5 they were checked with, vouched for once the patch takes effect.
     using CheckedFile = std::pair<int64_t, std::string>;
     static std::optional<std::pair<std::string, CheckedFile>> m_lastCheckedDownload;
-    static std::map<std::string, CheckedFile> m_storedChecked;
+    static std::map<std::string, CheckedFile> m_stagedBundles;
+    // "files.txt" and "files.md5" of this run wait under their staged names.
+    static bool m_listsStaged;
+    static bool CarryOutJournal(const std::vector<std::pair<std::string, std::string>>& moves);
     static bool CheckFileTxtSignature(const PendingLists& lists);
     bool m_CheckFileTxtMD5Ok = false;
     std::unique_ptr<ClientFramework::IHttpDownloader> _downloader;

@@ -70,17 +70,34 @@ protected:
         world->DriveClock(&clock);
         screen = nullptr;
     }
-    // The update run's part that leads to the patch: a launch cycle, the server's client
-    // configuration, then the resource load with its bundle start-up.
+    // The update run's part that leads to the patch: a launch cycle (with the cached manifest
+    // when the cached identity won), the server's client configuration, then the resource load
+    // with its bundle start-up.
     void StartPatch() {
+        ASSERT_NO_FATAL_FAILURE(BeginRun());
+        FetchPatch();
+    }
+    void BeginRun() {
         Launch();
         ASSERT_TRUE(StepUntil([&] { return screen != nullptr; }, 10));
+        if (update->ClientVersionType() == ClientVersionNewType::DPathNew) {
+            ASSERT_TRUE(update->LoadDPathABManifestFile());
+        }
+    }
+    void FetchPatch() {
         update->Url = server->BaseUrl();
         update->SaveBundleIdentifierVersionToPlayerPrefs();  // outside zip mode the run does so
         update->ReadFileTxtVerify();
         update->TryDownloadClientVersionFile();
         ASSERT_TRUE(StepUntil([&] { return Confirming() && update->isClientFileDown; }));
         update->StartCheckABFile();
+    }
+    // The next release after the overlay: version 1.0.2, the scripts and p0 changed.
+    static void Release102(const fs::path& next) {
+        Put(next / "config" / "client" / "client.json",
+            R"({"id": [1], "version": ["1.0.2"], "urls": ["http://127.0.0.1:18080/"], "loading_group_id": [1]})");
+        std::ofstream(next / "lua" / "Main.lua", std::ios::app) << "\n-- release 1.0.2\n";
+        std::ofstream(next / "bundles" / "p0" / "a.bin", std::ios::app) << "changed";
     }
     // 25 patch bundles served slowly; returns once `finished` of them count as finished.
     void StartSlowPatch(int finished) {
@@ -122,7 +139,7 @@ protected:
         auto listed = ServerList();
         for (auto& e : fs::recursive_directory_iterator(cache)) {
             std::string name = fs::relative(e.path(), cache).generic_string();
-            EXPECT_FALSE(name.ends_with(".tmp")) << what << ": " << name;
+            EXPECT_FALSE(name.ends_with(".tmp") || name.ends_with(".download")) << what << ": " << name;
             if (listed.contains(name)) {
                 EXPECT_EQ(Util::md5(Slurp(e.path())), listed[name]) << what << ": " << name;
             }
@@ -142,8 +159,8 @@ protected:
         auto* main = lua ? dynamic_cast<engine::TextAsset*>(lua->GetAsset("Main.lua.bytes")) : nullptr;
         return main ? main->text() : "";
     }
-    void ExpectPatched(const std::string& what) {
-        EXPECT_EQ(Client::Version(), "1.0.1") << what;
+    void ExpectPatched(const std::string& what, const std::string& version = "1.0.1") {
+        EXPECT_EQ(Client::Version(), version) << what;
         EXPECT_EQ(Slurp(cache / "Android"), Slurp(serverRoot / "Android" / "Android")) << what;
         EXPECT_NE(LoadedScript().find("Main: content"), std::string::npos) << what;
         EXPECT_EQ(ResourceUpdateModule::GetDataReadPath("lua"), ResourceUpdateModule::DPath_Url()) << what;
@@ -379,6 +396,77 @@ TEST_F(PatchTest, ARunStoppedMidPatchIsCompletedByTheNextOne) {
             EXPECT_GE(server->Count("/Android/" + name), 1u) << name;
         }
     }
+}
+
+// A device on 1.0.1 and a server at 1.0.2: a stop at any point of the patch leaves the device on
+// 1.0.1 as it was (its identity, lists, manifest and bundles), and the next start resumes the
+// patch without fetching again what was staged.
+TEST_F(PatchTest, AStopAtAnyPointOfAPatchLeavesTheLastContentAndTheNextStartResumes) {
+    struct Case {
+        const char* stop;
+        std::vector<const char*> slow;  // held back so the stop comes before them
+        std::function<bool()> reached;
+        const char* notFetchedAgain;
+    } cases[] = {
+        {"list stored", {"/Android/Android"}, [&] { return fs::exists(cache / "files.txtNew"); }, nullptr},
+        {"manifest waiting", {"/Android/lua", "/Android/p*"}, [&] { return fs::exists(cache / "AndroidNew"); }, nullptr},
+        {"one bundle finished", {"/Android/lua"}, [&] { return ResourceUpdateModule::IsStaged("p0"); }, "/Android/p0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stop);
+        Restart();
+        fs::remove_all(cache);
+        engine::Settings::Instance().DeleteAll();
+        editNext = nullptr;
+        Serve(2, 4000);
+        RunPatch();
+        ExpectPatched("1.0.1");
+        const std::string files = Slurp(cache / "files.txt"), manifest = Slurp(cache / "Android"), lua = Slurp(cache / "lua");
+
+        editNext = Release102;
+        Serve(2, 4000);
+        std::string error;
+        for (const char* glob : c.slow) server->AddFault(*devserver::ParseFileFault(std::string(glob) + "=slow:2000", error));
+        Restart();
+        StartPatch();
+        ASSERT_TRUE(StepUntil([&] { return Confirming() && c.reached(); }, 20000));
+        Restart();  // the process stops here
+
+        ASSERT_NO_FATAL_FAILURE(BeginRun());
+        EXPECT_EQ(update->ClientVersionType(), ClientVersionNewType::DPathNew);
+        EXPECT_EQ(Client::Version(), "1.0.1");
+        EXPECT_EQ(Slurp(cache / "files.txt"), files);
+        EXPECT_EQ(Slurp(cache / "Android"), manifest);
+        EXPECT_EQ(Slurp(cache / "lua"), lua);
+        EXPECT_FALSE(fs::exists(cache / ResourceUpdateModule::CommitJournalName));
+
+        server->ClearFaults();
+        server->ClearRequests();
+        FetchPatch();
+        ASSERT_TRUE(StepUntil([&] { return Confirming() && update->isDown; })) << Boxes();
+        ExpectPatched("resumed", "1.0.2");
+        EXPECT_NE(LoadedScript().find("-- release 1.0.2"), std::string::npos);
+        if (c.notFetchedAgain) {
+            EXPECT_EQ(server->Count(c.notFetchedAgain), 0u);
+        }
+        for (auto& e : fs::directory_iterator(cache)) EXPECT_FALSE(e.path().filename().string().ends_with("New")) << e.path();
+    }
+}
+
+// A stop while the patch takes effect: the next start carries out the rest of the journal.
+TEST_F(PatchTest, AStopWhileThePatchTakesEffectIsCompletedAtTheNextStart) {
+    Serve();
+    RunPatch();
+    // the renames of a commit, of which the first was made before the stop
+    Put(cache / "files.txt", "moved before the stop");
+    Put(cache / "files.md5New", Util::md5("moved before the stop"));
+    Put(cache / ResourceUpdateModule::CommitJournalName, "files.txtNew|files.txt\nfiles.md5New|files.md5\n");
+    Restart();
+    Launch();
+    EXPECT_EQ(Slurp(cache / "files.md5"), Util::md5("moved before the stop"));
+    EXPECT_FALSE(fs::exists(cache / "files.md5New"));
+    EXPECT_FALSE(fs::exists(cache / ResourceUpdateModule::CommitJournalName));
+    EXPECT_TRUE(log.Contains("[ResumeStagedCommit]"));
 }
 
 TEST_F(PatchTest, AFullDiskLeavesNoStagedFileAndNothingDamaged) {

@@ -65,7 +65,9 @@ TEST_F(DownloadTest, FinishedPatchIsStoredAndCallsNoCallback) {
     EXPECT_FALSE(m->IsInDownLoadList("patch"));
     ASSERT_TRUE(StepUntil([&] { return m->IsInDownLoadList("patch"); }));
     EXPECT_FALSE(called);
-    std::ifstream in(ResourceUpdateModule::DataPath() + "assets/Android/patch");
+    // a patch bundle waits under its staged name until the whole patch takes effect
+    EXPECT_FALSE(std::filesystem::exists(ResourceUpdateModule::DataPath() + "assets/Android/patch"));
+    std::ifstream in(ResourceUpdateModule::DataPath() + "assets/Android/patchNew");
     std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(body, "PATCHBYTES");
 }
@@ -111,7 +113,7 @@ TEST_F(DownloadTest, EachTryIsCheckedAgainstTheListByTheBytesThatArrived) {
             EXPECT_EQ(log.Count(std::string("[AssetBundleLoad]") + c.name + refused + std::to_string(i)), i < c.refusals ? 1u : 0u)
                 << c.name << " try " << i;
         EXPECT_EQ(boxes.empty(), c.stored) << c.name;
-        std::string path = ResourceUpdateModule::DataPath() + "assets/Android/" + c.name;
+        std::string path = ResourceUpdateModule::DataPath() + "assets/Android/" + c.name + "New";
         EXPECT_EQ(std::filesystem::exists(path), c.stored) << c.name;
         if (c.stored) {
             std::ifstream in(path);
@@ -135,7 +137,9 @@ TEST_F(DownloadTest, ErrorBoxHoldsBackEvenFinishedDownloads) {
 
 TEST_F(DownloadTest, StoringFailureFailsTheDownloadAndKeepsTheOldFile) {
     std::string folder = ResourceUpdateModule::DataPath() + "assets/Android/";
-    std::filesystem::create_directories(folder + "patch.tmp");  // the temporary name cannot be written
+    // the temporary names cannot be written
+    std::filesystem::create_directories(folder + "patch.tmp");
+    std::filesystem::create_directories(folder + "patchNew.tmp");
     std::ofstream(folder + "patch") << "OLD";
     EXPECT_FALSE(update->SaveBytesToFile("patch", {'N', 'E', 'W'}));
     EXPECT_TRUE(log.Contains("[SaveBytesToFile]patch: cannot open"));
