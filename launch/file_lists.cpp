@@ -7,8 +7,9 @@
 #include "core/util.h"
 #include "engine/log.h"
 #include "engine/path.h"
-#include "engine/settings.h"
-#include "engine/signature.h"
+#include "launch/client.h"
+#include "launch/content_signature.h"
+#include "launch/launch_config.h"
 #include "launch/launch_hooks.h"
 #include "launch/resource_update_module.h"
 #include "launch/update_state.h"
@@ -133,17 +134,23 @@ void ResourceUpdateModule::ReadFileTxtMD5AndCheck(const std::string& text) {
 }
 
 bool ResourceUpdateModule::CheckFileTxtSignature(const PendingLists& lists) {
-    std::string key = engine::Settings::Instance().GetString(ContentPublicKeyKey);
-    if (key.empty()) return true;
-    if (!lists.hasSignature) {
-        Log::Error("[TryCheckFileTxt]files.txt has no signature (files.txt.sig) and ContentPublicKey is set");
+    if (std::string refused = ContentSignature::Check(lists.filesTxt, lists.signature); !refused.empty()) {
+        Log::Error("[TryCheckFileTxt]files.txt: " + refused);
         return false;
     }
-    if (!engine::signature::Verify(lists.filesTxt, lists.signature, key)) {
-        Log::Error("[TryCheckFileTxt]the signature of files.txt does not match ContentPublicKey");
-        return false;
+    if (ContentSignature::PublicKey().empty()) return true;
+    // a list signed for older content would roll the installed content back
+    const std::string installed = Client::Version();
+    std::optional<std::string> version = ContentSignature::ListVersion(TextOf(lists.filesTxt));
+    std::optional<int32_t> order = version ? LaunchVersions::Compare(*version, installed, 3) : std::nullopt;
+    if (order && *order >= 0) return true;
+    static std::string s_refused;  // said once per list
+    std::string what = version.value_or("no version");
+    if (s_refused != what + "/" + installed) {
+        s_refused = what + "/" + installed;
+        Log::Error("[TryCheckFileTxt]a signed files.txt of content " + what + " is refused: the installed content is " + installed);
     }
-    return true;
+    return false;
 }
 
 void ResourceUpdateModule::TryCheckFileTxt() {
@@ -235,13 +242,8 @@ engine::Task ResourceUpdateModule::DoDownloadFileTxt() {
     if (!listRead()) co_await engine::WaitUntil(listRead);
     auto takeMd5 = [&](const std::vector<uint8_t>& bytes) { lists.filesMd5 = bytes; };
     co_await DownloadAndWriteToFile(filesMd5, takeMd5);
-    if (!engine::Settings::Instance().GetString(ContentPublicKeyKey).empty() && _downloader) {
-        // one plain try: a missing signature fails the check like a wrong one
-        const std::string signature = base + "files.txt.sig";
-        co_await _downloader->Download(signature);
-        lists.hasSignature = _downloader->error().empty();
-        if (lists.hasSignature) lists.signature = _downloader->bytes();
-    }
+    // one plain try: a missing signature fails the check like a wrong one
+    if (!ContentSignature::PublicKey().empty()) co_await ContentSignature::Fetch(Url + filesTxt, &lists.signature);
     m_pendingLists = std::move(lists);
     co_await engine::NextFrame();
     TryCheckFileTxt();

@@ -10,6 +10,7 @@
 #include "engine/net_request.h"
 #include "engine/path.h"
 #include "engine/settings.h"
+#include "launch/content_signature.h"
 #include "launch/debug_config.h"
 #include "launch/http_downloader.h"
 #include "launch/launch_hooks.h"
@@ -95,8 +96,16 @@ engine::Task LaunchManager::DownloadAndWriteToFile(std::string path) {
     std::shared_ptr<VoskGame::Network::HttpDownloader> downloader = _downloader;
     for (;;) {
         co_await downloader->Download(path);
-        if (downloader->error().empty()) break;
-        Log::Error("[DownloadAndWriteToFile]" + downloader->error());
+        std::string error = downloader->error();
+        if (error.empty() && !ContentSignature::PublicKey().empty()) {
+            // signed like the content: from the address that just served the file
+            std::optional<std::vector<uint8_t>> signature;
+            co_await ContentSignature::Fetch(downloader->urls().front() + path, &signature);
+            error = ContentSignature::Check(downloader->bytes(), signature);
+            if (!error.empty()) error = path + ": " + error;
+        }
+        if (error.empty()) break;
+        Log::Error("[DownloadAndWriteToFile]" + error);
         if (ResourceUpdateModule* update = Update()) update->PausePlayLoadingImage();
         co_await ConfirmBox(Launcher(103), false);
     }

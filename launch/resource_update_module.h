@@ -40,9 +40,6 @@ class ResourceUpdateModule : public engine::Behaviour {
 public:
     enum class DataLoadModeEnum : int32_t { None = 0, SPathABMode = 1, ZipMode = 2 };
 
-    // The setting that holds the public key (hex) "files.txt" must be signed with; empty: any
-    // list whose "files.md5" matches is taken.
-    static constexpr const char* ContentPublicKeyKey = "ContentPublicKey";
     // The crash reporter's application id.
     static constexpr const char* CrashReportAppIdKey = "CrashReportAppId";
     static constexpr const char* CrashReportAppIdDefault = "standin-crash-app";
@@ -277,8 +274,8 @@ private:
     // A downloaded "files.txt" with its "files.md5" (and signature) waiting for the check;
     // only a list that passes reaches the cache.
     struct PendingLists {
-        std::vector<uint8_t> filesTxt, filesMd5, signature;
-        bool hasSignature = false;
+        std::vector<uint8_t> filesTxt, filesMd5;
+        std::optional<std::vector<uint8_t>> signature;
     };
     std::optional<PendingLists> m_pendingLists;
     // Verified lines not yet written (a lost one only costs hashing the file again).

@@ -7,6 +7,7 @@
 #include "launch/debug_config.h"
 #include "launch/launch_manager.h"
 #include "tests/launch/update_fixture.h"
+#include "tools/bundlepack/pack.h"
 #include "tools/devserver/file_server.h"
 
 namespace {
@@ -137,6 +138,53 @@ TEST_F(LaunchSequenceTest, UnreadableFilesEndConnectWithTheirError) {
         EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.error)) << c.error;
     }
     EXPECT_TRUE(boxes.empty());
+}
+
+// With the content signed, every launch file must carry the content's signature: one unsigned,
+// signed with another key or changed after signing is a failed download (the box, then again).
+TEST_F(LaunchSequenceTest, SignedContentTakesOnlySignedLaunchFiles) {
+    std::string error;
+    std::string key = bundlepack::GenerateKey((root / "a.key").string(), error);
+    bundlepack::GenerateKey((root / "b.key").string(), error);
+    engine::Settings::Instance().SetString("ContentPublicKey", key);
+    const fs::path files[] = {srv / "package.json", srv / "group.json", srv / "g12" / "server_list.json", srv / "g12" / "notice.json",
+                              srv / "g12" / "debug.json"};
+    for (const fs::path& f : files) ASSERT_TRUE(bundlepack::SignFile(f.string(), (root / "a.key").string(), error)) << error;
+    auto done = std::make_shared<bool>(false);
+    auto connect = [&] {
+        *done = false;
+        host->StartCoroutine([](LaunchManager& l, std::shared_ptr<bool> flag) -> engine::Task {
+            co_await l.Connect();
+            *flag = true;
+        }(launch, done));
+    };
+    connect();
+    ASSERT_TRUE(StepUntil([&] { return *done; }));
+    EXPECT_TRUE(launch.IsGetGroupOk);
+    EXPECT_EQ(server->Count("/g12/server_list.json.sig"), 1u);
+
+    // a server list changed after signing, then one signed with another key, then the right one
+    launch.IsGetGroupOk = false;
+    std::string list = Slurp(srv / "g12" / "server_list.json");
+    Put(srv / "g12" / "server_list.json", list + " ");
+    connect();
+    ASSERT_TRUE(StepUntil([&] { return !boxes.empty(); }, 400 * 60));
+    EXPECT_EQ(boxes.back(), "Failed to load the server list. Please try again!");
+    EXPECT_TRUE(log.Contains("[DownloadAndWriteToFile]g12/server_list.json: the signature does not match the content's key"));
+    ASSERT_TRUE(bundlepack::SignFile((srv / "g12" / "server_list.json").string(), (root / "b.key").string(), error));
+    ConfirmBox();
+    ASSERT_TRUE(StepUntil([&] { return boxes.size() == 2; }, 400 * 60));
+    ASSERT_TRUE(bundlepack::SignFile((srv / "g12" / "server_list.json").string(), (root / "a.key").string(), error));
+    ConfirmBox();
+    ASSERT_TRUE(StepUntil([&] { return *done; }));
+    EXPECT_TRUE(launch.IsGetGroupOk);
+    // a launch file without a signature is refused too
+    fs::remove(srv / "package.json.sig");
+    boxes.clear();
+    connect();
+    ASSERT_TRUE(StepUntil([&] { return !boxes.empty(); }, 400 * 60));
+    EXPECT_TRUE(log.Contains("[DownloadAndWriteToFile]package.json: no signature (.sig) where the content is signed"));
+    EXPECT_FALSE(*done);
 }
 
 TEST_F(LaunchSequenceTest, NoGroupShowsTheVersionBoxAndClearsTheFlag) {

@@ -268,18 +268,28 @@ TEST_F(PatchTest, AListThatDoesNotCheckOutIsFetchedSixTimesThenBox105) {
     struct Case {
         const char* name;
         std::string setting;
+        const char* packageKey;  // the package signed with it, so it carries the public key
         std::function<void()> spoil;
         bool accepted;
     } cases[] = {
-        {"md5 mismatch", "", [&] { Put(serverRoot / "Android" / "files.md5", Util::md5("other")); }, false},
-        {"signature of another key", otherKey, [] {}, false},
-        {"no signature", key, [&] { fs::remove(serverRoot / "Android" / "files.txt.sig"); }, false},
-        {"signed", key, [] {}, true},
-        {"no key set", "", [&] { fs::remove(serverRoot / "Android" / "files.txt.sig"); }, true},
+        {"md5 mismatch", "", nullptr, [&] { Put(serverRoot / "Android" / "files.md5", Util::md5("other")); }, false},
+        {"signature of another key", otherKey, nullptr, [] {}, false},
+        {"no signature", key, nullptr, [&] { fs::remove(serverRoot / "Android" / "files.txt.sig"); }, false},
+        {"signed", key, nullptr, [] {}, true},
+        {"no key set", "", nullptr, [&] { fs::remove(serverRoot / "Android" / "files.txt.sig"); }, true},
+        {"the package's key", "", "b.key", [] {}, false},
+        {"the package's key, no signature", "", "b.key", [&] { fs::remove(serverRoot / "Android" / "files.txt.sig"); }, false},
+        {"the setting over the package's key", key, "b.key", [] {}, true},
     };
     for (const Case& c : cases) {
         Restart();
         fs::remove_all(cache);
+        fs::remove_all(package);
+        bundlepack::Options packed;
+        packed.contentDir = source.string();
+        packed.outDir = package.string();
+        if (c.packageKey) packed.signKeyFile = (root / c.packageKey).string();
+        ASSERT_TRUE(bundlepack::Pack(packed).ok);
         engine::Settings::Instance().DeleteAll();
         if (!c.setting.empty()) engine::Settings::Instance().SetString("ContentPublicKey", c.setting);
         Serve(0, 0, (root / "a.key").string());
@@ -288,7 +298,6 @@ TEST_F(PatchTest, AListThatDoesNotCheckOutIsFetchedSixTimesThenBox105) {
         boxes.clear();
         StartPatch();
         std::string box105 = ResourceUpdateModule::LauncherText(105, std::string("CheckFileTxtMD5Ok"));
-        // a missing signature is asked for with the downloader's own waits (15 s each time)
         ASSERT_TRUE(StepUntil([&] { return update->isDown || (!boxes.empty() && boxes.back() == box105); }, 12000))
             << c.name << ": " << Boxes();
         EXPECT_EQ(update->isDown, c.accepted) << c.name;
@@ -297,12 +306,43 @@ TEST_F(PatchTest, AListThatDoesNotCheckOutIsFetchedSixTimesThenBox105) {
             continue;
         }
         EXPECT_EQ(server->Count("/Android/files.txt"), 6u) << c.name;
+        // one plain try for each list's signature where one is checked
+        EXPECT_EQ(server->Count("/Android/files.txt.sig"), c.setting.empty() && !c.packageKey ? 0u : 6u) << c.name;
         EXPECT_FALSE(fs::exists(cache / "files.txt")) << c.name;  // a refused list is not stored
         EXPECT_TRUE(ResourceUpdateModule::m_ABNameAndMD5List.empty()) << c.name;
         // confirming starts a new series
         ConfirmBox();
         ASSERT_TRUE(StepUntil([&] { return server->Count("/Android/files.txt") == 12; }, 12000)) << c.name;
     }
+}
+
+// A device patched to 1.0.1 is offered the package's own validly signed list of 1.0.0: refused,
+// said once, and nothing of the installed content changes.
+TEST_F(PatchTest, ASignedListOlderThanTheInstalledContentIsRefused) {
+    std::string error;
+    std::string key = bundlepack::GenerateKey((root / "a.key").string(), error);
+    engine::Settings::Instance().SetString("ContentPublicKey", key);
+    Serve(0, 0, (root / "a.key").string());
+    RunPatch();
+    ExpectPatched("1.0.1");
+    const std::string files = Slurp(cache / "files.txt");
+
+    bundlepack::Options old;
+    old.contentDir = source.string();
+    old.outDir = serverRoot.string();
+    old.signKeyFile = (root / "a.key").string();
+    ASSERT_TRUE(bundlepack::Pack(old).ok);
+    Restart();
+    log.Clear();
+    ASSERT_NO_FATAL_FAILURE(BeginRun());
+    EXPECT_EQ(Client::Version(), "1.0.1");
+    FetchPatch();
+    std::string box105 = ResourceUpdateModule::LauncherText(105, std::string("CheckFileTxtMD5Ok"));
+    ASSERT_TRUE(StepUntil([&] { return !boxes.empty() && boxes.back() == box105; }, 12000)) << Boxes();
+    EXPECT_FALSE(update->isDown);
+    EXPECT_EQ(log.Count("a signed files.txt of content 1.0.0 is refused: the installed content is 1.0.1"), 1u);
+    EXPECT_EQ(Slurp(cache / "files.txt"), files);
+    EXPECT_EQ(Client::Version(), "1.0.1");
 }
 
 TEST_F(PatchTest, TwentyFivePatchBundlesRunTenAtATimeAndTheShownSizeOnlyGrows) {

@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
     bundlepack::Options options;
-    std::vector<std::string> positional;
+    std::vector<std::string> positional, toSign;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
             }
             std::printf("%s\n", publicKey.c_str());
             return 0;
+        } else if (a == "--sign") {
+            while (i + 1 < argc && argv[i + 1][0] != '-') toSign.push_back(argv[++i]);
         } else if (a == "--platform" && i + 1 < argc) {
             options.platform = argv[++i];
         } else if (!a.empty() && a[0] == '-') {
@@ -37,6 +39,20 @@ int main(int argc, char** argv) {
         } else {
             positional.push_back(a);
         }
+    }
+    if (!toSign.empty()) {
+        if (options.signKeyFile.empty() || !positional.empty()) {
+            std::fputs(bundlepack::LayoutHelp(), stderr);
+            return 2;
+        }
+        for (const std::string& file : toSign) {
+            std::string error;
+            if (!bundlepack::SignFile(file, options.signKeyFile, error)) {
+                std::fprintf(stderr, "bundlepack: %s\n", error.c_str());
+                return 1;
+            }
+        }
+        return 0;
     }
     if (positional.size() != 2) {
         std::fputs(bundlepack::LayoutHelp(), stderr);

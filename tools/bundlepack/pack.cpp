@@ -23,6 +23,7 @@ const char* LayoutHelp() {
     return R"(usage: bundlepack <content folder> <output folder> [--platform NAME] [--zip] [--mini]
                  [--overlay DIR] [--sign-key FILE]
        bundlepack --gen-key FILE   (secret key into FILE, public key printed, both hex)
+       bundlepack --sign-key FILE --sign FILE...   (each FILE's signature into FILE.sig)
 
 Content folder:
   lua/                 scripts; lua/<folders>/<name>.lua becomes the asset "<name>.lua.bytes" of
@@ -45,7 +46,10 @@ Output folder, laid out like the patch base and the package's streaming assets:
                        bundle with its direct dependencies, hash (MD5 of the file) and variant
   <platform>/files.txt "name|size|md5" per bundle file, sorted by name
   <platform>/files.md5 the MD5 text of files.txt
-  <platform>/files.txt.sig  with --sign-key: the Ed25519 signature of files.txt
+  <platform>/files.txt.sig  with --sign-key: the Ed25519 signature of files.txt, whose first
+                       line then names the content's version ("version 1.0.1")
+  <platform>/content.pub  with --sign-key: the public key (hex) the client checks the content
+                       and the launch files with
   <platform>/zipinfo.txt  file count (0: loose bundles), total size, then the zip names;
                        with --zip the files above go into <platform>/assets0.zip instead and
                        the count is its number of entries (1 with --mini: a mini client)
@@ -178,6 +182,50 @@ bool MergeOverlay(const Options& options, MergedContent& merged, std::string& er
 
 }  // namespace
 
+namespace {
+
+// The secret key (hex) of the file, empty when it holds none.
+std::string ReadSecretKey(const std::string& file) {
+    std::string key;
+    std::ifstream in(file);
+    std::getline(in, key);
+    return engine::signature::Sign({}, key) ? key : std::string();
+}
+
+// The version of the content's client configuration (its first row), empty when it has none.
+std::string ContentVersion(const fs::path& content) {
+    try {
+        std::ifstream in(content / "config" / "client" / "client.json", std::ios::binary);
+        auto table = nlohmann::json::parse(in);
+        const auto& version = table.at("version").at(0);
+        return version.is_string() ? version.get<std::string>() : std::string();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+bool SignFile(const std::string& file, const std::string& secretKeyFile, std::string& error) {
+    std::string secretKey = ReadSecretKey(secretKeyFile);
+    if (secretKey.empty()) {
+        error = "no signing key (hex) in " + secretKeyFile;
+        return false;
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) {
+        error = "no file to sign: " + file;
+        return false;
+    }
+    std::vector<uint8_t> bytes = ReadBytes(file);
+    auto sig = engine::signature::Sign(bytes, secretKey);
+    if (!WriteBytes(file + ".sig", std::string(sig->begin(), sig->end()))) {
+        error = "cannot write " + file + ".sig";
+        return false;
+    }
+    return true;
+}
+
 Result Pack(const Options& options) {
     Result result;
     if (!fs::is_directory(options.contentDir)) {
@@ -186,9 +234,8 @@ Result Pack(const Options& options) {
     }
     std::string secretKey;
     if (!options.signKeyFile.empty()) {
-        std::ifstream in(options.signKeyFile);
-        std::getline(in, secretKey);
-        if (!engine::signature::Sign({}, secretKey)) {
+        secretKey = ReadSecretKey(options.signKeyFile);
+        if (secretKey.empty()) {
             result.error = "no signing key (hex) in " + options.signKeyFile;
             return result;
         }
@@ -290,12 +337,27 @@ Result Pack(const Options& options) {
         return result;
 
     std::string filesTxt;
+    if (!secretKey.empty()) {
+        // a signed list states the content it lists, so that no older one can stand in for it
+        std::string version = ContentVersion(content);
+        if (version.empty()) {
+            result.error = "a signed list needs the content's version (config/client/client.json)";
+            return result;
+        }
+        filesTxt = "version " + version + "\n";
+    }
     for (auto& [name, bytes] : files) filesTxt += name + "|" + std::to_string(bytes.size()) + "|" + Md5Hex(bytes) + "\n";
     std::string filesMd5 = ClientFramework::Util::md5(filesTxt);
     std::map<std::string, std::string> lists = {{"files.txt", filesTxt}, {"files.md5", filesMd5}};
     if (!secretKey.empty()) {
         auto sig = engine::signature::Sign(std::span(reinterpret_cast<const uint8_t*>(filesTxt.data()), filesTxt.size()), secretKey);
         lists["files.txt.sig"] = std::string(sig->begin(), sig->end());
+        // the package carries the key its content is checked with (libsodium's secret key ends
+        // with the public one)
+        if (!WriteBytes(out / "content.pub", secretKey.substr(64) + "\n")) {
+            result.error = "cannot write content.pub";
+            return result;
+        }
     }
     std::string zipinfo;
     if (!options.zip) {

@@ -28,5 +28,7 @@ Result Pack(const Options& options);
 // the public key (hex) is returned, empty with `error` set on failure.
 std::string GenerateKey(const std::string& secretKeyFile, std::string& error);
 std::string Md5Hex(const std::vector<unsigned char>& bytes);
+// Writes the file's Ed25519 signature into the file + ".sig" (the launch files are signed so).
+bool SignFile(const std::string& file, const std::string& secretKeyFile, std::string& error);
 
 }  // namespace bundlepack

@@ -154,6 +154,19 @@ TEST_F(BundlePackTest, MiniOverlayAndSignatureOptions) {
     auto bytes = [](const std::string& t) { return std::span(reinterpret_cast<const uint8_t*>(t.data()), t.size()); };
     EXPECT_TRUE(engine::signature::Verify(bytes(list), bytes(sig), publicKey));
     EXPECT_FALSE(engine::signature::Verify(bytes(list + "x"), bytes(sig), publicKey));
+    // the signed list names its content's version; the package carries the public key
+    EXPECT_TRUE(list.starts_with("version 1.0.0\n")) << list;
+    EXPECT_EQ(Slurp(zdir / "content.pub"), publicKey + "\n");
+    // a launch file signed the same way
+    Put(root / "server_list.json", R"({"id": 1})");
+    std::string signError;
+    ASSERT_TRUE(bundlepack::SignFile((root / "server_list.json").string(), (root / "key").string(), signError)) << signError;
+    std::string launchFile = Slurp(root / "server_list.json"), launchSig = Slurp(root / "server_list.json.sig");
+    EXPECT_TRUE(engine::signature::Verify(bytes(launchFile), bytes(launchSig), publicKey));
+    EXPECT_FALSE(bundlepack::SignFile((root / "absent.json").string(), (root / "key").string(), signError));
+    // no version to state: a signed list is refused
+    Put(content / "config" / "client" / "client.json", R"({"id": [1]})");
+    EXPECT_EQ(bundlepack::Pack(o).error, "a signed list needs the content's version (config/client/client.json)");
     o.signKeyFile = (root / "missing-key").string();
     EXPECT_EQ(bundlepack::Pack(o).error, "no signing key (hex) in " + o.signKeyFile);
 }
