@@ -45,8 +45,6 @@ void VeltBattleFormation::SetFormationSize(int32_t rows, int32_t columns, float 
     s_defaultDis = defaultDis;
     s_rowIds.assign(size_t(std::max(columns, 0)), 0);
     s_colIds.assign(size_t(std::max(rows, 0)), 0);
-    // Slots of an earlier, larger battle would still count in every centre.
-    s_positions.clear();
 }
 
 VeltBattleFormation::FormationRC VeltBattleFormation::FormationIDToRC(int32_t id) {

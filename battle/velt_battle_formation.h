@@ -15,7 +15,7 @@ public:
     };
 
     static void SetSceneCenter(const glm::vec3& center) { s_sceneCenter = center; }
-    // The first step of a battle's set-up: the size, and no slot of an earlier battle left.
+    // Keeps every stored slot: a battle's set-up overwrites the slots it uses.
     static void SetFormationSize(int32_t rows, int32_t columns, float defaultDis);
     static void SetPlayerForce(int32_t force) { s_playerForce = force; }
     static void SetFormationPos(int32_t force, int32_t id, float x, float y, float z);

@@ -183,16 +183,20 @@ TEST_F(FormationTest, CentresAndFrontPositions) {
     EXPECT_THROW(VeltBattleFormation::GetColumnFrontPos(3, 1), std::out_of_range);
 }
 
-TEST_F(FormationTest, ALaterSmallerBattleKeepsNoOldSlots) {
-    VeltBattleFormation::SetFormationSize(3, 3, 0);
-    for (int id = 1; id <= 9; ++id) VeltBattleFormation::SetFormationPos(1, id, float(id), 0, 0);
+TEST_F(FormationTest, ANewSizeKeepsEveryStoredSlotAndALaterBattleOverwritesSlotBySlot) {
     VeltBattleFormation::SetFormationSize(2, 3, 0);
-    for (int id = 1; id <= 6; ++id) VeltBattleFormation::SetFormationPos(1, id, 0, 0, float(id));
-    EXPECT_EQ(VeltBattleFormation::GetFormationCenterPos(1), glm::vec3(0, 0, 3.5f));
+    for (int id = 1; id <= 6; ++id) VeltBattleFormation::SetFormationPos(1, id, float(id), 0, 0);
+    // A new default distance alone: the slots stay where they were.
+    VeltBattleFormation::SetFormationSize(2, 3, 4);
+    EXPECT_EQ(VeltBattleFormation::GetColumnFrontPos(1, 5), glm::vec3(4, 0, 0));
+    EXPECT_EQ(VeltBattleFormation::GetFormationCenterPos(1), glm::vec3(3.5f, 0, 0));
+    // A later battle that sets slots 1 to 3 only: 4 to 6 keep their old places and still count.
+    for (int id = 1; id <= 3; ++id) VeltBattleFormation::SetFormationPos(1, id, 0, 0, float(id));
+    EXPECT_EQ(VeltBattleFormation::GetFormationCenterPos(1), glm::vec3(2.5f, 0, 1));
 
     VeltBattleFormation::SetFormationSize(0, 3, 1);  // refused: ids would divide by zero
     EXPECT_EQ(VeltBattleFormation::Rows(), 2);
-    EXPECT_EQ(VeltBattleFormation::GetFormationCenterPos(1), glm::vec3(0, 0, 3.5f));
+    EXPECT_EQ(VeltBattleFormation::DefaultDis(), 4);
 }
 
 }  // namespace
