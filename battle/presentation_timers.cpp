@@ -1,8 +1,10 @@
 #include "battle/presentation_timers.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/camera.h"
+#include "engine/render/renderer.h"
 #include "world/camera_module.h"
 
 namespace GameBase {
@@ -124,6 +126,46 @@ void LinearMoveTimer::OnUpdate(float dt) {
         t->SetPosition(t->position() + (m_kEndPos - t->position()) * f);
     }
     m_fCurDoTime += dt;
+}
+
+MaterialTimer::MaterialTimer(float triggerTime, float holdTime, float changeTime, engine::GameObject* object, std::string property,
+                             float from, float to)
+    : Timer(triggerTime, holdTime),
+      m_fChangeTime(changeTime),
+      m_kObject(object),
+      m_sProperty(std::move(property)),
+      m_kFrom(from),
+      m_kTo(to),
+      m_bVector(false) {}
+
+MaterialTimer::MaterialTimer(float triggerTime, float holdTime, float changeTime, engine::GameObject* object, std::string property,
+                             const glm::vec4& from, const glm::vec4& to)
+    : Timer(triggerTime, holdTime),
+      m_fChangeTime(changeTime),
+      m_kObject(object),
+      m_sProperty(std::move(property)),
+      m_kFrom(from),
+      m_kTo(to),
+      m_bVector(true) {}
+
+void MaterialTimer::Write(float fraction) {
+    engine::GameObject* object = m_kObject.get();
+    engine::Renderer* renderer = object ? object->GetComponent<engine::Renderer>() : nullptr;
+    engine::Material* material = renderer ? renderer->material() : nullptr;
+    if (!material) return;
+    const glm::vec4 value = m_kFrom + (m_kTo - m_kFrom) * fraction;
+    if (m_bVector)
+        material->SetVector(m_sProperty, value);
+    else
+        material->SetFloat(m_sProperty, value.x);
+}
+
+void MaterialTimer::OnInit() { Write(0.0f); }
+
+void MaterialTimer::OnUpdate(float dt) {
+    m_fCurTime += dt;
+    // No change time: the end value at once.
+    Write(m_fChangeTime > 0 ? std::clamp(m_fCurTime / m_fChangeTime, 0.0f, 1.0f) : 1.0f);
 }
 
 }  // namespace GameBase

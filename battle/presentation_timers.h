@@ -1,7 +1,10 @@
 #pragma once
 // Timers behind some timeline commands, advanced by their command's timer list on scaled frame
 // time: a field-of-view zoom and a camera shake written into the camera module (which composes
-// them into the camera in the late phase), and a straight flight of an object towards a point.
+// them into the camera in the late phase), a straight flight of an object towards a point, and a
+// material property moved from one value to another.
+#include <string>
+
 #include <glm/glm.hpp>
 
 #include "core/timer_mgr.h"
@@ -79,6 +82,32 @@ private:
     bool m_bPointAt;
     bool m_bFollow;
     bool m_bLocal = true;
+};
+
+// A float or four-component property of the material of the object's renderer (its own copy):
+// the start value at the first action, then linearly towards the end value, reached once the
+// acting time passes changeTime.
+class MaterialTimer : public Timer {
+public:
+    MaterialTimer(float triggerTime, float holdTime, float changeTime, engine::GameObject* object, std::string property, float from,
+                  float to);
+    MaterialTimer(float triggerTime, float holdTime, float changeTime, engine::GameObject* object, std::string property,
+                  const glm::vec4& from, const glm::vec4& to);
+
+protected:
+    void OnInit() override;
+    void OnUpdate(float dt) override;
+
+private:
+    void Write(float fraction);
+
+    float m_fChangeTime;
+    float m_fCurTime = 0;
+    engine::Ref<engine::GameObject> m_kObject;
+    std::string m_sProperty;
+    glm::vec4 m_kFrom;
+    glm::vec4 m_kTo;
+    bool m_bVector;
 };
 
 }  // namespace GameBase

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "battle/presentation_timers.h"
+#include "engine/assets/object_store.h"
 #include "engine/render/camera.h"
+#include "engine/render/renderer.h"
 #include "tests/battle/battle_fixture.h"
 #include "world/camera_module.h"
 
@@ -128,6 +130,31 @@ TEST_F(PresentationTimerTest, ALocalOffsetKeepsItsLengthOnAScaledTargetAndAFollo
     Run(3);
     EXPECT_EQ(follow->EndPos(), glm::vec3(10, 0, 8));
     EXPECT_EQ(arrow->transform()->position(), glm::vec3(10, 0, 8));
+}
+
+TEST_F(PresentationTimerTest, AMaterialTimerMovesItsRenderersOwnPropertyFromStartToEnd) {
+    GameObject* body = GameObject::Create("Body");
+    auto* renderer = body->AddComponent<engine::MeshRenderer>();
+    auto* shared = engine::New<engine::Material>();
+    renderer->SetSharedMaterial(shared);
+    timers.AddTimer(GameBase::TimerMgr::Make<GameBase::MaterialTimer>(0.5f, 2.0f, 1.0f, body, "_Cutoff", 5.0f, 9.0f));
+    timers.AddTimer(GameBase::TimerMgr::Make<GameBase::MaterialTimer>(0.0f, 2.0f, 1.0f, body, "_Tint", glm::vec4(0, 0, 0, 1),
+                                                                      glm::vec4(1, 2, 3, 1)));
+    std::vector<float> cutoffs;
+    for (int i = 0; i < 8; ++i) {
+        Run(1);
+        cutoffs.push_back(renderer->material()->GetFloat("_Cutoff"));
+    }
+    // Due after 0.5 s; then a quarter of the way per quarter second, held at the end.
+    EXPECT_EQ(cutoffs, (std::vector<float>{0, 0, 6, 7, 8, 9, 9, 9}));
+    EXPECT_EQ(renderer->material()->GetVector("_Tint"), glm::vec4(1, 2, 3, 1));
+    EXPECT_FALSE(shared->HasProperty("_Cutoff"));  // the renderer's own copy, not the shared one
+
+    // No change time: the end value on the first action.
+    timers.Clear();
+    timers.AddTimer(GameBase::TimerMgr::Make<GameBase::MaterialTimer>(0.0f, 1.0f, 0.0f, body, "_Cutoff", 1.0f, 3.0f));
+    Run(1);
+    EXPECT_EQ(renderer->material()->GetFloat("_Cutoff"), 3.0f);
 }
 
 }  // namespace
