@@ -5,6 +5,7 @@
 // cross-fade and speed rule.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,8 +73,9 @@ struct AnimPlayRule {
 };
 const AnimPlayRule& AnimRule(AnimType type);
 
-// An engine object only so that a script's handle reads as absent once its actor is gone.
-class AnimationCtrl : public engine::Object {
+// An engine object only so that a script's handle reads as absent once its actor is gone. Shared
+// by the actors that hold it (a script may hand one actor's controller to another).
+class AnimationCtrl : public engine::Object, public std::enable_shared_from_this<AnimationCtrl> {
 public:
     explicit AnimationCtrl(VeltActorCtrl& actor);
 

@@ -1,6 +1,7 @@
 // The battle folder's script-facing classes: the battle facade and formation grid, skill
 // timelines and their commands, actors and their clip animation.
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "battle/velt_battle_formation.h"
 #include "battle/velt_cmt_base.h"
 #include "bindings/bindings.h"
+#include "device/audio_manager.h"
 #include "engine/lua/binding.h"
 
 namespace Bindings {
@@ -30,6 +32,16 @@ void EnumTable(lua_State* L, const char* dottedName, const std::vector<std::pair
         lua_setfield(L, -2, name.c_str());
     }
     lua::SetGlobalPath(L, dottedName);
+}
+
+// Music ducking as scripts give it: a table with VolumeRate and CtrlTime (each defaulting as a
+// new AudioConfig.VolumeCtrl does), or nil for none.
+std::optional<AudioConfig::VolumeCtrl> Ducking(const std::optional<lua::LuaTable>& table) {
+    if (!table) return std::nullopt;
+    AudioConfig::VolumeCtrl ctrl;
+    ctrl.VolumeRate = table->Get<float>("VolumeRate").value_or(ctrl.VolumeRate);
+    ctrl.CtrlTime = table->Get<float>("CtrlTime").value_or(ctrl.CtrlTime);
+    return ctrl;
 }
 
 void RegisterEngineAndFormation(lua_State* L) {
@@ -216,15 +228,26 @@ void RegisterActors(lua_State* L) {
         .Method<&A::PerspectiveMode>("PerspectiveMode")
         .Overload(
             "PlayVoice", [](A& a, VoiceType v) { return a.PlayVoice(v); },
-            [](A& a, VoiceType v, const glm::vec3& at, bool loop) { return a.PlayVoice(v, at, loop, nullptr); })
+            [](A& a, VoiceType v, const glm::vec3& at, bool loop) { return a.PlayVoice(v, at, loop, nullptr); },
+            [](A& a, VoiceType v, const glm::vec3& at, bool loop, std::optional<lua::LuaTable> ducking) {
+                auto ctrl = Ducking(ducking);
+                return a.PlayVoice(v, at, loop, ctrl ? &*ctrl : nullptr);
+            })
         .Overload(
             "RandomPlayVoice", [](A& a, VoiceType first, VoiceType second) { return a.RandomPlayVoice(first, second); },
             [](A& a, VoiceType first, VoiceType second, const glm::vec3& at, bool loop) {
                 return a.RandomPlayVoice(first, second, at, loop, nullptr);
+            },
+            [](A& a, VoiceType first, VoiceType second, const glm::vec3& at, bool loop, std::optional<lua::LuaTable> ducking) {
+                auto ctrl = Ducking(ducking);
+                return a.RandomPlayVoice(first, second, at, loop, ctrl ? &*ctrl : nullptr);
             })
         .Field<&A::ForceID>("ForceID")
         .Field<&A::FormationID>("FormationID")
-        .Property("m_kAnimCtrl", [](const A& a) { return a.GetAnimCtrl(); });
+        // Every controller is made shared by an actor, so another actor's (or nil) can take its place.
+        .Property(
+            "m_kAnimCtrl", [](const A& a) { return a.GetAnimCtrl(); },
+            [](A& a, AnimationCtrl* ctrl) { a.SetAnimCtrl(ctrl ? ctrl->weak_from_this().lock() : nullptr); });
 }
 
 }  // namespace
