@@ -130,7 +130,8 @@ void TextHPValueCtrl::DisplayTextDamage(int32_t damage, engine::GameObject* anch
         return;
     }
     int32_t& n = _beginPosDict[anchor->GetInstanceID()];
-    const glm::vec3 offset = m_damageOffset * float(n);
+    // In the display's own units, the ones its items are laid out in (the canvas's pixels).
+    const glm::vec3 offset = glm::vec3(transform()->localToWorldMatrix() * glm::vec4(m_damageOffset * float(n), 0.0f));
     ++n;
     if (auto* item = Show(kTextDamagePool, anchor, offset)) item->SetImageNum(damage);
 }

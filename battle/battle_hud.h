@@ -55,7 +55,8 @@ public:
     void SetPoolItemData();
     // The next damage number on every anchor starts unstacked again.
     void ResetDamageOffset() { _beginPosDict.clear(); }
-    // Stacked: the n-th number since the last reset on an anchor stands n offsets from it.
+    // Stacked: the n-th number since the last reset on an anchor stands n offsets from it, the
+    // offset taken in this component's space.
     void DisplayTextDamage(int32_t damage, engine::GameObject* anchor);
     void DisplayTextRecover(int32_t amount, engine::GameObject* anchor);
     void DisplayTexCritical(int32_t amount, engine::GameObject* anchor);

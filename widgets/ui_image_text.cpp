@@ -22,7 +22,7 @@ void UIImageText::Prepare() {
 void UIImageText::SetValue(const std::string& value) {
     Prepare();
     const size_t n = value.size();
-    float inset = 0;
+    _shown = 0;
     for (size_t i = 0; i < std::max(n, _imgs.size()); ++i) {
         if (i >= n) {
             if (_imgs[i]) _imgs[i]->gameObject()->SetActive(false);
@@ -33,11 +33,26 @@ void UIImageText::SetValue(const std::string& value) {
             engine::GameObject* copy = engine::Instantiate(RawImg->gameObject(), transform(), false);
             _imgs.emplace_back(copy->GetComponent<engine::Image>());
         }
+        _shown = i + 1;
         engine::Image* img = _imgs[i].get();
         if (!img) continue;
         if (!img->gameObject()->activeSelf()) img->gameObject()->SetActive(true);
-        UITools::SetImageSprite(img, int32_t(_atlasType), int32_t(uint8_t(value[i])) - Zero + _zeroSpriteId);
-        float width = img->preferredWidth();
+        // Sprites arrive later when their bundle is not loaded yet (the first number a client
+        // shows): the row is laid out again then, or its places would stay 0 wide.
+        UITools::SetImageSpriteWithCallback(img, int32_t(_atlasType), int32_t(uint8_t(value[i])) - Zero + _zeroSpriteId,
+                                            [self = engine::Ref<UIImageText>(this)] {
+                                                if (self) self->Layout();
+                                            });
+    }
+    Layout();
+}
+
+void UIImageText::Layout() {
+    float inset = 0;
+    for (size_t i = 0; i < _shown && i < _imgs.size(); ++i) {
+        engine::Image* img = _imgs[i].get();
+        if (!img) continue;
+        const float width = img->preferredWidth();
         img->rectTransform()->SetInsetAndSizeFromParentEdge(engine::RectTransform::Edge::Left, inset, width);
         inset += width + _spacing;
     }

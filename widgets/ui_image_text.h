@@ -1,7 +1,8 @@
 #pragma once
 // A number (or any short string) drawn as a row of sprite images: each character shows the
 // sprite whose id in a UI sprite table is its code's offset from "0" plus the id of "0". Places
-// are cloned from the template image as needed, never destroyed, and laid out left to right.
+// are cloned from the template image as needed, never destroyed, and laid out left to right,
+// again whenever one of their sprites arrives.
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
 
 private:
     void Prepare();
+    // The shown places left to right, each as wide as its present sprite.
+    void Layout();
     std::vector<engine::Ref<engine::Image>> _imgs;
+    size_t _shown = 0;  // places the value uses
     engine::Ref<engine::RectTransform> _rectTrans;
 };
