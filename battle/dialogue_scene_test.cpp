@@ -5,6 +5,7 @@
 #include "core/facade.h"
 #include "core/game_manager.h"
 #include "core/util_call.h"
+#include "engine/assets/template.h"
 #include "engine/json_read.h"
 #include "engine/log.h"
 #include "engine/text/format.h"
@@ -113,11 +114,25 @@ int32_t DialogueSceneTest::TrainerId() {
 
 void DialogueSceneTest::Deserialize(const nlohmann::json& f) {
     using engine::NumberOr;
+    auto field = [&](const char* key) { return f.value(key, nlohmann::json()); };
     DialogueID = NumberOr(f, "DialogueID", DialogueID);
     QaltorMode = f.value("QaltorMode", QaltorMode);
+    ActorID = NumberOr(f, "ActorID", ActorID);
+    QaltorID = NumberOr(f, "QaltorID", QaltorID);
+    ActorPos = engine::ReadVec2(field("ActorPos"), ActorPos);
     ActorScale = NumberOr(f, "ActorScale", ActorScale);
     ActorIDMin = NumberOr(f, "ActorIDMin", ActorIDMin);
     ActorIDMax = NumberOr(f, "ActorIDMax", ActorIDMax);
+    RawImageSize = engine::ReadVec2(field("RawImageSize"), RawImageSize);
+    RawImageAnchoredPosition = engine::ReadVec2(field("RawImageAnchoredPosition"), RawImageAnchoredPosition);
     RenderTextureSizeRatio = NumberOr(f, "RenderTextureSizeRatio", RenderTextureSizeRatio);
+    ModelPosToCamera = engine::ReadVec3(field("ModelPosToCamera"), ModelPosToCamera);
     ModelRotate = NumberOr(f, "ModelRotate", ModelRotate);
+    const int32_t samples = NumberOr(f, "antiAliasing", int32_t(antiAliasing));
+    if (samples == 1 || samples == 2 || samples == 4 || samples == 8)
+        antiAliasing = AntiAliasingEnum(samples);
+    else
+        engine::Log::Error("[DialogueSceneTest]antiAliasing is 1, 2, 4 or 8 samples, not " + std::to_string(samples));
+    Config_Type = f.value("Config_Type", Config_Type);
+    language_Type = f.value("language_Type", language_Type);
 }

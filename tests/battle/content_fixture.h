@@ -1,6 +1,6 @@
 #pragma once
-// The battle fixture with the Lua host over the content's scripts, the UI root, and content
-// bundles and configuration folders packed as the client ships them.
+// The battle fixture with the Lua host over the content's scripts, the UI root, the package's
+// local resources, and content bundles and configuration folders packed as the client ships them.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +21,10 @@ protected:
         RegisterWidgetTypes();
         RegisterBattleCameraTypes();
         UIFramework::InstallHooks();
+        std::filesystem::copy(std::filesystem::path(CLIENT_SOURCE_DIR) / "content" / "package" / "Resources",
+                              std::filesystem::path(engine::Application::dataPath()) / "Resources",
+                              std::filesystem::copy_options::recursive);
+        engine::Resources::ClearCache();
         std::vector<Bundle> packed;
         for (const std::string& name : bundles) packed.push_back(Folder("bundles/" + name, name, ""));
         for (const std::string& folder : configs) packed.push_back(Folder("config/" + folder, "lua_config_" + folder, ".bytes"));

@@ -11,11 +11,19 @@
 #include "battle/dialogue_mgr.h"
 #include "battle/dialogue_scene_test.h"
 #include "battle/drama_word_play.h"
+#include "battle/show_ui_model.h"
+#include "battle/velt_actor_ctrl.h"
+#include "battle/world_services.h"
 #include "core/game_manager.h"
 #include "engine/assets/template.h"
 #include "engine/input/gui.h"
+#include "engine/render/texture.h"
+#include "engine/ui/rect_transform.h"
 #include "tests/battle/battle_lua_fixture.h"
+#include "tests/battle/content_fixture.h"
 #include "widgets/text_pic.h"
+#include "world/battle_services.h"
+#include "world/doll_control.h"
 
 namespace {
 
@@ -313,7 +321,8 @@ TEST_F(DialogueSceneTestTest, ATrainerIndexPastTheRowsLogsAndPlaysZero) {
     EXPECT_EQ(scene->QaltorID, 300);
 }
 
-// The content's development scene names the component and its stage; it plays once the core is up.
+// The content's development scene names the component, its stage and the model's layout; it
+// plays once the core is up.
 TEST_F(DialogueSceneTestTest, TheContentSceneBuildsAndPlaysItsStage) {
     engine::DestroyImmediate(scene->gameObject());
     std::ifstream file(std::string(CLIENT_SOURCE_DIR) + "/content/bundles/scenes_dialoguetest/Scenes_DialogueTest.scene");
@@ -327,7 +336,82 @@ TEST_F(DialogueSceneTestTest, TheContentSceneBuildsAndPlaysItsStage) {
     ASSERT_NE(built, nullptr);
     EXPECT_EQ(built->DialogueID, 1001);
     EXPECT_TRUE(built->InitOk());
-    EXPECT_TRUE(Eval("take()").starts_with("1001 150 ")) << "the first creature row at or above 101";
+    // The first creature row at or above 101, with every value the scene sets.
+    EXPECT_EQ(Eval("take()"), "1001 150 0.25 -0.5 120 0 (640.00, 640.00) (0.00, 60.00) 0.5 (0.00, -0.90, 2.60) 150 4");
+
+    built->Deserialize(nlohmann::json::parse(R"({"antiAliasing": 3})"));
+    EXPECT_EQ(built->antiAliasing, AntiAliasingEnum::_4Samples);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "[DialogueSceneTest]antiAliasing is 1, 2, 4 or 8 samples, not 3"));
+}
+
+// The content's dialogue module as the dialogue test scene drives it: the chosen creature, then
+// the chosen trainer, shown in the portrait laid out as the scene asks.
+class DialogueContentTest : public battle_test::ContentFixture {
+protected:
+    void SetUp() override {
+        bundles = {"ui_dialogue_panel", "mossback", "pilgrim"};
+        configs = {"ui", "normal"};
+        ContentFixture::SetUp();
+        DialogueMgr::Clear();
+        BattlePresenters::Install();
+        VeltWorldServices::Install();
+        // What the client's start-up makes of a spawned model.
+        ClientFramework::ResourceManager::ActorMaker() = [](engine::GameObject* go, GameBase::ReleaseFunc release, int32_t formation,
+                                                            int32_t force) -> GameBase::PoolCtrl* {
+            auto* actor = go->GetComponent<VeltActorCtrl>();
+            actor->SetReleaseFunc(std::move(release));
+            actor->Initialize(formation, force);
+            return actor;
+        };
+        lua->DoString(R"(require("PreLoad") require("Battle/GL_DialogueCtrl"))");
+    }
+    void TearDown() override {
+        ShowUIModel::GetInst()->ClearAllModeDoll();
+        DialogueMgr::Clear();
+        ClientFramework::ResourceManager::ActorMaker() = nullptr;
+        BattleServices::Install(nullptr);
+        ContentFixture::TearDown();
+    }
+    // The model shown in the portrait once it has arrived, or none.
+    DollControl* Shown() {
+        for (int i = 0; i < 60; ++i) {
+            Step();
+            auto dolls = engine::FindObjectsOfType<DollControl>();
+            if (dolls.size() == 1 && dolls[0]->ModelObj() && dolls[0]->TextureRT()) return dolls[0];
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(DialogueContentTest, TheChosenCreatureOrTrainerShowsInThePortraitAsTheSceneLaysItOut) {
+    struct Case {
+        int creature;
+        float x, y;
+        int scale, trainer;
+        const char* model;
+    } cases[] = {{102, 0, 0, 120, 0, "Mossback"}, {0, 0.25f, -0.5f, 80, 301, "Pilgrim"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        lua->DoString("GL_DialogueCtrl.CustomPlayStage(1001, " + std::to_string(c.creature) + ", " + std::to_string(c.x) + ", " +
+                      std::to_string(c.y) + ", " + std::to_string(c.scale) + ", " + std::to_string(c.trainer) +
+                      ", Vector2.New(640, 640), Vector2.New(0, 60), 0.5, Vector3.New(0, -0.9, 2.6), 150, 4)");
+        DollControl* doll = Shown();
+        ASSERT_NE(doll, nullptr);
+        EXPECT_TRUE(doll->ModelObj()->name().starts_with(c.model)) << doll->ModelObj()->name();
+        EXPECT_EQ(doll->TextureRT()->width(), 320);  // the image size times the ratio
+        EXPECT_EQ(doll->TextureRT()->height(), 320);
+        EXPECT_EQ(doll->TextureRT()->antiAliasing(), 4);
+        // Placed before its render-texture camera: the scene's position, moved by the actor offset.
+        EXPECT_LT(glm::distance(doll->transform()->localPosition(), glm::vec3(c.x, c.y - 0.9f, 2.6f)), 1e-5f);
+        EXPECT_NEAR(doll->transform()->localScale().x, c.scale / 100.0f, 1e-6f);
+        EXPECT_NEAR(doll->transform()->localEulerAngles().y, 150, 1e-3f);
+        auto* portrait = dynamic_cast<engine::RectTransform*>(doll->TextureRTObj()->transform());
+        ASSERT_NE(portrait, nullptr);
+        EXPECT_EQ(portrait->sizeDelta(), glm::vec2(640, 640));
+        EXPECT_EQ(portrait->anchoredPosition(), glm::vec2(0, 60));
+    }
+    EXPECT_EQ(ShowUIModel::GetInst()->ModelCount(), 1u);  // the trainer took the creature's place
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, ""));
 }
 
 }  // namespace

@@ -72,12 +72,21 @@ function GL_DialogueCtrl:ShowNext()
     if self.model == nil then self:ShowSpeaker() end
 end
 
--- The speaker's model in the portrait, through its own render-texture camera.
+-- The speaker's model in the portrait, through its own render-texture camera: Brambo, or what the
+-- dialogue test scene chose, laid out as it asks (CustomPlayStage).
+local SPEAKER = { model = "Brambo", scale = 100, at = Vector3.New(0, -0.9, 2.6), rotate = 160, width = 256, height = 256 }
+
 function GL_DialogueCtrl:ShowSpeaker()
-    if ShowUIModel == nil then return end
+    local s = self.choice or SPEAKER
+    if ShowUIModel == nil or s.model == nil then return end
     local image = self.portrait:GetComponent("RawImage")
-    self.model = ShowUIModel.GetInst():CreateUIModelRT(1, "Brambo", true, 100, Vector3.New(0, -0.9, 2.6), Vector3.New(0, 160, 0), nil,
-        256, 256, image, false, function(node)
+    if s.size ~= nil then
+        local centre = Vector2.New(0.5, 0.5)
+        self.portrait.anchorMin, self.portrait.anchorMax, self.portrait.pivot = centre, centre, centre
+        self.portrait.sizeDelta, self.portrait.anchoredPosition = s.size, s.pos
+    end
+    self.model = ShowUIModel.GetInst():CreateUIModelRT(1, s.model, true, s.scale, s.at, Vector3.New(0, s.rotate, 0), nil,
+        s.width, s.height, image, false, function(node)
             image.color = { r = 1, g = 1, b = 1, a = 1 }
             log("speaker model arrived: {0}", node.name)
         end)
@@ -142,10 +151,32 @@ function GL_DialogueCtrl:OnUpdate(dt)
     if self.demo then self:DemoStep(dt) end
 end
 
--- The dialogue test scene's entry point: the stage with a creature or trainer model.
+-- The "model" of a configuration table's row of that id; nil when there is none.
+local function ModelOf(path, id)
+    local text = ClientFramework.ResourceManager.LoadMultiVersionConfig(path)
+    if text == nil then return nil end
+    local t = json.decode(text)
+    for row, rowId in ipairs(t.id) do
+        if rowId == id then return t.model[row] end
+    end
+    return nil
+end
+
+-- The dialogue test scene's entry point: the stage with the chosen trainer (any id but 0) or
+-- creature in the portrait, which takes the scene's size and place; the render texture is that
+-- size times the ratio, with that many samples, and the model stands at the scene's position
+-- before its camera, moved by (x, y).
 function GL_DialogueCtrl.CustomPlayStage(stageId, actorId, x, y, scale, qaltorId, imageSize, imagePos, ratio, modelPos, rotate, samples)
-    log("CustomPlayStage {0} creature {1} trainer {2}", stageId, actorId, qaltorId)
-    GL_DialogueCtrl.Play(stageId)
+    local self = GL_DialogueCtrl
+    local model = qaltorId ~= 0 and ModelOf("normal/Qaltor", qaltorId) or ModelOf("normal/Unit", actorId)
+    log("CustomPlayStage {0} creature {1} trainer {2}: model {3}", stageId, actorId, qaltorId, tostring(model))
+    self.choice = { model = model, scale = scale, at = Vector3.New(modelPos.x + x, modelPos.y + y, modelPos.z), rotate = rotate,
+        size = imageSize, pos = imagePos, width = math.floor(imageSize.x * ratio + 0.5), height = math.floor(imageSize.y * ratio + 0.5) }
+    RTCameraCtrl.antiAliasing = samples
+    -- Reload, Pre and Next start the stage again with the new choice.
+    if self.model ~= nil then ShowUIModel.GetInst():RemoveModelDoll(self.model) end
+    self.model, self.queue, self.current = nil, {}, nil
+    self.Play(stageId)
 end
 
 -- ---- the sample's player ----
