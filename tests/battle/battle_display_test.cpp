@@ -25,7 +25,6 @@ struct ScreenRect {
     float width() const { return x1 - x0; }
     float height() const { return y1 - y0; }
     float midX() const { return (x0 + x1) / 2; }
-    float midY() const { return (y0 + y1) / 2; }
 };
 
 class BattleDisplayTest : public battle_test::ContentFixture {
@@ -67,7 +66,7 @@ protected:
         glm::vec3 a = ui->WorldToScreenPoint(corners[0]), b = ui->WorldToScreenPoint(corners[2]);
         return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     }
-    // The damage numbers out of their pool, in the order shown: the screen rectangles of the
+    // The damage numbers out of their pool, in the pool's order: the screen rectangles of the
     // digits a player can see (drawn, with a sprite, not transparent, not flat).
     std::vector<std::vector<ScreenRect>> Numbers() {
         std::vector<std::vector<ScreenRect>> out;
