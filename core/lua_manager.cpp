@@ -7,6 +7,7 @@
 #include "core/util_call.h"
 #include "engine/log.h"
 #include "engine/lua/binding.h"
+#include "luamods/module.h"
 
 extern "C" {
 int luaopen_lpeg(lua_State* L);
@@ -53,8 +54,9 @@ std::string LuaManager::ConstantsChunk(bool gmViewFlag, bool internalPay) {
 
 void LuaManager::OpenNativeModules() {
     lua_State* L = m_lua->L();
-    // No package provides these three protocol modules; the scripts that need them go without.
-    engine::Log::Info("LuaManager: native modules pb, sproto.core and protobuf.c are not available and were not opened");
+    // No package provides these two protocol modules; the scripts that need them go without.
+    engine::Log::Info("LuaManager: native modules sproto.core and protobuf.c are not available and were not opened");
+    luaopen_pb(L);
     luaopen_lpeg(L);
     luaopen_bit(L);
     // Kept as "socket.core" only, so require "socket" still loads the Lua wrapper over it.
@@ -97,12 +99,13 @@ void LuaManager::InitStart() {
     lua_State* L = m_lua->L();
     // Main may close or restart the state: it stays until this start is done with it.
     lua::CallScope scope(*m_lua->token());
+    std::string dataPath = setup.dataPath ? setup.dataPath() : Util::DataPath();
+    luamods::SetDataFolder(dataPath);  // pb.loadfile reads inside it only
     OpenNativeModules();
     lua_settop(L, 0);
     if (setup.registerBindings) setup.registerBindings(L);
     lua_settop(L, 0);
     lua::RegisterCoroutines(*m_lua, this);
-    std::string dataPath = setup.dataPath ? setup.dataPath() : Util::DataPath();
     m_lua->AddSearchPath(dataPath + "lua");
     m_lua->Start();
     bool gm = setup.gmViewFlag && setup.gmViewFlag() == 1;
