@@ -54,10 +54,9 @@ std::string LuaManager::ConstantsChunk(bool gmViewFlag, bool internalPay) {
 
 void LuaManager::OpenNativeModules() {
     lua_State* L = m_lua->L();
-    // No package provides this protocol module; the scripts that need it go without.
-    engine::Log::Info("LuaManager: native module protobuf.c is not available and was not opened");
     luaopen_pb(L);
     luaopen_sproto_core(L);
+    luaopen_protobuf_c(L);
     luaopen_lpeg(L);
     luaopen_bit(L);
     // Kept as "socket.core" only, so require "socket" still loads the Lua wrapper over it.

@@ -80,8 +80,8 @@ TEST_F(LuaManagerTest, StartRunsTheEntryWithModulesConstantsAndBeat) {
     };
     manager->InitStart();
     EXPECT_TRUE(registered);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "protobuf.c is not available"));
-    EXPECT_EQ(Global("type(require('pb').decode) .. type(require('sproto.core').unpack)"), "functionfunction");
+    EXPECT_EQ(Global("type(require('pb').decode) .. type(require('sproto.core').unpack) .. type(require('protobuf.c')._decode)"),
+              "functionfunctionfunction");
     EXPECT_EQ(Global("table.concat(order, ',')"), "Main.lua,Main");
     EXPECT_EQ(Global("type(package.loaded['cjson']) .. type(package.loaded['cjson.safe'])"), "tabletable");
     EXPECT_EQ(Global("require('cjson').encode({1, 2})"), "[1,2]");
