@@ -127,4 +127,17 @@ TEST_F(PbTest, TypesFieldsEnumsDefaultsAndOptions) {
     EXPECT_NE(Eval("select(2, pb.loadfile('missing.pb'))").find("cannot read"), std::string::npos);
 }
 
+// The sample content's remote call (its demo encodes it with pb) ships protoc's output for the
+// source beside it, and reads back what it wrote.
+TEST_F(PbTest, TheSampleCallSchemaIsProtocsOutputOfItsSource) {
+    const std::filesystem::path login = std::filesystem::path(CLIENT_SOURCE_DIR) / "content/lua/Login";
+    std::string command = std::string(PROTOC) + " -I " + login.string() + " -o " + (root / "rpc.pb").string() + " Rpc.proto";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    SetBytes("script", testing_support::ReadFile(login / "RpcSchema.lua"));
+    ASSERT_EQ(Run("sample = loadstring(script)()"), "");
+    EXPECT_EQ(Bytes("sample"), testing_support::ReadFile(root / "rpc.pb"));
+    ASSERT_EQ(Run("assert(pb.load(sample)); call = pb.decode('rpc.ScriptCall', pb.encode('rpc.ScriptCall', { name = 'hello', serial = 1 }))"), "");
+    EXPECT_EQ(Eval("call.name .. call.serial"), "hello1");
+}
+
 }  // namespace

@@ -5,11 +5,14 @@
 --                once in game it logs out to the launcher and logs in again as "remembered";
 --   "remembered" presses the login button with the fields as the screen filled them;
 --   "channel"    waits for the channel login and presses the enter button.
--- The host then picks or creates a role and enters; once in game it calls a server script.
+-- The host then picks or creates a role and enters; once in game it calls a server script, the
+-- call encoded with "pb" as a message of Rpc.proto (the dev server sends it back as it came).
 
 LoginDemo = {}
 
 local kReturned = "LoginDemo.Returned"
+local pb = require("pb")
+assert(pb.load(require("Login/RpcSchema")))
 
 function LoginDemo.Start()
     local demo = PlayerPrefsX.Get("LoginDemo")
@@ -73,12 +76,17 @@ function LoginDemo:Press(button)
 end
 
 function LoginDemo.OnEntered(player)
-    if LoginDemo.started then player:CallServerScript("hello") end
+    if LoginDemo.started then player:CallServerScript(pb.encode("rpc.ScriptCall", { name = "hello", serial = 1 })) end
 end
 
 function LoginDemo.OnRpc(buff)
-    DebugLog.LogFormat("LoginDemo: the server answered \"{0}\"; third pay offered: {1}", buff,
-        tostring(LuaHelper.IsSupporThirdPay()))
+    local call, err = pb.decode("rpc.ScriptCall", buff)
+    if call == nil then
+        DebugLog.LogWarningFormat("LoginDemo: the server's answer does not read: {0}", err)
+        return
+    end
+    DebugLog.LogFormat("LoginDemo: the server answered \"{0}\" to call {1}; third pay offered: {2}", call.name,
+        call.serial, tostring(LuaHelper.IsSupporThirdPay()))
     if LoginDemo.mode == "account" and not LoginDemo.back then
         -- Once per account run: out to the launcher, whose login screen comes back.
         PlayerPrefsX.Set(kReturned, true)
