@@ -8,12 +8,17 @@
 #include <string>
 #include <vector>
 
+#include <google/protobuf/descriptor.pb.h>
+
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/template.h"
 #include "engine/log.h"
+#include "engine/lua/state.h"
 #include "engine/path.h"
 #include "engine/text/format.h"
 #include "engine/world.h"
+#include "luamods/module.h"
+#include "luamods/sproto.h"
 #include "net/frame_codec.h"
 #include "net/message_manager.h"
 #include "net/packet.h"
@@ -23,6 +28,8 @@
 namespace fuzz {
 
 namespace {
+
+namespace sproto = luamods::sproto;
 
 std::span<const uint8_t> Bytes(const uint8_t* data, size_t size) { return {data, size}; }
 
@@ -152,12 +159,160 @@ bool Join(const uint8_t* data, size_t size) {
     return true;
 }
 
+// ---- the Lua protocol modules ----
+
+// A Lua state with the three protocol modules and a schema for each, made once: "pb" and
+// "protobuf.c" read a message with every kind of field (nested, repeated, map, enum, 64-bit,
+// bytes), "sproto.core" a type with every kind of field and a keyed array.
+engine::lua::LuaState& Modules() {
+    // Closed at exit: the modules' native state lives in userdata, where no leak check looks.
+    static engine::lua::LuaState state;
+    static bool ready = [] {
+        engine::lua::LuaState* s = &state;
+        lua_State* L = s->L();
+        luaopen_pb(L);
+        luaopen_sproto_core(L);
+        luaopen_protobuf_c(L);
+        lua_settop(L, 0);
+        google::protobuf::FileDescriptorSet set;
+        google::protobuf::FileDescriptorProto* file = set.add_file();
+        file->set_name("fuzz.proto");
+        file->set_package("fuzz");
+        file->set_syntax("proto3");
+        google::protobuf::DescriptorProto* m = file->add_message_type();
+        m->set_name("M");
+        google::protobuf::EnumDescriptorProto* e = file->add_enum_type();
+        e->set_name("E");
+        e->add_value()->set_name("ZERO");
+        google::protobuf::DescriptorProto* entry = m->add_nested_type();
+        entry->set_name("MapEntry");
+        entry->mutable_options()->set_map_entry(true);
+        using FDP = google::protobuf::FieldDescriptorProto;
+        auto field = [](google::protobuf::DescriptorProto* in, const char* name, int number, FDP::Type type, FDP::Label label,
+                        const char* typeName = nullptr) {
+            FDP* f = in->add_field();
+            f->set_name(name);
+            f->set_number(number);
+            f->set_type(type);
+            f->set_label(label);
+            if (typeName) f->set_type_name(typeName);
+        };
+        field(entry, "key", 1, FDP::TYPE_INT64, FDP::LABEL_OPTIONAL);
+        field(entry, "value", 2, FDP::TYPE_STRING, FDP::LABEL_OPTIONAL);
+        field(m, "s", 1, FDP::TYPE_STRING, FDP::LABEL_OPTIONAL);
+        field(m, "b", 2, FDP::TYPE_BYTES, FDP::LABEL_OPTIONAL);
+        field(m, "i", 3, FDP::TYPE_SINT64, FDP::LABEL_REPEATED);
+        field(m, "u", 4, FDP::TYPE_UINT64, FDP::LABEL_OPTIONAL);
+        field(m, "d", 5, FDP::TYPE_DOUBLE, FDP::LABEL_REPEATED);
+        field(m, "f", 6, FDP::TYPE_FIXED32, FDP::LABEL_OPTIONAL);
+        field(m, "e", 7, FDP::TYPE_ENUM, FDP::LABEL_REPEATED, ".fuzz.E");
+        field(m, "map", 8, FDP::TYPE_MESSAGE, FDP::LABEL_REPEATED, ".fuzz.M.MapEntry");
+        field(m, "child", 9, FDP::TYPE_MESSAGE, FDP::LABEL_OPTIONAL, ".fuzz.M");
+        field(m, "children", 10, FDP::TYPE_MESSAGE, FDP::LABEL_REPEATED, ".fuzz.M");
+        field(m, "ok", 11, FDP::TYPE_BOOL, FDP::LABEL_OPTIONAL);
+        std::string bytes = set.SerializeAsString();
+        lua_pushlstring(L, bytes.data(), bytes.size());
+        lua_setglobal(L, "schema");
+        sproto::MessageWriter unit, person;
+        auto addField = [](std::vector<std::string>& out, const char* name, int64_t buildin, int64_t type, int64_t tag, bool array,
+                           int64_t key) {
+            sproto::MessageWriter w;
+            w.Data(0, name);
+            if (buildin >= 0) w.Inline(1, uint32_t(buildin));
+            if (type >= 0) w.Inline(2, uint32_t(type));
+            w.Inline(3, uint32_t(tag));
+            if (array) w.Inline(4, 1);
+            if (key >= 0) w.Inline(5, uint32_t(key));
+            out.push_back(w.Finish());
+        };
+        auto items = [](const std::vector<std::string>& list) {
+            std::string out;
+            for (const std::string& item : list) {
+                uint32_t n = uint32_t(item.size());
+                out += std::string{char(n & 0xff), char(n >> 8 & 0xff), char(n >> 16 & 0xff), char(n >> 24)} + item;
+            }
+            return out;
+        };
+        std::vector<std::string> fields;
+        addField(fields, "n", 0, -1, 0, false, -1);
+        addField(fields, "ok", 1, -1, 1, false, -1);
+        addField(fields, "s", 2, -1, 2, false, -1);
+        addField(fields, "d", 3, -1, 3, false, -1);
+        addField(fields, "ns", 0, -1, 4, true, -1);
+        addField(fields, "oks", 1, -1, 5, true, -1);
+        addField(fields, "ss", 2, -1, 6, true, -1);
+        addField(fields, "ds", 3, -1, 7, true, -1);
+        addField(fields, "child", -1, 0, 8, false, -1);
+        addField(fields, "byN", -1, 0, 9, true, 0);
+        sproto::MessageWriter type, group;
+        type.Data(0, "T");
+        type.Data(1, items(fields));
+        group.Data(0, items({type.Finish()}));
+        std::string sp = group.Finish();
+        lua_pushlstring(L, sp.data(), sp.size());
+        lua_setglobal(L, "spschema");
+        s->DoString(R"(
+            pb = package.loaded["pb"]; assert(pb.load(schema))
+            sp = package.loaded["sproto.core"]; T = sp.querytype(sp.newproto(spschema), "T")
+            c = package.loaded["protobuf.c"]; env = c._env_new(); assert(c._env_register(env, schema))
+            -- Every field of a reader, nested ones too, through the reader functions.
+            local fields = { s = "string", b = "string", i = "integer", u = "integer", d = "real", f = "integer",
+                             e = "string", map = "message", child = "message", children = "message", ok = "integer" }
+            function walk(r, depth)
+                if r == nil or depth > 8 then return end
+                for name, kind in pairs(fields) do
+                    local n = c._rmessage_size(r, name)
+                    for i = 1, math.max(n, 1) do
+                        local v = c["_rmessage_" .. kind](r, name, i)
+                        if kind == "message" and name ~= "map" then walk(v, depth + 1) end
+                    end
+                end
+            end)", "fuzz");
+        return true;
+    }();
+    (void)ready;
+    return state;
+}
+
+// Calls the global function of that name with the input as its one argument; whether it ran
+// without a Lua error (a refused input raises one or answers nil).
+bool CallWithBytes(const char* function, const uint8_t* data, size_t size) {
+    Engine();
+    lua_State* L = Modules().L();
+    lua_getglobal(L, function);
+    lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
+    bool ran = lua_pcall(L, 1, 1, 0) == 0 && lua_toboolean(L, -1);
+    lua_settop(L, 0);
+    return ran;
+}
+
+bool PbDecode(const uint8_t* data, size_t size) {
+    static bool defined = (Modules().DoString("function pb_decode(b) return pb.decode('fuzz.M', b) ~= nil end", "fuzz"), true);
+    (void)defined;
+    return CallWithBytes("pb_decode", data, size);
+}
+
+bool SprotoDecode(const uint8_t* data, size_t size) {
+    static bool defined = (Modules().DoString("function sproto_decode(b) local ok, u = pcall(sp.unpack, b) "
+                                              "if ok then pcall(sp.decode, T, u) end return (pcall(sp.decode, T, b)) end", "fuzz"), true);
+    (void)defined;
+    return CallWithBytes("sproto_decode", data, size);
+}
+
+bool ProtobufRead(const uint8_t* data, size_t size) {
+    static bool defined = (Modules().DoString("function protobuf_read(b) local r = c._rmessage_new(env, 'fuzz.M', b) walk(r, 0) "
+                                              "return r ~= nil end", "fuzz"), true);
+    (void)defined;
+    return CallWithBytes("protobuf_read", data, size);
+}
+
 }  // namespace
 
 Target Find(std::string_view name) {
     static const std::pair<std::string_view, Target> targets[] = {
         {"frame", Frame}, {"config", Config}, {"typed", Typed},  {"asset", Asset},
-        {"bundle", Bundle}, {"format", Format}, {"join", Join}};
+        {"bundle", Bundle}, {"format", Format}, {"join", Join},
+        {"pb", PbDecode}, {"sproto", SprotoDecode}, {"protobuf", ProtobufRead}};
     for (const auto& [n, t] : targets)
         if (n == name) return t;
     return nullptr;

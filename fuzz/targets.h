@@ -11,6 +11,9 @@
 //   bundle  a bundle file, every asset made (taken when all of them are)
 //   format  a composite format text over one argument of every kind
 //   join    the checked path join: base, a zero byte, then the name
+//   pb      a message for the Lua module pb's decode (a schema with every kind of field)
+//   sproto  a message for sproto.core's decode, as it is and after its unpack
+//   protobuf  a message for protobuf.c's reader, every field then read
 //
 // Each answers whether the input was taken (something made); a refused input returns false.
 #include <cstddef>

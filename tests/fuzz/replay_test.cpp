@@ -66,6 +66,9 @@ TEST(FuzzReplay, WellFormedInputsAreTaken) {
         {"bundle", zip},
         {"format", Text("{0} {1:X} {3:F2} {9,-6}|{10:yyyy-MM-dd}")},
         {"join", Text("base\0a/b.txt"s)},
+        {"pb", Text("\x0a\x01s\x18\x05\x4a\x02\x58\x01")},        // s "s", i -3 (zig-zag 5), child { ok true }
+        {"sproto", Text("\x02\x00\x0c\x00\x04\x00"s)},           // n 5, ok true
+        {"protobuf", Text("\x0a\x01s\x42\x04\x08\x07\x12\x00"s)},  // s "s", map { 7: "" }
     };
     for (const auto& c : cases) EXPECT_TRUE(RunTarget(c.target, c.bytes)) << c.target;
     EXPECT_FALSE(RunTarget("join", Text("base\0../up"s)));
