@@ -114,7 +114,8 @@ void ReInputField::RemoveBeforeCaret() {
     if (p <= 0 || p > int(t.size())) return;
     int from = p - 1, to = p;
     if (t[size_t(p - 1)] == u']') {
-        // A whole tag only when it has the emoji tag's form; otherwise just the bracket.
+        // A whole tag only when it has the emoji tag's form, otherwise just the bracket: back to
+        // any "[" would delete whatever was typed since, and a lone "]" could never go.
         size_t open = t.rfind(u'[', size_t(p - 1));
         if (open != std::u16string::npos && TagBody(std::u16string_view(t).substr(open + 1, size_t(p - 2) - open))) from = int(open);
     } else if (auto tag = Widgets::NearestEmojiLastIndex(p, t)) {

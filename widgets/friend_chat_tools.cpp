@@ -94,6 +94,8 @@ std::string FriendChatTools::ReadChatHistory(const std::string& filePath) {
     CheckInside("ReadChatHistory", filePath);
     std::ifstream in(filePath, std::ios::binary);
     if (!in) throw std::runtime_error("[FriendChatTools.ReadChatHistory] cannot open " + filePath);
+    // The text as written, line breaks included: joined without them, every history of more
+    // than one line would come back changed.
     std::ostringstream buf;
     buf << in.rdbuf();
     std::string bytes = buf.str();

@@ -229,7 +229,8 @@ void UIDiffSizeWarpContent::CheckLoadAtEnd() {
     engine::Scrollbar* bar = scrollbar.get();
     if (!bar) return;
     float value = bar->value();
-    // The older end is the top of a vertical list (bar at 1) and the left of a horizontal one.
+    // The older end is the top of a vertical list (bar at 1) and the left of a horizontal one,
+    // where older pages go in; bar value 1 on a horizontal list is its newest end.
     float olderEnd = Vertical() ? 1.0f : 0.0f;
     if (value == olderEnd)
         StartCoroutine(LoadPage(true));
@@ -275,7 +276,8 @@ engine::Task UIDiffSizeWarpContent::InsertPage(std::vector<ListItemData> page, b
     glm::vec2 drag = glm::abs(dragEndPos - dragBeginPos);
     float g = Along(drag);
     float shift = older ? moved - g : first + Gap() + g;
-    // The content moves up (vertical) or left (horizontal) to keep the items seen in place.
+    // The content moves up (vertical) or left (horizontal) to keep the items seen in place; a
+    // horizontal list moved along y would leave its view.
     c->SetAnchoredPosition(c->anchoredPosition() + (Vertical() ? glm::vec2(0, shift) : glm::vec2(-shift, 0)));
 }
 

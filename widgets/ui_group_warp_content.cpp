@@ -67,6 +67,8 @@ GameBase::GameObjectPool* UIGroupWarpContent::PoolFor(engine::GameObject* prefab
         engine::Log::Error("[UIGroupWarpContent]no pool module for " + gameObject()->name());
         return nullptr;
     }
+    // The list's own pool: under the bare template name, lists of one template would share it,
+    // and either list's Init would take back the other's objects and its destruction clear them.
     slot = module->CreatePool(prefab->name() + std::to_string(GetInstanceID()), prefab, inAdvance, false, content->transform(), nullptr);
     return slot.get();
 }
@@ -101,8 +103,9 @@ void UIGroupWarpContent::Initialize() {
     LayoutAll();
 }
 
-void UIGroupWarpContent::SetGroupCounts(std::vector<int32_t> counts) {
-    GroupDataCounts = std::move(counts);
+void UIGroupWarpContent::SetGroupCounts(const std::vector<int32_t>& counts) {
+    if (&counts == &GroupDataCounts) return;
+    GroupDataCounts = counts;
     std::string itemName = goItemPrefab ? goItemPrefab->name() : std::string();
     int32_t s = 0;
     for (size_t g = 0; g < GroupDataCounts.size() && g < groupList.size(); ++g) {
@@ -246,7 +249,7 @@ void UIGroupWarpContent::AddHeader(int32_t count) {
     std::vector<int32_t> counts = GroupDataCounts;
     counts.resize(groupList.size(), 0);
     counts.back() = std::max(count, 0);
-    SetGroupCounts(std::move(counts));
+    SetGroupCounts(counts);
     LayoutAll();
 }
 
@@ -254,7 +257,7 @@ void UIGroupWarpContent::AddItem(int32_t group, int32_t count) {
     if (!HasGroup(group) || count <= 0 || group >= int32_t(GroupDataCounts.size())) return;
     std::vector<int32_t> counts = GroupDataCounts;
     counts[size_t(group)] += count;
-    SetGroupCounts(std::move(counts));
+    SetGroupCounts(counts);
     LayoutAll();
 }
 
@@ -262,7 +265,7 @@ void UIGroupWarpContent::DelItem(int32_t group, int32_t count) {
     if (!HasGroup(group) || count <= 0 || group >= int32_t(GroupDataCounts.size()) || GroupDataCounts[size_t(group)] < count) return;
     std::vector<int32_t> counts = GroupDataCounts;
     counts[size_t(group)] -= count;
-    SetGroupCounts(std::move(counts));
+    SetGroupCounts(counts);
     LayoutAll();
 }
 

@@ -83,7 +83,8 @@ public:
 
 private:
     void Initialize();
-    void SetGroupCounts(std::vector<int32_t> counts);
+    // Nothing when given the counts already held.
+    void SetGroupCounts(const std::vector<int32_t>& counts);
     // The group index and the index inside it of a running item index; (-1, -1) beyond.
     std::pair<int32_t, int32_t> Locate(int32_t index) const;
     bool HasGroup(int32_t group) const { return group >= 0 && group < int32_t(groupList.size()); }

@@ -225,8 +225,9 @@ void UIWarpContent::Initialize() {
     c->SetAnchoredPosition(p);
     setUpdateRectItem(0);
 
-    // Up to FixMaxCount items the content's own grid places them and the list does not scroll;
-    // the choice follows every count the list is given.
+    // Up to FixMaxCount items the content's own grid places them and the list does not scroll.
+    // The choice follows every count: kept from the first, a list first given few items would
+    // never scroll to the rest of a longer one.
     if (!gridLayoutGroup) {
         gridLayoutGroup = c->gameObject()->GetComponent<engine::GridLayoutGroup>();
         if (gridLayoutGroup) m_Image_Viewport = gameObject()->GetComponent<engine::Image>();
