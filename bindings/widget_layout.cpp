@@ -10,6 +10,7 @@
 #include "widgets/hand_cards.h"
 #include "widgets/layout_helpers.h"
 #include "widgets/page_scroll_tool.h"
+#include "widgets/scalar_curve.h"
 #include "widgets/scroll_view_layout.h"
 #include "widgets/tab_navigator.h"
 
@@ -32,6 +33,61 @@ struct DelegateAccess<F> {
 template <auto F, class C>
 void DelegateField(C& c, const char* name) {
     c.template Property<&DelegateAccess<F>::Get, &DelegateAccess<F>::Set>(name);
+}
+
+// A curve of one value read and written as a list of Vector2(time, value).
+template <auto F>
+struct CurveAccess;
+template <class T, engine::AnimationCurve T::*F>
+struct CurveAccess<F> {
+    static std::vector<glm::vec2> Get(T& t) { return Widgets::CurveKeys(t.*F); }
+    static void Set(T& t, std::vector<glm::vec2> keys) { t.*F = Widgets::CurveFromKeys(keys); }
+};
+
+template <auto F, class C>
+void CurveField(C& c, const char* name) {
+    c.template Property<&CurveAccess<F>::Get, &CurveAccess<F>::Set>(name);
+}
+
+// materialCurves: a list of {matType = int, propertyName = text, curve = a curve as above}.
+int GetMaterialCurves(lua_State* L) {
+    return lua::Guard(L, [L] {
+        const auto& curves = lua::Stack<EnhancedScrollView>::Get(L, 1).materialCurves;
+        lua_createtable(L, int(curves.size()), 0);
+        for (size_t i = 0; i < curves.size(); ++i) {
+            lua_createtable(L, 0, 3);
+            lua_pushinteger(L, curves[i].matType);
+            lua_setfield(L, -2, "matType");
+            lua::Stack<std::string>::Push(L, curves[i].propertyName);
+            lua_setfield(L, -2, "propertyName");
+            lua::Stack<std::vector<glm::vec2>>::Push(L, Widgets::CurveKeys(curves[i].curve));
+            lua_setfield(L, -2, "curve");
+            lua_rawseti(L, -2, int(i + 1));
+        }
+        return 1;
+    });
+}
+
+int SetMaterialCurves(lua_State* L) {
+    return lua::Guard(L, [L] {
+        EnhancedScrollView& v = lua::Stack<EnhancedScrollView>::Get(L, 1);
+        luaL_checktype(L, 2, LUA_TTABLE);
+        std::vector<EnhancedScrollView::MaterialCurve> curves;
+        for (int i = 1, n = int(lua_objlen(L, 2)); i <= n; ++i) {
+            lua_rawgeti(L, 2, i);
+            luaL_checktype(L, -1, LUA_TTABLE);
+            EnhancedScrollView::MaterialCurve& m = curves.emplace_back();
+            lua_getfield(L, -1, "matType");
+            m.matType = int(luaL_optinteger(L, -1, 0));
+            lua_getfield(L, -2, "propertyName");
+            if (lua_isstring(L, -1)) m.propertyName = lua::Stack<std::string>::Get(L, -1);
+            lua_getfield(L, -3, "curve");
+            if (lua_istable(L, -1)) m.curve = Widgets::CurveFromKeys(lua::Stack<std::vector<glm::vec2>>::Get(L, -1));
+            lua_pop(L, 4);
+        }
+        v.materialCurves = std::move(curves);
+        return 0;
+    });
 }
 
 int SetCanSlide(lua_State* L) {
@@ -82,10 +138,17 @@ void RegisterCarousels(lua_State* L) {
         .Method("SetPageGrayState", [](V& s, std::string name, bool gray) { s.SetPageGrayState(name, gray); })
         .Field<&V::dragOffset>("dragOffset")
         .Field<&V::playTime>("playTime")
-        .Field<&V::centerIndex>("centerIndex");
+        .Field<&V::centerIndex>("centerIndex")
+        .Field<&V::dragType>("dragType")
+        .Field<&V::slideType>("slideType");
     DelegateField<&V::CenterFunc>(v, "CenterFunc");
     DelegateField<&V::ClickFunc>(v, "ClickFunc");
+    CurveField<&V::positionCurve>(v, "positionCurve");
+    CurveField<&V::rotationCurve>(v, "rotationCurve");
+    CurveField<&V::scaleCurve>(v, "scaleCurve");
     lua::SetMember(L, &lua::InfoOf<V>(), lua::Member::Setter, "CanSlide", &SetCanSlide);
+    lua::SetMember(L, &lua::InfoOf<V>(), lua::Member::Getter, "materialCurves", &GetMaterialCurves);
+    lua::SetMember(L, &lua::InfoOf<V>(), lua::Member::Setter, "materialCurves", &SetMaterialCurves);
 
     using C = EnhancedScrollView2D;
     lua::Class<C, engine::Behaviour>(L, "EnhancedScrollView2D")
@@ -141,9 +204,10 @@ void RegisterLayouts(lua_State* L) {
         .Field<&P::OnShowBottomItemLua>("OnShowBottomItemLua");
 
     using A = AnimationCurveHelper;
-    lua::Class<A, engine::Behaviour>(L, "AnimationCurveHelper")
-        .Method("SetAnimationCurveData", [](A& a, engine::GameObject* middle) { a.SetAnimationCurveData(middle); })
-        .Method("OpenDebugMode", [](A& a, bool on) { a.OpenDebugMode(on); });
+    auto a = lua::Class<A, engine::Behaviour>(L, "AnimationCurveHelper");
+    a.Method("SetAnimationCurveData", [](A& h, engine::GameObject* middle) { h.SetAnimationCurveData(middle); })
+        .Method("OpenDebugMode", [](A& h, bool on) { h.OpenDebugMode(on); });
+    CurveField<&A::positionCurve>(a, "positionCurve");
 }
 
 void RegisterCards(lua_State* L) {

@@ -13,6 +13,7 @@
 #include "engine/world.h"
 #include "ui/delay_lua_fun.h"
 #include "widgets/ray_hit_comparer.h"
+#include "widgets/scalar_curve.h"
 
 namespace {
 
@@ -205,5 +206,14 @@ void EnhancedScrollView::Deserialize(const nlohmann::json& fields) {
     TapMaxDuration = fields.value("TapMaxDuration", TapMaxDuration);
     TapMaxDeltaMovement = fields.value("TapMaxDeltaMovement", TapMaxDeltaMovement);
     dragType = fields.value("dragType", dragType);
+    for (auto [key, curve] : {std::pair{"positionCurve", &positionCurve}, {"rotationCurve", &rotationCurve}, {"scaleCurve", &scaleCurve}})
+        if (fields.contains(key)) *curve = Widgets::ReadCurve(fields[key]);
     slideType = SlideType(fields.value("slideType", int(slideType)));
+    if (auto it = fields.find("materialCurves"); it != fields.end() && it->is_array()) {
+        materialCurves.clear();
+        for (const auto& m : *it)
+            if (m.is_object())
+                materialCurves.push_back({m.value("matType", 0), m.value("propertyName", std::string()),
+                                          m.contains("curve") ? Widgets::ReadCurve(m["curve"]) : engine::AnimationCurve()});
+    }
 }

@@ -57,7 +57,8 @@ public:
     EnhancedScrollView() = default;
     EnhancedScrollView(const EnhancedScrollView& o)
         : Behaviour(o), dragOffset(o.dragOffset), playTime(o.playTime), TapMaxDuration(o.TapMaxDuration),
-          TapMaxDeltaMovement(o.TapMaxDeltaMovement), slideType(o.slideType), materialCurves(o.materialCurves) {}
+          TapMaxDeltaMovement(o.TapMaxDeltaMovement), dragType(o.dragType), positionCurve(o.positionCurve),
+          rotationCurve(o.rotationCurve), scaleCurve(o.scaleCurve), slideType(o.slideType), materialCurves(o.materialCurves) {}
 
     float dragOffset = 3;
     std::vector<engine::Ref<ScrollViewItem>> scrollViewItems;
@@ -76,6 +77,7 @@ public:
     bool isDragBegin = false;
     // Authored on templates; nothing reads them.
     int dragType = 0;
+    engine::AnimationCurve positionCurve, rotationCurve, scaleCurve;
     SlideType slideType = SlideType::Left;
     std::vector<MaterialCurve> materialCurves;
 

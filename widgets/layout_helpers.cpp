@@ -9,24 +9,13 @@
 #include "engine/assets/template.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
+#include "widgets/scalar_curve.h"
 
 namespace {
 
 template <class T>
 void ReadRef(const nlohmann::json& fields, const char* key, engine::Ref<T>& into) {
     if (fields.contains(key)) into = engine::Ref<T>(engine::ReferenceField<T>(fields, key));
-}
-
-// {"keys": [[time, value], ...]} as a curve of x values.
-engine::AnimationCurve ReadCurve(const nlohmann::json& v) {
-    engine::AnimationCurve curve;
-    if (!v.is_object() || !v.contains("keys") || !v["keys"].is_array()) return curve;
-    for (const auto& key : v["keys"]) {
-        if (!key.is_array() || key.size() < 2) continue;
-        curve.times.push_back(key[0].get<float>());
-        curve.values.emplace_back(key[1].get<float>(), 0, 0, 0);
-    }
-    return curve;
 }
 
 }  // namespace
@@ -77,7 +66,7 @@ void AnimationCurveHelper::Update() {
 }
 
 void AnimationCurveHelper::Deserialize(const nlohmann::json& fields) {
-    if (fields.contains("positionCurve")) positionCurve = ReadCurve(fields["positionCurve"]);
+    if (fields.contains("positionCurve")) positionCurve = Widgets::ReadCurve(fields["positionCurve"]);
 }
 
 // ---------------- front carousel ----------------

@@ -1,6 +1,6 @@
 // The tabs' drop-down, carousels, paged scroll and hand cards as the scripts drive them:
-// callback fields set to script functions, the self table first, enums by name, and the
-// carousel's write-only CanSlide.
+// callback fields set to script functions, the self table first, enums by name, the
+// carousel's write-only CanSlide, and authored curves read and replaced by scripts.
 #include <gtest/gtest.h>
 
 #include "engine/ui/dropdown.h"
@@ -10,6 +10,7 @@
 #include "widgets/enhanced_scroll_view.h"
 #include "widgets/enhanced_scroll_view_2d.h"
 #include "widgets/hand_cards.h"
+#include "widgets/layout_helpers.h"
 #include "widgets/page_scroll_tool.h"
 #include "widgets/tab_navigator.h"
 
@@ -109,6 +110,30 @@ TEST_F(WidgetLayoutBindings, CardCallbacksAndTheCarouselsWriteOnlyFlag) {
     EXPECT_EQ(Calls(), "same true 1, end 4 0, drop 4 0");
     manager->DoString("drop.GetDropFun = nil");
     EXPECT_FALSE(bool(drop->GetDropFun));
+}
+
+TEST_F(WidgetLayoutBindings, CurvesAndAuthoredSettingsAreTheScriptsToReadAndReplace) {
+    auto* helper = MakeRect("Wheel", canvas->transform())->AddComponent<AnimationCurveHelper>();
+    auto* ring = MakeRect("Ring", canvas->transform())->AddComponent<EnhancedScrollView>();
+    Step();
+    manager->DoString(R"(
+      local helper = GameObject.Find('Wheel'):GetComponent('AnimationCurveHelper')
+      helper.positionCurve = { Vector2.New(0, 0), Vector2.New(1, 2) }
+      local ring = GameObject.Find('Ring'):GetComponent('EnhancedScrollView')
+      ring.scaleCurve = { Vector2.New(0.5, 0.8), Vector2.New(0, 1) }
+      ring.dragType = 2
+      ring.slideType = SlideType.Right
+      ring.materialCurves = { { matType = 1, propertyName = '_EmissionColor', curve = { Vector2.New(0, 0), Vector2.New(1, 1) } } }
+      local keys, scale, m = helper.positionCurve, ring.scaleCurve, ring.materialCurves[1]
+      note(#keys, keys[2].x, keys[2].y, scale[1].x, #ring.positionCurve, #ring.rotationCurve, m.matType, m.propertyName, m.curve[2].y)
+    )");
+    EXPECT_EQ(Calls(), "2 1 2 0 0 0 1 _EmissionColor 1");
+    EXPECT_FLOAT_EQ(helper->positionCurve.Evaluate(0.25f).x, 0.5f);
+    EXPECT_FLOAT_EQ(ring->scaleCurve.Evaluate(0.25f).x, 0.9f);  // keys in time order
+    EXPECT_EQ(ring->dragType, 2);
+    EXPECT_EQ(ring->slideType, SlideType::Right);
+    ASSERT_EQ(ring->materialCurves.size(), 1u);
+    EXPECT_FLOAT_EQ(ring->materialCurves[0].curve.Evaluate(0.5f).x, 0.5f);
 }
 
 }  // namespace

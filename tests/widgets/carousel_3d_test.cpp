@@ -5,7 +5,10 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/object_store.h"
+#include "engine/assets/template.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
@@ -147,6 +150,24 @@ TEST_F(Carousel3D, OnlyTheCentrePageAnswersATapOutsideTheThrottle) {
     Tap(ScreenOf(3));
     EXPECT_EQ(clicks.size(), 1u);
     EXPECT_TRUE(DelayLuaFun::IsInCountDown());
+}
+
+TEST_F(Carousel3D, TheTemplatesCurvesAndSettingsComeWithEveryCopy) {
+    GameObject* authored = engine::BuildTemplate(nlohmann::json::parse(R"({"name": "Ring", "components": [
+        {"type": "EnhancedScrollView", "fields": {"dragType": 1, "slideType": 1,
+          "positionCurve": {"keys": [[0, 0], [1, 4]]}, "rotationCurve": {"keys": [[0, 90]]}, "scaleCurve": {"keys": [[0, 1], [1, 0.5]]},
+          "materialCurves": [{"matType": 2, "propertyName": "_EmissionColor", "curve": {"keys": [[0, 0], [1, 1]]}}]}}]})"));
+    ASSERT_NE(authored, nullptr);
+    auto* ring = engine::Instantiate(authored)->GetComponent<EnhancedScrollView>();
+    EXPECT_EQ(ring->dragType, 1);
+    EXPECT_EQ(ring->slideType, SlideType::Right);
+    EXPECT_FLOAT_EQ(ring->positionCurve.Evaluate(0.5f).x, 2);
+    EXPECT_FLOAT_EQ(ring->rotationCurve.Evaluate(3).x, 90);
+    EXPECT_FLOAT_EQ(ring->scaleCurve.Evaluate(1).x, 0.5f);
+    ASSERT_EQ(ring->materialCurves.size(), 1u);
+    EXPECT_EQ(ring->materialCurves[0].matType, 2);
+    EXPECT_EQ(ring->materialCurves[0].propertyName, "_EmissionColor");
+    EXPECT_FLOAT_EQ(ring->materialCurves[0].curve.Evaluate(0.25f).x, 0.25f);
 }
 
 }  // namespace
