@@ -1,10 +1,12 @@
 // The text widgets for scripts: emoji text and text with inline images and links, the
-// emoji-aware input helpers, the chat history files, the gradient and shrinking text, the drag
-// object, the one-by-one display and sprite numbers.
+// emoji-aware input helpers, the chat history files, the gradient (with a mesh builder to hand
+// it) and shrinking text, the drag object, the one-by-one display and sprite numbers.
 #include <lua.hpp>
 
 #include "bindings/ui_event_proxy.h"
+#include "engine/assets/object_store.h"
 #include "engine/lua/binding.h"
+#include "engine/lua/render_values.h"
 #include "widgets/emoji_input.h"
 #include "widgets/emoji_text.h"
 #include "widgets/friend_chat_tools.h"
@@ -21,6 +23,35 @@ using lua::LuaFunction;
 using lua::LuaValue;
 
 namespace {
+
+// The mesh builder scripts hand to Gradient.ModifyMesh: a run-time object of the world, gone with
+// Object.Destroy or with the world.
+class ScriptVertexHelper : public engine::Object {
+public:
+    engine::VertexHelper vh;
+};
+
+// PopulateUIVertex(i): the vertex as a table {position, color, uv0}; nil beyond the vertices.
+int PopulateUIVertex(lua_State* L) {
+    return lua::Guard(L, [L] {
+        const engine::VertexHelper& vh = lua::Stack<ScriptVertexHelper>::Get(L, 1).vh;
+        const int i = int(luaL_checkinteger(L, 2));
+        if (i < 0 || i >= vh.currentVertCount()) {
+            lua_pushnil(L);
+            return 1;
+        }
+        engine::UIVertex v;
+        vh.PopulateUIVertex(v, i);
+        lua_createtable(L, 0, 3);
+        lua::Stack<glm::vec3>::Push(L, v.position);
+        lua_setfield(L, -2, "position");
+        lua::Stack<engine::Color>::Push(L, v.color.ToColor());
+        lua_setfield(L, -2, "color");
+        lua::Stack<glm::vec2>::Push(L, v.uv0);
+        lua_setfield(L, -2, "uv0");
+        return 1;
+    });
+}
 
 // A delegate read as its script function and written with one.
 template <auto Field, class C>
@@ -62,12 +93,25 @@ void RegisterTexts(lua_State* L) {
                                       {"Horizontal", Gradient::GradientDir::Horizontal},
                                       {"DiagonalLeftToRight", Gradient::GradientDir::DiagonalLeftToRight},
                                       {"DiagonalRightToLeft", Gradient::GradientDir::DiagonalRightToLeft}});
+    using VH = ScriptVertexHelper;
+    lua::Class<VH>(L, "VertexHelper")
+        .Static("New", [] { return engine::New<VH>(); })
+        .Method("Clear", [](VH& v) { v.vh.Clear(); })
+        .Property("currentVertCount", [](VH& v) { return v.vh.currentVertCount(); })
+        .Method("AddVert", [](VH& v, glm::vec3 position, engine::Color color, glm::vec2 uv0) {
+            v.vh.AddVert(position, engine::Color32::From(color), uv0);
+        })
+        .Method("AddTriangle", [](VH& v, int a, int b, int c) { v.vh.AddTriangle(a, b, c); })
+        .Raw("PopulateUIVertex", &PopulateUIVertex);
     lua::Class<Gradient, engine::Behaviour>(L, "Gradient")
         .Field<&Gradient::gradientMode>("gradientMode")
         .Field<&Gradient::gradientDir>("gradientDir")
         .Field<&Gradient::overwriteAllColor>("overwriteAllColor")
         .Field<&Gradient::vertex1>("vertex1")
-        .Field<&Gradient::vertex2>("vertex2");
+        .Field<&Gradient::vertex2>("vertex2")
+        .Method("ModifyMesh", [](Gradient& g, VH* v) {
+            if (v) g.ModifyMesh(v->vh);
+        });
     lua::Class<ShrinkText, engine::Text>(L, "ShrinkText").Property("VisibleLines", [](ShrinkText& t) { return t.VisibleLines; });
 
     lua::Class<UIImageText, engine::Behaviour>(L, "UIImageText")

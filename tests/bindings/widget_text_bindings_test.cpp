@@ -1,6 +1,6 @@
 // The text widgets as the scripts drive them: link taps reaching a script function, the chat
 // cleaner called by name, chat files written and read with refused names raising script
-// errors, sprite numbers from an integer or a text.
+// errors, sprite numbers from an integer or a text, a mesh handed to the gradient.
 #include <gtest/gtest.h>
 
 #include "engine/ui/input_field.h"
@@ -10,6 +10,7 @@
 #include "ui/ui_tools.h"
 #include "widgets/emoji_input.h"
 #include "widgets/emoji_text.h"
+#include "widgets/mesh_effects.h"
 #include "widgets/ui_image_text.h"
 #include "widgets/widget_types.h"
 
@@ -96,6 +97,32 @@ TEST_F(WidgetTextBindings, SpriteNumbersFromAnIntegerOrAText) {
 TEST_F(WidgetTextBindings, NestedEnumsRegisteredBeforeTheirClassesReadFromScripts) {
     EXPECT_EQ(Eval("Image.Type.Filled"), "3");
     EXPECT_EQ(Eval("Gradient.GradientDir.Horizontal == 1 and Gradient.GradientMode.Local"), "1");
+}
+
+TEST_F(WidgetTextBindings, AScriptHandsTheGradientAMeshItBuilt) {
+    engine::GameObject* go = MakeRect("Title", canvas->transform());
+    go->AddComponent<engine::Text>();
+    go->AddComponent<Gradient>()->overwriteAllColor = true;
+    Step();
+    manager->DoString(R"(
+      local vh = VertexHelper.New()
+      local white = { r = 1, g = 1, b = 1, a = 1 }
+      vh:AddVert(Vector3.New(0, 10, 0), white, Vector2.New(0, 0))
+      vh:AddVert(Vector3.New(0, 5, 0), white, Vector2.New(0, 0))
+      vh:AddVert(Vector3.New(10, 0, 0), white, Vector2.New(1, 0))
+      vh:AddTriangle(0, 1, 2)
+      local gradient = GameObject.Find('Title'):GetComponent('Gradient')
+      gradient.vertex2 = { r = 0, g = 0, b = 1, a = 1 }  -- white at the top, blue at the bottom
+      gradient:ModifyMesh(vh)
+      count = vh.currentVertCount
+      top, middle, bottom = vh:PopulateUIVertex(0).color, vh:PopulateUIVertex(1).color, vh:PopulateUIVertex(2).color
+      beyond = vh:PopulateUIVertex(3) == nil
+    )");
+    EXPECT_EQ(Eval("count"), "3");
+    EXPECT_EQ(Eval("top.r .. ' ' .. top.b"), "1 1");
+    EXPECT_NEAR(std::stod(Eval("middle.r")), 0.5, 0.01);
+    EXPECT_EQ(Eval("bottom.r .. ' ' .. bottom.b"), "0 1");
+    EXPECT_EQ(Eval("beyond"), "true");
 }
 
 }  // namespace
