@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/template.h"
 #include "engine/json_read.h"
 #include "ui/ui_manager.h"
 
@@ -120,6 +121,22 @@ void AdjustRotateUIObj::Awake() {
     for (auto* list : {&horObjs, &verObjs})
         for (UIRotateObj& o : *list)
             if (o.uiRt) o.initSize = o.uiRt->rect().size();
+}
+
+void AdjustRotateUIObj::Deserialize(const nlohmann::json& fields) {
+    for (auto [key, list] : {std::pair{"horObjs", &horObjs}, {"verObjs", &verObjs}}) {
+        auto it = fields.find(key);
+        if (it == fields.end() || !it->is_array()) continue;
+        list->clear();
+        for (const auto& o : *it)
+            if (o.is_object() && o.contains("uiRt"))
+                list->push_back({engine::Ref<engine::RectTransform>(engine::ReferenceField<engine::RectTransform>(o, "uiRt")), {}});
+    }
+}
+
+void AdjustRotateUIObj::RemapReferences(const engine::ReferenceMap& map) {
+    for (auto* list : {&horObjs, &verObjs})
+        for (UIRotateObj& o : *list) map.Remap(o.uiRt);
 }
 
 void AdjustRotateUIObj::Update() {

@@ -67,6 +67,9 @@ public:
     void AddVertical(engine::RectTransform* rt) { verObjs.push_back({engine::Ref<engine::RectTransform>(rt), {}}); }
     void Awake() override;
     void Update() override;
+    // The lists as authored: [{"uiRt": reference}, ...].
+    void Deserialize(const nlohmann::json& fields) override;
+    void RemapReferences(const engine::ReferenceMap& map) override;
 
 private:
     glm::vec2 initSize{0.0f};

@@ -194,4 +194,39 @@ TEST_F(GridFiller, SizesTheContainerFromItsGrid) {
     }
 }
 
+TEST_F(GridFiller, TheDemoPiecesSetUpAListAndShowAnItem) {
+    // The harness, on an object above the list, gives the list 50 items and callbacks that do
+    // nothing before its first frame.
+    GameObject* level = MakeRect("Level", canvas->transform());
+    engine::ScrollRect* scroll = MakeView("List");
+    scroll->transform()->SetParent(level->transform(), false);
+    auto* list = scroll->gameObject()->AddComponent<UIWarpContent>();
+    list->arrangement = UIWarpContent::Arrangement::Vertical;
+    list->cellHeight = 50;
+    list->viewCount = 3;
+    list->scrollRect = scroll;
+    list->content = scroll->content();
+    list->goItemPrefab = MakeItem("Row", {100, 50});
+    auto* harness = level->AddComponent<UILevelScrollView>();
+    Step();
+    EXPECT_EQ(harness->warpcontent.get(), list);
+    EXPECT_EQ(list->dataCount, 50);
+    EXPECT_TRUE(list->onInitializeItem);
+    EXPECT_TRUE(list->onStop);
+    EXPECT_EQ(Shown(scroll->content()).size(), 3u);
+
+    // The demo item names itself by its index, shows it and takes the item's height.
+    GameObject* row = MakeRect("Row", canvas->transform());
+    RT(row)->SetSizeDelta({120, 30});
+    auto* label = MakeRect("Label", row->transform())->AddComponent<engine::Text>();
+    auto* item = row->AddComponent<DiffSizeContentItem>();
+    item->text = engine::Ref<engine::Text>(label);
+    std::vector<ListItemData> data = {{0, {300, 20}}, {7, {300, 64}}};
+    item->SetData(data[1]);
+    EXPECT_EQ(label->text(), "7");
+    EXPECT_EQ(row->name(), "7");
+    EXPECT_EQ(RT(row)->sizeDelta(), glm::vec2(120, 64));
+    EXPECT_EQ(item->GetItemSize(1, data), glm::vec2(300, 64));
+}
+
 }  // namespace

@@ -1,9 +1,16 @@
-// Mesh effects, size components, queued and timed displays and sprite numbers.
+// Mesh effects, size components, queued and timed displays, the expression converter and sprite
+// numbers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/template.h"
 #include "engine/render/texture.h"
 #include "tests/engine/ui/ui_fixture.h"
 #include "ui/ui_tools.h"
+#include "widgets/calculator.h"
 #include "widgets/mesh_effects.h"
 #include "widgets/size_components.h"
 #include "widgets/timed_displays.h"
@@ -379,6 +386,52 @@ TEST_F(SmallWidgetsTest, ResetWidthAndAdjustRotateFollowTheirContent) {
     Step();
     EXPECT_EQ(RT(hor)->rect().size(), glm::vec2(40, 40));
     EXPECT_EQ(RT(ver)->rect().size(), glm::vec2(60, 10));
+}
+
+TEST_F(SmallWidgetsTest, AdjustRotateTakesItsChildrenFromTheTemplate) {
+    engine::GameObject* authored = engine::BuildTemplate(nlohmann::json::parse(R"({"name": "Turned",
+        "rect": {"sizeDelta": [100, 50]},
+        "components": [{"type": "AdjustRotateUIObj", "fields": {"horObjs": [{"uiRt": {"ref": "Hor"}}], "verObjs": [{"uiRt": {"ref": "Ver"}}]}}],
+        "children": [{"name": "Hor", "rect": {"sizeDelta": [40, 20]}}, {"name": "Ver", "rect": {"sizeDelta": [30, 10]}}]})"));
+    ASSERT_NE(authored, nullptr);
+    engine::GameObject* turned = engine::Instantiate(authored, canvas->transform());
+    auto* adjust = turned->GetComponent<AdjustRotateUIObj>();
+    ASSERT_EQ(adjust->horObjs.size(), 1u);
+    ASSERT_EQ(adjust->verObjs.size(), 1u);
+    auto* hor = RT(turned->transform()->Find("Hor")->gameObject());
+    auto* ver = RT(turned->transform()->Find("Ver")->gameObject());
+    EXPECT_EQ(adjust->horObjs[0].uiRt.get(), hor);  // the copy's own children
+    RT(turned)->SetSizeDelta({200, 100});
+    Step();
+    EXPECT_EQ(hor->rect().size(), glm::vec2(40, 40));
+    EXPECT_EQ(ver->rect().size(), glm::vec2(60, 10));
+}
+
+TEST(Calculator, PostfixOrderByPriorityAndOneOperatorOnTwoNumbers) {
+    struct Case {
+        const char* infix;
+        std::vector<std::string> postfix;
+    } cases[] = {
+        {"1+2*3", {"1", "2", "3", "*", "+"}},
+        {"8-2-1", {"8", "2", "-", "1", "-"}},
+        {"2^3^2", {"2", "3", "2", "^", "^"}},
+        {" 10 % 4 ^ 2 / 1.5 ", {"10", "4", "2", "^", "%", "1.5", "/"}},
+        {"7", {"7"}},
+        {"", {}},
+        {"1+", {}},
+        {"+1", {}},
+        {"1+x", {}},
+        {"1..2*3", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Calculator::ToPostfix(c.infix), c.postfix) << c.infix;
+    EXPECT_EQ(Calculator::Priority('#'), -1);
+    EXPECT_EQ(Calculator::Priority('-'), 0);
+    EXPECT_EQ(Calculator::Priority('%'), 1);
+    EXPECT_EQ(Calculator::Priority('^'), 2);
+    EXPECT_EQ(Calculator::Calculate(7, 2, '%'), 1);
+    EXPECT_EQ(Calculator::Calculate(2, 10, '^'), 1024);
+    EXPECT_EQ(Calculator::Calculate(1, 4, '/'), 0.25);
+    EXPECT_TRUE(std::isnan(Calculator::Calculate(1, 2, '&')));
 }
 
 TEST_F(SmallWidgetsTest, AutoScrollTextMovesCopiesInEveryThreeSeconds) {
