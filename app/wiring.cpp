@@ -24,6 +24,7 @@
 #include "device/sdk_manager.h"
 #include "device/sdk_push.h"
 #include "device/share_manager.h"
+#include "engine/lua/script_files.h"
 #include "launch/bundle_load_manager.h"
 #include "core/string_const.h"
 #include "launch/debug_config.h"
@@ -285,6 +286,8 @@ void Install() {
     WorldHooks::InstallClientServices();
 
     ClientFramework::LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;
+    // The hot-update cache holds checked bundles: scripts read it but cannot change it.
+    engine::lua::SetReadOnlyScriptFolders([] { return std::vector<std::string>{ResourceUpdateModule::DataPath()}; });
     ClientFramework::LuaManager::InstallHooks();
     InstallScriptServices();
 }

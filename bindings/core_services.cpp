@@ -15,6 +15,7 @@
 #include "core/util.h"
 #include "engine/log.h"
 #include "engine/lua/binding.h"
+#include "engine/lua/script_files.h"
 
 namespace Bindings {
 
@@ -266,7 +267,8 @@ void RegisterUtilMembers(lua::Class<ClientFramework::Util>& util) {
         .RawStatic("md5file", [](lua_State* L) {
             return lua::Guard(L, [L] {
                 int64_t size = 0;
-                std::string hash = Util::md5file(lua::Stack<std::string>::Get(L, 1), size);
+                std::string path = lua::ScriptPath(lua::Stack<std::string_view>::Get(L, 1), lua::FileAccess::Read);
+                std::string hash = Util::md5file(path, size);
                 lua::Stack<std::string>::Push(L, hash);
                 lua_pushnumber(L, double(size));
                 return 2;
@@ -274,8 +276,9 @@ void RegisterUtilMembers(lua::Class<ClientFramework::Util>& util) {
         })
         .Static("GetRelativePath", [] { return Util::GetRelativePath(); })
         .Static("AppContentPath", [] { return Util::AppContentPath(); })
-        .Static("GetFileText", [](std::string path) { return Util::GetFileText(path); })
-        .Static("CheckAndDeleteAllFilesInDir", [](std::string folder) { Util::CheckAndDeleteAllFilesInDir(folder); })
+        .Static("GetFileText", [](std::string_view path) { return Util::GetFileText(lua::ScriptPath(path, lua::FileAccess::Read)); })
+        .Static("CheckAndDeleteAllFilesInDir",
+                [](std::string_view folder) { Util::CheckAndDeleteAllFilesInDir(lua::ScriptPath(folder, lua::FileAccess::Write)); })
         .Static("GetFileExtName", [](std::string_view name) { return Util::GetFileExtName(name); })
         .Static("CheckRuntimeFile", [] { return Util::CheckRuntimeFile(); })
         .StaticProperty("NetAvailable", [] { return Util::NetAvailable(); })

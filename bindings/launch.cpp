@@ -5,6 +5,7 @@
 
 #include "bindings/bindings.h"
 #include "engine/lua/binding.h"
+#include "engine/lua/script_files.h"
 #include "launch/client.h"
 #include "launch/debug_config.h"
 
@@ -34,7 +35,7 @@ void RegisterLaunch(lua_State* L) {
     // GetResLoadingShowBtnState answers (present, button type, address 1, address 2).
     lua::Class<DebugConfig>(L, "DebugConfig")
         .StaticProperty("Instance", [] { return &DebugConfig::Instance(); })
-        .Method("Load", [](DebugConfig& d, std::string path) { return d.Load(path); })
+        .Method("Load", [](DebugConfig& d, std::string_view path) { return d.Load(lua::ScriptPath(path, lua::FileAccess::Read)); })
         .Method<&DebugConfig::Clear>("Clear")
         .Method<&DebugConfig::LoginSceneType>("LoginSceneType")
         .Method<&DebugConfig::IsResLoadingShow>("IsResLoadingShow")

@@ -6,6 +6,7 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/lua/script_files.h"
 #include "engine/path.h"
 #include "engine/text/format.h"
 
@@ -13,23 +14,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Root() { return fs::weakly_canonical(fs::path(engine::Application::persistentDataPath())); }
+using engine::lua::FileAccess;
 
-// The normalised absolute path when it lies strictly inside the persistent data folder
-// (symbolic links resolved as far as they exist).
-std::optional<fs::path> Inside(const fs::path& candidate) {
-    std::error_code ec;
-    fs::path root = Root();
-    fs::path full = fs::weakly_canonical(candidate.lexically_normal(), ec);
-    if (ec) return std::nullopt;
-    auto rel = full.lexically_relative(root);
-    if (rel.empty() || rel == "." || *rel.begin() == "..") return std::nullopt;
-    return full;
+// The normalised absolute path when scripts may reach it that way (the device folder; the
+// cached content and the package read-only).
+std::optional<fs::path> Reachable(const fs::path& candidate, FileAccess access) {
+    std::optional<std::string> path = engine::lua::CheckScriptPath(candidate.string(), access);
+    if (!path) return std::nullopt;
+    return fs::path(*path);
 }
 
-std::optional<fs::path> CheckedFolder(std::string_view folderName, const char* operation) {
+std::optional<fs::path> CheckedFolder(std::string_view folderName, FileAccess access, const char* operation) {
     auto joined = engine::SafeJoin(engine::Application::persistentDataPath(), folderName);
-    std::optional<fs::path> inside = joined ? Inside(*joined) : std::nullopt;
+    std::optional<fs::path> inside = joined ? Reachable(*joined, access) : std::nullopt;
     if (!inside)
         engine::Log::Error(engine::text::Format("FileCacheManager.{0}: refused folder name [{1}]", operation, folderName));
     return inside;
@@ -41,9 +38,9 @@ bool CheckedFileName(std::string_view fileName, const char* operation) {
     return false;
 }
 
-std::optional<fs::path> CheckedFilePath(std::string_view filePath, const char* operation) {
+std::optional<fs::path> CheckedFilePath(std::string_view filePath, FileAccess access, const char* operation) {
     std::optional<fs::path> inside;
-    if (filePath.find('\\') == std::string_view::npos && !filePath.empty()) inside = Inside(fs::path(filePath));
+    if (filePath.find('\\') == std::string_view::npos && !filePath.empty()) inside = Reachable(fs::path(filePath), access);
     if (!inside) engine::Log::Error(engine::text::Format("FileCacheManager.{0}: refused path [{1}]", operation, filePath));
     return inside;
 }
@@ -60,7 +57,7 @@ std::string FileCacheManager::GetFilePath(std::string_view folderName, std::stri
 }
 
 std::string FileCacheManager::GetFilePathWithExt(std::string_view folderName, std::string_view fileName, std::string_view ext) {
-    if (!CheckedFolder(folderName, "GetFilePath") || !CheckedFileName(fileName, "GetFilePath")) return {};
+    if (!CheckedFolder(folderName, FileAccess::Write, "GetFilePath") || !CheckedFileName(fileName, "GetFilePath")) return {};
     std::string folder = engine::text::Format("{0}/{1}/", engine::Application::persistentDataPath(), folderName);
     std::string path = engine::text::Format("{0}/{1}{2}", folder, fileName, ext);
     CreateFolderAndFile(folder, path);
@@ -78,7 +75,7 @@ void FileCacheManager::CreateFolderAndFile(const std::string& folder, const std:
 }
 
 void FileCacheManager::DeleteFile(std::string_view folderName, std::string_view fileName) {
-    auto folder = CheckedFolder(folderName, "DeleteFile");
+    auto folder = CheckedFolder(folderName, FileAccess::Write, "DeleteFile");
     if (!folder || !CheckedFileName(fileName, "DeleteFile")) return;
     fs::path path = *folder / (std::string(fileName) + ".txt");
     std::error_code ec;
@@ -86,7 +83,7 @@ void FileCacheManager::DeleteFile(std::string_view folderName, std::string_view 
 }
 
 void FileCacheManager::DeleteFolder(std::string_view folderName) {
-    auto folder = CheckedFolder(folderName, "DeleteFolder");
+    auto folder = CheckedFolder(folderName, FileAccess::Write, "DeleteFolder");
     if (!folder) return;
     std::error_code ec;
     // remove_all does not follow symbolic links, so nothing outside the folder goes.
@@ -95,7 +92,7 @@ void FileCacheManager::DeleteFolder(std::string_view folderName) {
 }
 
 std::optional<std::vector<std::string>> FileCacheManager::GetChildFolders(std::string_view folderName) {
-    auto folder = CheckedFolder(folderName, "GetChildFolders");
+    auto folder = CheckedFolder(folderName, FileAccess::Read, "GetChildFolders");
     std::error_code ec;
     if (!folder || !fs::is_directory(*folder, ec)) return std::nullopt;
     std::vector<std::string> names;
@@ -105,7 +102,7 @@ std::optional<std::vector<std::string>> FileCacheManager::GetChildFolders(std::s
 }
 
 std::string FileCacheManager::GetContent(std::string_view filePath) {
-    auto path = CheckedFilePath(filePath, "GetContent");
+    auto path = CheckedFilePath(filePath, FileAccess::Read, "GetContent");
     if (!path) return {};
     std::ifstream in(*path, std::ios::binary);
     if (!in) throw std::runtime_error("Could not find file '" + std::string(filePath) + "'.");
@@ -121,7 +118,7 @@ std::string FileCacheManager::GetContent(std::string_view filePath) {
 }
 
 void FileCacheManager::WriteContent(std::string_view filePath, std::string_view content) {
-    auto path = CheckedFilePath(filePath, "WriteContent");
+    auto path = CheckedFilePath(filePath, FileAccess::Write, "WriteContent");
     if (!path) return;
     std::ofstream out(*path, std::ios::binary | std::ios::trunc);
     out.write(content.data(), std::streamsize(content.size()));

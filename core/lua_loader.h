@@ -45,6 +45,9 @@ public:
     // Raises "can't read {0}: invalid client file" (as LuaError) for names ending with "_GS",
     // "_GC", "_LS", "_C2S" or "_S".
     std::optional<std::string> ReadFile(std::string_view fileName) override;
+    // Bundles were checked against the file list when they came and scripts cannot change
+    // them: their scripts may be bytecode. Loose files are text only.
+    const char* ChunkMode() const override { return bundleMode() ? "bt" : "t"; }
 
     // Reads data folder + the lower-cased name; when it opens as a bundle, adds it to the
     // search bundles under the name without "lua/" and ".velt3d", lower-cased.

@@ -8,6 +8,7 @@
 #include "engine/application.h"
 #include "engine/clock.h"
 #include "engine/log.h"
+#include "engine/lua/script_files.h"
 #include "engine/path.h"
 #include "engine/text/format.h"
 
@@ -40,13 +41,14 @@ std::string ParamText(const std::vector<std::any>& params, size_t i) {
     return i < params.size() ? AnyToString(params[i]) : std::string();
 }
 
-// The local path when it stays inside the data folder or the persistent data folder.
+// The local path when it stays inside the data folder or the persistent data folder, out of the
+// folders scripts may only read (the cached content).
 std::optional<std::string> CheckedLocalPath(const std::string& path) {
     if (path.empty() || path.find('\\') != std::string::npos) return std::nullopt;
     if (path.size() >= 2 && path[1] == ':' && !path.starts_with(ClientFramework::Util::DataPath())) return std::nullopt;
     std::error_code ec;
     fs::path full = fs::weakly_canonical(fs::path(path).lexically_normal(), ec);
-    if (ec) return std::nullopt;
+    if (ec || engine::lua::InReadOnlyScriptFolder(full.string())) return std::nullopt;
     for (const std::string& root : {ClientFramework::Util::DataPath(), engine::Application::persistentDataPath()}) {
         if (root.empty()) continue;
         fs::path base = fs::weakly_canonical(fs::path(root), ec);

@@ -1,5 +1,6 @@
 #include "engine/lua/state.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/lua/base_scripts.h"
 #include "engine/lua/class.h"
+#include "engine/lua/script_files.h"
 #include "engine/lua/stack.h"
 #include "engine/path.h"
 #include "engine/world.h"
@@ -98,7 +100,8 @@ int ReaderSearcher(lua_State* L) {
                 lua_pushfstring(L, "\n\tno file '%s' in the script reader", path.c_str());
             } else {
                 std::string chunkName = "@" + path + ".lua";
-                status = luaL_loadbuffer(L, bytes->data(), bytes->size(), chunkName.c_str()) == 0 ? 1 : -1;
+                const char* mode = FileReader::Instance().ChunkMode();
+                status = luaL_loadbufferx(L, bytes->data(), bytes->size(), chunkName.c_str(), mode) == 0 ? 1 : -1;
             }
         } catch (const std::exception& e) {
             lua_pushstring(L, e.what());
@@ -143,21 +146,19 @@ int NativeSetVectorClasses(lua_State* L) {
     return 0;
 }
 
-// Downloaded scripts get no way to run programs, to end the process around its shutdown or to
-// load native code; nothing the client does needs them. The FFI reaches all of these, and the
-// C-library searchers are the library loader under another name (the host opens the C modules
-// the scripts use itself).
-void LeaveOutUnsafeFunctions(lua_State* L) {
-    static const char kChunk[] = R"LUA(
-os.execute, os.exit, io.popen, package.loadlib = nil, nil, nil, nil
-package.loaded.ffi, package.preload.ffi = nil, nil
-local loaders = package.loaders
-for i = #loaders, 3, -1 do loaders[i] = nil end  -- preload and Lua files stay
-)LUA";
-    if (luaL_loadbuffer(L, kChunk, sizeof(kChunk) - 1, "=sandbox") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-        Log::Error(std::string("LuaState: the script environment could not be restricted: ") + lua_tostring(L, -1));
-        lua_pop(L, 1);
+// The folders of the absolute templates of a package.path: the system's Lua modules.
+std::vector<std::string> TemplateFolders(std::string_view templates) {
+    std::vector<std::string> folders;
+    while (!templates.empty()) {
+        size_t end = templates.find(';');
+        std::string_view entry = templates.substr(0, end);
+        templates = end == std::string_view::npos ? std::string_view() : templates.substr(end + 1);
+        size_t mark = entry.find('?'), slash = entry.substr(0, mark).rfind('/');
+        if (!entry.starts_with('/') || mark == std::string_view::npos || slash == std::string_view::npos) continue;
+        std::string folder(entry.substr(0, slash + 1));
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(std::move(folder));
     }
+    return folders;
 }
 
 // Pops the error text a failed load or call left on top and raises it to the native caller.
@@ -258,7 +259,11 @@ LuaState::LuaState() : m_token(std::make_shared<StateToken>()) {
     RegisterOpen(m_token.get());
     luaL_openlibs(L);
     InitNumberSupport(L);
-    LeaveOutUnsafeFunctions(L);
+    InstallSafeEnvironment(L);
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "path");
+    if (const char* path = lua_tostring(L, -1)) m_moduleFolders = TemplateFolders(path);
+    lua_pop(L, 2);
 
     lua_pushlightuserdata(L, this);
     lua_setfield(L, LUA_REGISTRYINDEX, kStateKey);
@@ -444,6 +449,7 @@ void LuaState::AddSearchPath(const std::string& folder) {
     lua_State* L = m_token->L;
     if (!L) return;
     FileReader::Instance().AddSearchPath(folder);
+    if (std::find(m_moduleFolders.begin(), m_moduleFolders.end(), folder) == m_moduleFolders.end()) m_moduleFolders.push_back(folder);
     lua_getglobal(L, "package");
     lua_getfield(L, -1, "path");
     std::string path = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
@@ -472,7 +478,8 @@ void LuaState::DoString(std::string_view chunk, const char* chunkName) {
     lua_State* L = m_token->L;
     if (!L) return;
     CallScope scope(*m_token);
-    if (luaL_loadbuffer(L, chunk.data(), chunk.size(), chunkName) != 0 || PCallRaw(0, 0) != 0) ThrowTopError(L);
+    // Scripts hand chunks in here too (LuaManager:DoString): text only.
+    if (luaL_loadbufferx(L, chunk.data(), chunk.size(), chunkName, "t") != 0 || PCallRaw(0, 0) != 0) ThrowTopError(L);
 }
 
 void LuaState::DoFile(std::string_view fileName) {
@@ -482,7 +489,8 @@ void LuaState::DoFile(std::string_view fileName) {
     std::optional<std::string> bytes = FileReader::Instance().ReadFile(fileName);
     if (!bytes) throw LuaError("cannot open " + std::string(fileName) + ": No such file or directory");
     std::string chunkName = "@" + std::string(StripLuaExtension(fileName)) + ".lua";
-    if (luaL_loadbuffer(L, bytes->data(), bytes->size(), chunkName.c_str()) != 0 || PCallRaw(0, 0) != 0) ThrowTopError(L);
+    const char* mode = FileReader::Instance().ChunkMode();
+    if (luaL_loadbufferx(L, bytes->data(), bytes->size(), chunkName.c_str(), mode) != 0 || PCallRaw(0, 0) != 0) ThrowTopError(L);
 }
 
 void LuaState::Require(std::string_view moduleName) {

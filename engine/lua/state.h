@@ -72,6 +72,9 @@ public:
     // The bytes of a script ("Main.lua", "Base/Game_C", "a/b" for module "a.b"), or nothing.
     // May throw LuaError for a name it refuses.
     virtual std::optional<std::string> ReadFile(std::string_view fileName);
+    // What the scripts it reads may hold, as the Lua loaders take it: "t" (text) for files a
+    // script may have written; a reader of verified bundles may allow "bt" (bytecode too).
+    virtual const char* ChunkMode() const { return "t"; }
 
     // Outside bundle mode, scripts are looked up along these folders, in order.
     void AddSearchPath(std::string folder);
@@ -98,7 +101,8 @@ std::string_view StripLuaExtension(std::string_view name);
 
 class LuaState {
 public:
-    // A new state with the standard libraries, the traceback handler and the file-reader searcher.
+    // A new state with the standard libraries in their safe form (script_files.h), the traceback
+    // handler and the file-reader searcher.
     LuaState();
     ~LuaState();
     LuaState(const LuaState&) = delete;
@@ -121,6 +125,9 @@ public:
 
     // Appends folder + "/?.lua" to package.path and the folder to the reader's search paths.
     void AddSearchPath(const std::string& folder);
+    // The folders the host put on package.path (the system's Lua modules, AddSearchPath's): the
+    // module searcher reads there, besides where scripts may read (see script_files.h).
+    const std::vector<std::string>& moduleFolders() const { return m_moduleFolders; }
     // Runs the binding layer's own base scripts (events, beats, stepwise helpers, vectors).
     void Start();
 
@@ -165,6 +172,7 @@ private:
     void PushCachedString(std::string_view text);
 
     std::shared_ptr<StateToken> m_token;
+    std::vector<std::string> m_moduleFolders;
     int m_tracebackRef = LUA_NOREF;
     int m_resolverRef = LUA_NOREF;
     struct CachedString {

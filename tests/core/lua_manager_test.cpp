@@ -226,6 +226,37 @@ TEST_F(LuaManagerTest, BundleModeReadsThroughTheScriptSource) {
     EXPECT_EQ(Global("type(require('socket').gettime)"), "function");  // system modules still load
 }
 
+TEST_F(LuaManagerTest, BytecodeComesOnlyFromTheScriptBundles) {
+    manager->InitStart();
+    manager->DoString("dumped = string.dump(function() compiled = 'ran' end)");
+    lua_State* L = manager->lua()->L();
+    lua_getglobal(L, "dumped");
+    size_t size = 0;
+    const char* bytes = lua_tolstring(L, -1, &size);
+    {
+        std::ofstream out(scripts / "Compiled.lua", std::ios::binary);
+        out.write(bytes, std::streamsize(size));
+    }
+    lua_pop(L, 1);
+    // A loose file may be one a script wrote: text only, through every way in.
+    for (const char* load : {"DoFile", "Require"}) {
+        try {
+            std::string(load) == "DoFile" ? manager->DoFile("Compiled") : manager->Require("Compiled");
+            ADD_FAILURE() << load;
+        } catch (const lua::LuaError& e) {
+            EXPECT_NE(std::string(e.what()).find("wrong mode"), std::string::npos) << load << ": " << e.what();
+        }
+    }
+    EXPECT_EQ(Global("compiled"), "nil");
+    // The bundles' scripts may be compiled.
+    LuaLoader::SetLooseScriptsFolder("");
+    ClientFramework::FolderScriptSource source(scripts.string());
+    ClientFramework::IScriptSource::SetInstance(&source);
+    manager->InitStart();
+    manager->DoFile("Compiled");
+    EXPECT_EQ(Global("compiled"), "ran");
+}
+
 TEST_F(LuaManagerTest, FailedStartRaisesAndCanRunAgain) {
     Write("Main.lua", "function Main() error('entry broke') end");
     try {
