@@ -157,7 +157,7 @@ void UI_Login_Panel_Update::Awake() {
         {"SetEventDelay", &UI_Login_Panel_Update::SetEventDelay},
     };
     for (auto& [name, button] : m_clicks) {
-        auto m = std::find_if(std::begin(methods), std::end(methods), [&](const auto& e) { return name == e.first; });
+        auto m = std::find_if(std::begin(methods), std::end(methods), [&name = name](const auto& e) { return name == e.first; });
         if (m == std::end(methods) || !button.get()) {
             engine::Log::Warning("[Login] the panel binds no method " + name);
             continue;

@@ -117,7 +117,7 @@ void UIWarpContent::setUpdateRectItem(int32_t line) {
     int32_t ob = m_shownBegin, oe = std::min(m_shownEnd, RecordCount());
     m_shownBegin = nb;
     m_shownEnd = ne;
-    auto visit = [this, nb, ne](int32_t from, int32_t to) {
+    auto visit = [this, nb = nb, ne = ne](int32_t from, int32_t to) {
         for (int32_t i = from; i < to && i < int32_t(m_kItemList.size()); ++i) {
             if (i >= nb && i < ne)
                 ShowRecord(m_kItemList[size_t(i)]);

@@ -35,6 +35,7 @@ public:
                  std::is_invocable_v<std::decay_t<F>&, Args...>)
     Id AddListener(F&& fn) {
         struct Held {
+            explicit Held(F&& f) : fn(std::forward<F>(f)) {}
             std::decay_t<F> fn;
             Listener call;
         };
