@@ -11,6 +11,7 @@
 
 #include "core/base.h"
 #include "core/game_module.h"
+#include "engine/clock.h"
 #include "engine/task.h"
 
 class NormalScriptTimer;
@@ -49,7 +50,7 @@ public:
     float UnscaledElsp = 0;
     uint64_t CurScaledFrame = 0;
     float ScaledElsp = 0;
-    int64_t pauseTime = 0;  // local milliseconds
+    int64_t pauseTime = engine::Clock::LocalNowMillis();  // local milliseconds; the creation time until a pause
 
     static float ExecuteFrameTime;
     static float LoicFrameTime;

@@ -153,6 +153,16 @@ TEST_F(GameManagerTest, ResumeAfterTenMinutesOutsideTheLauncherReturnsToTheUpdat
     engine::SceneManager::ClearRegistry();
 }
 
+TEST_F(GameManagerTest, AResumeWithoutAPauseCountsFromTheCreation) {
+    int jumps = 0;
+    ClientHooks::Get().jumpToCheckUpdate = [&] { ++jumps; };
+    gm->OnApplicationPause(false);
+    EXPECT_EQ(jumps, 0);
+    clock.Advance(600000);
+    gm->OnApplicationPause(false);
+    EXPECT_EQ(jumps, 1);
+}
+
 TEST_F(GameManagerTest, APauseOverFramesLastsTheirExactTime) {
     // 35,400 frames of 1/60 s are 590 s: no return to the update check (a clock rounding each
     // frame to whole milliseconds would make them 601.8 s).
