@@ -181,7 +181,7 @@ void RegisterCore(lua_State* L) {
 
     lua::Class<ClientFramework::Util> util(L, "ClientFramework.Util");
     util.RawStatic("CallMethod", &ClientFramework::CallMethodFromLua)
-        .Static<&ClientFramework::Util::DataPath>("DataPath")
+        .StaticProperty<&ClientFramework::Util::DataPath>("DataPath")
         .Static<&ClientFramework::Util::GetTime>("GetTime");
     RegisterUtilMembers(util);
     RegisterCoreServices(L);

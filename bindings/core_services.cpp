@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "bindings/bindings.h"
+#include "bindings/script_callback.h"
 #include "core/file_cache_manager.h"
 #include "core/ftp_tool.h"
 #include "core/player_prefs.h"
@@ -31,6 +32,15 @@ Util::Value ToValue(const lua::LuaValue& v) {
     if (v.isNumber()) return v.AsNumber();
     if (v.isString()) return v.AsString();
     return std::monostate{};
+}
+
+// Date-times cross as text, "yyyy-MM-dd HH:mm:ss.fff", which reads back to the millisecond and
+// compares in time order.
+std::string MomentText(const engine::text::DateTime& moment) { return moment.ToString("yyyy-MM-dd HH:mm:ss.fff").value_or(""); }
+engine::text::DateTime MomentOf(std::string_view text) {
+    std::optional<engine::text::DateTime> moment = engine::text::DateTime::Parse(text);
+    if (!moment) throw lua::BindingError("not a date-time: \"" + std::string(text) + "\"");
+    return *moment;
 }
 
 bool IsIntegral(double d) { return std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9007199254740992.0; }
@@ -306,7 +316,9 @@ void RegisterCoreServices(lua_State* L) {
     lua::Class<DailyFlag>(L, "DailyFlag")
         .Static("SetFlag", [](std::string key) { DailyFlag::SetFlag(key); })
         .Static("HasFlag", [](std::string key) { return DailyFlag::HasFlag(key); })
-        .StaticProperty("ZeroClickRemained", [] { return double(DailyFlag::ZeroClickRemained()); });
+        .StaticProperty("ZeroClickRemained", [] { return double(DailyFlag::ZeroClickRemained()); })
+        .StaticProperty("BeginTime", [] { return MomentText(DailyFlag::BeginTime); },
+                        [](std::string_view text) { DailyFlag::BeginTime = MomentOf(text); });
 
     lua::Class<StringConst>(L, "StringConst")
         .Value("Default", std::string(StringConst::Default))
@@ -334,8 +346,8 @@ void RegisterCoreServices(lua_State* L) {
 
     lua::Class<ZQProfiler, engine::Behaviour>(L, "ZQProfiler")
         .Field<&ZQProfiler::RefreshInterval>("RefreshInterval")
-        .Property("RefreshAction", [](ZQProfiler& p) { return bool(p.RefreshAction); },
-                  [](ZQProfiler& p, std::function<void()> action) { p.RefreshAction = std::move(action); })
+        .Property("RefreshAction", [](ZQProfiler& p) { return ToScript(p.RefreshAction); },
+                  [](ZQProfiler& p, lua::LuaFunction fn) { p.RefreshAction = FromScript<>(std::move(fn)); })
         .Property<&ZQProfiler::FPS>("FPS")
         .StaticProperty<&ZQProfiler::TotalAllocMemory>("TotalAllocMemory")
         .StaticProperty<&ZQProfiler::TotalUsedMemory>("TotalUsedMemory")

@@ -13,6 +13,12 @@ std::vector<std::string> LuaProfiler::list;
 
 namespace {
 
+// Scenes place the sampler and scripts add it by name.
+const bool kTypes = [] {
+    engine::ComponentTypes::Register<ZQProfiler>("ZQProfiler");
+    return true;
+}();
+
 // The figure as the platform's 32-bit counter holds it, in megabytes.
 float Megabytes(uint64_t bytes) {
     return float(uint32_t(std::min<uint64_t>(bytes, std::numeric_limits<uint32_t>::max()))) * ZQProfiler::RATIO;

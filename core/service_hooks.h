@@ -1,6 +1,6 @@
 #pragma once
 // What the core helpers call in folders above this one (UI root, bundle manager, text tables,
-// Lua host, physics, device reachability). Each folder installs its part at start-up; a part
+// Lua host, device reachability). Each folder installs its part at start-up; a part
 // that is not installed answers with the stated fallback.
 #include <cstdint>
 #include <functional>
@@ -18,9 +18,6 @@ struct CoreServiceHooks {
 
     // UI root: its camera, building the root on first use (null when not installed).
     std::function<engine::Component*()> getUICamera;
-    // Physics: a ray from the main camera through the screen point hits a collider whose node
-    // has the name (false when not installed: no main camera).
-    std::function<bool(float x, float y, const std::string& name)> touchObjectByName;
     // Text tables: the text of a type and id (nothing when not installed or missing).
     std::function<std::optional<std::string>(int32_t type, int32_t id)> tableText;
     // Bundle manager: the saved language ("LanguageType" of "GameSetting"); when not installed
@@ -29,8 +26,6 @@ struct CoreServiceHooks {
     // Lua host: a full garbage collection; the state's memory in bytes (0 when absent).
     std::function<void()> luaFullGC;
     std::function<uint64_t()> luaMemoryBytes;
-    // Engine: unload assets nothing references.
-    std::function<void()> unloadUnusedAssets;
     // Device: internet reachability (the desktop host answers local-area network).
     std::function<NetworkReachability()> reachability;
     // Platform profiler switch (the sampler turns it on while enabled).

@@ -12,8 +12,11 @@
 #include "core/facade.h"
 #include "core/service_hooks.h"
 #include "engine/application.h"
+#include "engine/assets/resources.h"
 #include "engine/clock.h"
 #include "engine/log.h"
+#include "engine/physics/physics.h"
+#include "engine/render/camera.h"
 #include "engine/lua/binding.h"
 #include "engine/settings.h"
 #include "engine/text/datetime.h"
@@ -286,8 +289,11 @@ engine::Component* Util::GetOrAddComponent(engine::GameObject* go, std::string_v
 }
 
 bool Util::TouchObjectbyName(float x, float y, const std::string& name) {
-    auto& hook = CoreServiceHooks::Get().touchObjectByName;
-    return hook ? hook(x, y, name) : false;
+    engine::Camera* camera = engine::Camera::main();
+    if (!camera) return false;
+    for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(camera->ScreenPointToRay({x, y, 0.0f})))
+        if (engine::GameObject* go = hit.gameObject(); go && go->name() == name) return true;
+    return false;
 }
 
 engine::Component* Util::GetUICamera() {
@@ -454,7 +460,7 @@ std::string Util::ConvertSecondToFormatString(std::string_view format, int32_t s
 
 void Util::ClearMemory() {
     auto& hooks = CoreServiceHooks::Get();
-    if (hooks.unloadUnusedAssets) hooks.unloadUnusedAssets();
+    engine::Resources::UnloadUnusedAssets();
     if (AppFacade::Instance().IsRegistered(ManagerName::Lua) && hooks.luaFullGC) hooks.luaFullGC();
 }
 

@@ -75,6 +75,49 @@ TEST_F(CoreServicesBindings, SettingsValuesAndFiles) {
     EXPECT_EQ(Eval("FileCacheManager.Instance:GetChildFolders('none') == nil"), "true");
 }
 
+TEST_F(CoreServicesBindings, PropertiesReadAndReplaceLikeFields) {
+    EXPECT_EQ(Eval("type(Util.DataPath) == 'string' and Util.DataPath:sub(-6)"), "reded/");
+    EXPECT_EQ(Eval("DailyFlag.BeginTime"), "1970-01-01 00:00:00.000");
+    Run("DailyFlag.BeginTime = '2020-02-29 12:30'");
+    EXPECT_EQ(DailyFlag::BeginTime.ToString("yyyy-MM-dd HH:mm").value(), "2020-02-29 12:30");
+    EXPECT_EQ(Eval("select(2, pcall(function() DailyFlag.BeginTime = 'soon' end)):find('not a date-time', 1, true) ~= nil"), "true");
+    EXPECT_EQ(Eval("DailyFlag.BeginTime"), "2020-02-29 12:30:00.000");
+    DailyFlag::BeginTime = *engine::text::DateTime::Make(1970, 1, 1);
+
+    // The refresh callback reads back as the function that was set.
+    Run(R"(
+        refreshed = 0
+        sampler = GameObject.New("Sampler"):AddComponent("ZQProfiler")
+        sampler.RefreshInterval = 0
+        onRefresh = function() refreshed = refreshed + 1 end
+        sampler.RefreshAction = onRefresh
+    )");
+    EXPECT_EQ(Eval("sampler.RefreshAction == onRefresh"), "true");
+    Step();
+    EXPECT_EQ(Eval("refreshed"), "1");
+    Run("sampler.RefreshAction = nil");
+    EXPECT_EQ(Eval("sampler.RefreshAction"), "nil");
+}
+
+TEST_F(CoreServicesBindings, ATouchFindsWhatTheRayThroughThePointHits) {
+    Run(R"(
+        local go = GameObject.New("Main Camera")
+        go.tag = "MainCamera"
+        cam = go:AddComponent("Camera")
+        local box = GameObject.New("Chest")
+        box.transform.position = Vector3.New(0, 0, 10)
+        box:AddComponent("BoxCollider")
+        centre = Vector3.New(Screen.width / 2, Screen.height / 2, 0)
+    )");
+    EXPECT_EQ(Eval("Physics.Raycast(cam:ScreenPointToRay(centre)).gameObject.name"), "Chest");
+    EXPECT_EQ(Eval("Util.TouchObjectbyName(centre.x, centre.y, 'Chest')"), "true");
+    EXPECT_EQ(Eval("Util.TouchObjectbyName(centre.x, centre.y, 'Door')"), "false");
+    EXPECT_EQ(Eval("Util.TouchObjectbyName(1, 1, 'Chest')"), "false");
+    Run("GameObject.Destroy(cam.gameObject)");
+    Step();
+    EXPECT_EQ(Eval("Util.TouchObjectbyName(centre.x, centre.y, 'Chest')"), "false");
+}
+
 TEST_F(CoreServicesBindings, WorkerNotificationsReachTheScriptFunction) {
     Step();
     manager->DoString(
