@@ -33,16 +33,20 @@ public:
     void OnMessage(const IMessage&) override {}
 };
 
-// Development view: shows the worker thread's notices.
+// Development view: shows the worker thread's latest notice under a few hints, as labels of the
+// immediate-mode GUI.
 class AppView : public View {
 public:
     void Awake() override;
     void OnDestroy() override;
     void OnMessage(const IMessage& message) override;
     const std::string& text() const { return m_text; }
+    // The labels, drawn in the GUI pass.
+    void DrawGUI() const;
 
 private:
     std::string m_text;
+    engine::Ref<engine::Component> m_gui;  // the pass runs on a companion: views are plain behaviours
 };
 
 // Placed by scene content: two seconds after start it activates its two objects.

@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/application.h"
 #include "engine/clock.h"
 #include "engine/log.h"
+#include "engine/render/types.h"
 
 namespace fs = std::filesystem;
 using engine::text::FormatArg;
@@ -149,6 +152,24 @@ void DebugLog::ResetState() {
     LogColor = LogColorOrigin;
     m_bIsEnable = false;
     m_maxLineCount = 10;
+}
+
+// Scenes place the on-screen log with its flag set.
+[[maybe_unused]] static const bool g_types = [] {
+    engine::ComponentTypes::Register<DebugLog>("DebugLog");
+    return true;
+}();
+
+void DebugLog::Deserialize(const nlohmann::json& fields) {
+    if (auto it = fields.find("isShowMessageOnScreen"); it != fields.end() && it->is_boolean()) isShowMessageOnScreen = it->get<bool>();
+}
+
+void DebugLog::OnGUI() {
+    if (!m_bIsEnable || !isShowMessageOnScreen) return;
+    const engine::Color before = engine::GUI::color;
+    engine::GUI::color = engine::Color::green();
+    engine::GUI::Label(engine::Rect(0, 30, 400, 700), outStr);
+    engine::GUI::color = before;
 }
 
 void DebugLog::SetEnableState(bool isEnable, bool isUseColorMode) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/input/gui.h"
 #include "engine/object.h"
 #include "engine/text/format.h"
 
@@ -51,7 +52,7 @@ private:
     std::map<FLTEnum, std::unique_ptr<std::ofstream>> fsDic;
 };
 
-class DebugLog : public engine::Behaviour {
+class DebugLog : public engine::GuiBehaviour {
 public:
     enum class LogType : int32_t { Normal = 0, Warning = 1, Error = 2, Num = 3 };
     using Args = std::span<const engine::text::FormatArg>;
@@ -96,6 +97,9 @@ public:
     static void ResetState();
 
     void Awake() override { Init(); }
+    void Deserialize(const nlohmann::json& fields) override;
+    // The on-screen text, in green, while logging is on and the component shows it.
+    void OnGUI() override;
 
 private:
     template <class... A>

@@ -4,6 +4,7 @@
 
 #include "core/base.h"
 #include "core/debug_log.h"
+#include "engine/input/gui.h"
 #include "engine/log.h"
 #include "engine/world.h"
 
@@ -232,14 +233,35 @@ void Base::RemoveMessage(IView* view, const std::vector<std::string>& messages) 
 namespace {
 const std::vector<std::string> kAppViewMessages = {NotiConst::UPDATE_MESSAGE, NotiConst::UPDATE_EXTRACT,
                                                    NotiConst::UPDATE_DOWNLOAD, NotiConst::UPDATE_PROGRESS};
-}
+
+class AppViewGui : public engine::GuiBehaviour {
+public:
+    engine::Ref<AppView> view;
+    void OnGUI() override {
+        if (AppView* v = view.get()) v->DrawGUI();
+    }
+};
+}  // namespace
 
 void AppView::Awake() {
     RemoveMessage(this, kAppViewMessages);
     RegisterMessage(this, kAppViewMessages);
+    auto* gui = gameObject()->AddComponent<AppViewGui>();
+    gui->view = this;
+    m_gui = gui;
 }
 
-void AppView::OnDestroy() { RemoveMessage(this, kAppViewMessages); }
+void AppView::OnDestroy() {
+    RemoveMessage(this, kAppViewMessages);
+    if (engine::Component* gui = m_gui.get()) engine::Destroy(gui);
+}
+
+void AppView::DrawGUI() const {
+    if (!isActiveAndEnabled()) return;
+    engine::GUI::Label(engine::Rect(10, 10, 960, 30), "Development view: the script worker's notices");
+    engine::GUI::Label(engine::Rect(10, 40, 960, 30), "UpdateMessage, UpdateExtract, UpdateDownload, UpdateProgress");
+    engine::GUI::Label(engine::Rect(10, 120, 960, 50), m_text);
+}
 
 void AppView::OnMessage(const IMessage& message) { m_text = AnyToString(message.Body()); }
 

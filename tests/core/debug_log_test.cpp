@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/debug_log.h"
+#include "engine/input/gui.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
@@ -67,6 +68,30 @@ TEST_F(DebugLogTest, OnScreenTextRestartsAfterElevenMessages) {
     EXPECT_NE(DebugLog::OutStr().find("<=========10=========>\nm10\n"), std::string::npos);
     DebugLog::LogFormat("twelfth");
     EXPECT_EQ(DebugLog::OutStr(), "<=========0=========>\ntwelfth\n");
+}
+
+// The on-screen text is one green label while logging is on and the component shows it.
+TEST_F(DebugLogTest, TheOnScreenTextIsAGreenLabelWhileShown) {
+    auto* screenLog = engine::GameObject::Create("ScreenLog")->AddComponent<DebugLog>();
+    auto& gui = engine::ImmediateGui::Get();
+    DebugLog::SetEnableState(true, false);
+    DebugLog::LogFormat("first");
+    Step();
+    EXPECT_TRUE(gui.labels().empty());  // not shown until asked
+
+    screenLog->SetShowMsgOnScreen(true);
+    DebugLog::LogWarningFormat("second {0}", 2);
+    Step();
+    ASSERT_EQ(gui.labels().size(), 1u);
+    EXPECT_EQ(gui.labels()[0].rect, engine::Rect(0, 30, 400, 700));
+    EXPECT_EQ(gui.labels()[0].text, DebugLog::OutStr());
+    EXPECT_EQ(gui.labels()[0].text, "<=========0=========>\nfirst\n<=========1=========>\nsecond 2\n");
+    EXPECT_EQ(gui.labels()[0].color, engine::Color::green());
+    EXPECT_EQ(engine::GUI::color, engine::Color::white());  // the pass leaves the colour as it found it
+
+    DebugLog::SetEnableState(false, false);
+    Step();
+    EXPECT_TRUE(gui.labels().empty());
 }
 
 TEST_F(DebugLogTest, ColourOverloadRestoresAndBadLevelsAreIgnored) {

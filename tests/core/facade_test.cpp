@@ -2,6 +2,7 @@
 
 #include "core/base.h"
 #include "core/facade.h"
+#include "engine/input/gui.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
@@ -109,6 +110,29 @@ TEST_F(FacadeTest, DispatcherRunsCommandsOverViewsAndKeepsViewLists) {
     EXPECT_EQ(view.seen.size(), 2u);  // one entry per name, however often registered
     c.RemoveCommand("A");
     c.RemoveViewCommand(&view, {"B"});
+}
+
+TEST_F(FacadeTest, TheDevelopmentViewLabelsTheWorkersLatestNotice) {
+    engine::GameObject* generator = engine::GameObject::Create("GlobalGenerator");
+    StartUpManagers::Register() = [](AppFacade&) {};
+    AppFacade::Instance().StartUp();
+    ASSERT_NE(generator->GetComponent<AppView>(), nullptr);
+    auto labels = [] {
+        std::vector<std::string> out;
+        for (const auto& l : engine::ImmediateGui::Get().labels()) out.push_back(l.text);
+        return out;
+    };
+    AppFacade::Instance().SendMessageCommand(NotiConst::UPDATE_DOWNLOAD, std::string("lua.zip 40%"));
+    Step();
+    ASSERT_FALSE(labels().empty());
+    EXPECT_EQ(labels().back(), "lua.zip 40%");
+    AppFacade::Instance().SendMessageCommand(NotiConst::UPDATE_MESSAGE, std::string("done"));
+    AppFacade::Instance().SendMessageCommand(NotiConst::DISPATCH_MESSAGE, std::string("not for the view"));
+    Step();
+    EXPECT_EQ(labels().back(), "done");
+    engine::Destroy(generator);
+    Step(2);
+    EXPECT_TRUE(labels().empty());
 }
 
 TEST(MessageText, NamesBodyAndType) {
