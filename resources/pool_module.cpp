@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/debug_log.h"
 #include "core/facade.h"
 #include "core/lua_manager.h"
 #include "engine/log.h"
@@ -283,12 +284,46 @@ GameObjectPool* PoolModule::CreatePool(const std::string& name, engine::GameObje
             if (!prefab) return nullptr;
             fromBundle = true;
         }
-        m_kPools.Add(name, std::make_unique<GameObjectPool>(name, prefab, count, std::move(initializeFunc), setActiveRecursively,
-                                                             parent, fromBundle));
-        pool = m_kPools.Find(name);
+        pool = CreateGameObjectPool(name, prefab, count, setActiveRecursively, parent, std::move(initializeFunc), fromBundle);
+        if (!pool) return nullptr;
     }
     pool->LastUseTime = GameTime();
     return pool;
+}
+
+const CreateCallback PoolModule::m_kEmptyCallback = [](GameObjectPool*) {};
+
+bool PoolModule::AddCreateCallback(const std::string& name, CreateCallback callback) {
+    auto [it, added] = m_kCreateCallback.try_emplace(name);
+    if (added)
+        it->second.push_back(callback ? std::move(callback) : m_kEmptyCallback);
+    else if (callback)
+        it->second.push_back(std::move(callback));
+    return added;
+}
+
+void PoolModule::InvokeCreateCallback(const std::string& name, GameObjectPool* pool) {
+    auto waiting = m_kCreateCallback.extract(name);
+    if (waiting.empty()) return;
+    for (const CreateCallback& callback : waiting.mapped()) callback(pool);
+}
+
+GameObjectPool* PoolModule::CreateGameObjectPool(const std::string& name, engine::GameObject* prefab, int32_t count,
+                                                 bool setActiveRecursively, engine::Transform* parent, InitializeFunc initializeFunc,
+                                                 bool isCreateFromAB) {
+    if (!prefab) {
+        DebugLog::LogErrorFormat("CreateGameObjectPool[{0}]: null == _kPrefab", name);
+        return nullptr;
+    }
+    // A pool replaced under its name is cleared first: dropped as it is, its instances would stay
+    // in the scene for good and its bundle hold would never be given back.
+    if (m_kPools.Contains(name)) Clear(false, name);
+    m_kPools.Add(name, std::make_unique<GameObjectPool>(name, prefab, count, std::move(initializeFunc), setActiveRecursively, parent,
+                                                         isCreateFromAB));
+    engine::Ref<GameObjectPool> pool(m_kPools.Find(name));
+    InvokeCreateCallback(name, pool.get());
+    if (pool) pool->LastUseTime = GameTime();
+    return pool.get();
 }
 
 engine::GameObject* PoolModule::CreateObject(const std::string& name, engine::GameObject* prefab, bool setActiveRecursively,

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -27,6 +28,8 @@ namespace GameBase {
 using InitializeFunc = std::function<void(engine::GameObject*)>;
 using ReleaseFunc = std::function<void(engine::GameObject*)>;
 using Excute = std::function<void(engine::GameObject*)>;
+class GameObjectPool;
+using CreateCallback = std::function<void(GameObjectPool*)>;
 
 // An engine object only so that handles to a pool read as absent once it is cleared.
 class GameObjectPool : public engine::Object {
@@ -135,6 +138,18 @@ public:
     float GCInterval = 30;
     float GCTime = 30;
 
+protected:
+    // One-shot callbacks waiting for a pool of a name (nothing in the client waits so far):
+    // true when the name had none yet; a missing callback stands for the shared one that does
+    // nothing, or is ignored when the name has callbacks already.
+    bool AddCreateCallback(const std::string& name, CreateCallback callback);
+    // Calls the name's callbacks with the pool and forgets them.
+    void InvokeCreateCallback(const std::string& name, GameObjectPool* pool);
+    // Makes and stores the pool of the name, then calls its waiting callbacks; nothing without a
+    // template.
+    GameObjectPool* CreateGameObjectPool(const std::string& name, engine::GameObject* prefab, int32_t count, bool setActiveRecursively,
+                                         engine::Transform* parent, InitializeFunc initializeFunc, bool isCreateFromAB);
+
 private:
     void Collect(float ageLimit);
     void Remove(const std::string& name);
@@ -144,6 +159,8 @@ private:
     PoolTable m_kPools;
     float m_fLastGCTime = 0;
     std::vector<std::string> kReleaseList;
+    std::unordered_map<std::string, std::vector<CreateCallback>> m_kCreateCallback;
+    static const CreateCallback m_kEmptyCallback;
 };
 
 }  // namespace GameBase

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/debug_log.h"
 #include "resources/pool_module.h"
 #include "tests/support/world_fixture.h"
 
@@ -236,6 +237,49 @@ TEST_F(PoolCtrlTest, NegativeDelayNeverExpires) {
 }
 
 class PoolModuleTest : public PoolTest {};
+
+// The module's one-shot create callbacks, which only the module itself calls.
+struct WaitingModule : PoolModule {
+    using PoolModule::AddCreateCallback;
+    using PoolModule::CreateGameObjectPool;
+    using PoolModule::InvokeCreateCallback;
+};
+
+TEST_F(PoolModuleTest, CreateCallbacksHearTheirPoolOnce) {
+    DebugLog::SetEnableState(true, false);  // as the client's start does
+    WaitingModule module;
+    std::vector<std::string> heard;
+    auto listener = [&heard](const char* who) { return [&heard, who](GameObjectPool* p) { heard.push_back(who + p->Name()); }; };
+    EXPECT_TRUE(module.AddCreateCallback("Hero", listener("a ")));
+    EXPECT_FALSE(module.AddCreateCallback("Hero", listener("b ")));
+    EXPECT_FALSE(module.AddCreateCallback("Hero", nullptr));
+    EXPECT_TRUE(module.AddCreateCallback("Quiet", nullptr));
+
+    // Without a template nothing is made and the callbacks go on waiting.
+    EXPECT_EQ(module.CreateGameObjectPool("Hero", nullptr, 1, false, parent->transform(), nullptr, false), nullptr);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "CreateGameObjectPool[Hero]: null == _kPrefab"));
+    EXPECT_FALSE(module.CheckPoolExist("Hero"));
+    EXPECT_TRUE(heard.empty());
+
+    Step(6, 0.5f);
+    GameObjectPool* pool = module.CreateGameObjectPool("Hero", prefab, 2, false, parent->transform(), nullptr, false);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"a Hero", "b Hero"}));
+    EXPECT_EQ(module.GetPool("Hero"), pool);
+    EXPECT_EQ(pool->GetAvailableCount(), 2);
+    EXPECT_GT(pool->LastUseTime, 1.0f);
+    EXPECT_FLOAT_EQ(pool->LastUseTime, engine::Time::time());
+    module.InvokeCreateCallback("Quiet", pool);  // the shared callback does nothing
+
+    // A second pool of the name hears nothing and takes the place of the first, whose instances go.
+    engine::Ref<engine::GameObject> first(pool->GetAllObjects().front().get());
+    GameObjectPool* second = module.CreateGameObjectPool("Hero", prefab, 1, false, parent->transform(), nullptr, false);
+    EXPECT_EQ(heard.size(), 2u);
+    EXPECT_EQ(module.GetPool("Hero"), second);
+    Step();
+    EXPECT_TRUE(first == nullptr);
+    DebugLog::ResetState();
+}
 
 TEST_F(PoolModuleTest, CreatePoolKeepsOnePoolPerName) {
     PoolModule module;
