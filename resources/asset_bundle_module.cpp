@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "core/util.h"
 #include "engine/application.h"
+#include "engine/assets/resources.h"
 #include "engine/log.h"
 #include "engine/path.h"
 #include "engine/settings.h"
@@ -108,15 +110,15 @@ void LoadedAB::RemoveDependenciesBy(const std::string& key) {
     if (Type == LoadedABType::RESIDENT) return;
     if (key == AssetBundleModule::RootReference) {
         if (Type == LoadedABType::RELEASE_ROOT_ON_CHANGE_SCENE) return;
-        if (m_iRootReferenceCount > 0) --m_iRootReferenceCount;
+        // The count stops at 0: below it, a release without its request would let a later
+        // holder's own release drop the root key while another request still holds the bundle.
+        if (m_iRootReferenceCount > 0)
+            --m_iRootReferenceCount;
+        else
+            Log::Warning("[RemoveDependenciesBy]root release without a request, bundle:" + name);
         if (m_iRootReferenceCount > 0) return;
-        auto it = std::find(m_kDependenciesBy.begin(), m_kDependenciesBy.end(), key);
-        if (it == m_kDependenciesBy.end()) {
-            // a release without a matching request: the count stays at 0 and the bundle as it is
-            Log::Warning("[RemoveDependenciesBy]extra root release ignored, bundle:" + name);
-            return;
-        }
-        m_kDependenciesBy.erase(it);
+        if (auto it = std::find(m_kDependenciesBy.begin(), m_kDependenciesBy.end(), key); it != m_kDependenciesBy.end())
+            m_kDependenciesBy.erase(it);
     } else {
         auto it = std::find(m_kDependenciesBy.begin(), m_kDependenciesBy.end(), key);
         if (it != m_kDependenciesBy.end())
@@ -383,6 +385,19 @@ void AssetBundleModule::SetSourceAssetBundleURL(std::string base) {
 
 const std::string& AssetBundleModule::BaseDownloadingURL() { return BaseUrl(); }
 
+std::vector<std::string> AssetBundleLog::logList;
+
+void AssetBundleModule::SetDevelopmentAssetBundleServer() {
+    auto* file = engine::Resources::Load<engine::TextAsset>("AssetBundleServerURL");
+    const std::string text = file ? file->text() : std::string();
+    std::string url(ClientFramework::TrimBlanks(text));
+    if (url.empty()) {
+        Log::Error("Development Server URL could not be found.");
+        return;
+    }
+    SetSourceAssetBundleURL(std::move(url));
+}
+
 void AssetBundleModule::AssetBundleModuleReset() {
     for (const std::string& key : m_kDownLoadList.Keys())
         if (auto* d = m_kDownLoadList.Find(key)) d->Clear();
@@ -466,7 +481,7 @@ void AssetBundleModule::GetLanguageGameSetting() {
     auto& hooks = Hooks();
     std::string language = hooks.nowLanguage ? hooks.nowLanguage() : std::string("Chinese");
     std::string result, fallback;
-    bool first = true;
+    bool first = true, matched = false;
     if (auto bytes = LoadConfigBytes("ui/LanguageType", ".json")) {
         if (auto table = ClientFramework::JsonManager::Parse2Table(std::span<const uint8_t>(*bytes), "ui/LanguageType")) {
             try {
@@ -476,6 +491,7 @@ void AssetBundleModule::GetLanguageGameSetting() {
                     first = false;
                     if (row.Get<std::string>("language_name") == language) {
                         result = variant.value_or("");
+                        matched = true;
                         break;
                     }
                 }
@@ -484,7 +500,7 @@ void AssetBundleModule::GetLanguageGameSetting() {
             }
         }
     }
-    if (result.empty()) result = fallback;
+    if (!matched) result = fallback;
     if (result.empty()) {
         Log::Error("Can't find language Variant");
         return;
@@ -516,7 +532,8 @@ LoadedAB* AssetBundleModule::GetLoadedAssetBundle(const std::string& bundleName,
     if (m_manifest)
         for (const std::string& dep : m_manifest->GetAllDependencies(bundleName))
             if (!m_LoadedAssetBundles.contains(RemapVariantName(dep))) return nullptr;
-    // the holder joins only a bundle that is handed out
+    // The holder joins only a bundle that is handed out: a caller that gets nothing never gives
+    // its key back, so the bundle would stay loaded for good.
     if (!key.empty()) it->second->AddDependenciesBy(key);
     return it->second.get();
 }

@@ -174,6 +174,14 @@ private:
     std::vector<std::string> m_order;
 };
 
+// A log of bundle events that keeps nothing: the manager's debugging seam, switched off.
+class AssetBundleLog {
+public:
+    static std::vector<std::string> logList;
+    static void add(const std::string&) {}
+    static void write() {}
+};
+
 class AssetBundleModule : public engine::Behaviour {
 public:
     static constexpr const char* RootReference = "_VeltRoot";
@@ -208,6 +216,8 @@ public:
     void SetAssetBundleManifestObject(engine::AssetBundleManifest* manifest);
     static void SetSourceAssetBundleURL(std::string base);
     static const std::string& BaseDownloadingURL();
+    // Development: the download base from the packaged text resource "AssetBundleServerURL".
+    static void SetDevelopmentAssetBundleServer();
     static AssetBundleReleaseMode ReleaseMode;
     void AssetBundleModuleReset();
 
@@ -247,6 +257,7 @@ public:
                          AssetBundleLoadCallBack callback);
     void LoadDependencies(const std::string& bundleName);
     bool IsLoadingAB() const;
+    void PrintLog() {}
     bool CheckAndListenLoadFinish(std::function<void()> action);
     void OnResLoadFinish();
     bool IsDownloadError() const { return m_bIsError; }

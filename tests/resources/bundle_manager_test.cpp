@@ -3,6 +3,7 @@
 #include <fstream>
 #include <map>
 
+#include "engine/assets/resources.h"
 #include "engine/settings.h"
 
 namespace {
@@ -67,6 +68,23 @@ TEST_F(BundleNamesTest, TextAssetPathsAndDownloadBase) {
     EXPECT_EQ(AssetBundleModule::BaseDownloadingURL(), "file:///srv/patch/Android/");
     AssetBundleModule::SetSourceAssetBundleURL("http://h/assets/");
     EXPECT_EQ(AssetBundleModule::BaseDownloadingURL(), "http://h/assets/Android/");
+
+    // The development server's address comes from a packaged text, trimmed.
+    AssetBundleModule::SetDevelopmentAssetBundleServer();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Development Server URL could not be found."));
+    EXPECT_EQ(AssetBundleModule::BaseDownloadingURL(), "http://h/assets/Android/");
+    std::filesystem::path resources = std::filesystem::path(engine::Application::dataPath()) / "Resources";
+    std::filesystem::create_directories(resources);
+    std::ofstream(resources / "AssetBundleServerURL.txt") << "  http://127.0.0.1:7888/dev\n";
+    engine::Resources::ClearCache();
+    AssetBundleModule::SetDevelopmentAssetBundleServer();
+    EXPECT_EQ(AssetBundleModule::BaseDownloadingURL(), "http://127.0.0.1:7888/dev/Android/");
+
+    // The bundle log keeps nothing.
+    AssetBundleLog::add("loaded hero");
+    AssetBundleLog::write();
+    m.PrintLog();
+    EXPECT_TRUE(AssetBundleLog::logList.empty());
 }
 
 TEST_F(BundleNamesTest, LanguageVariantComesFromTheLanguageTable) {
@@ -78,6 +96,8 @@ TEST_F(BundleNamesTest, LanguageVariantComesFromTheLanguageTable) {
         {R"({"id": [1, 2], "language_name": ["Chinese", "English"], "variant_name": ["cn", "en"]})", "English", "en", false},
         {R"({"id": [1, 2], "language_name": ["Chinese", "English"], "variant_name": ["cn", "en"]})", "Korean", "cn", false},
         {R"({"id": [], "language_name": [], "variant_name": []})", "English", "keep", true},
+        // the language's own row without a variant: not the first row's
+        {R"({"id": [1, 2], "language_name": ["Chinese", "English"], "variant_name": ["cn", ""]})", "English", "keep", true},
     };
     for (const Case& c : cases) {
         Pack({{"lua_config_ui", {}, {{"LanguageType.json.bytes", c.table}}}});
@@ -197,15 +217,22 @@ TEST_F(HolderTest, SceneResidentAndReleaseOnSceneChangeBundles) {
 
 TEST_F(HolderTest, ExtraRootReleaseNeverLetsTheCountFallBelowZero) {
     Load("lua", LT::UNLOAD_BY_DEPENDENCES);
-    m->ReleaseResource("lua", "");
-    m->ReleaseResource("lua", "");  // one too many
-    EXPECT_TRUE(log.Contains("[RemoveDependenciesBy]extra root release ignored, bundle:lua"));
+    m->ReleaseResource("lua", "");  // waiting, due in 15 s
+    Step(10, 1.0f);
+    m->ReleaseResource("lua", "");  // one too many: the release check runs again, due 15 s from now
     EXPECT_EQ(Loaded("lua")->m_iRootReferenceCount, 0);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "[RemoveDependenciesBy]root release without a request, bundle:lua"));
+    Step(10, 1.0f);
+    gcSwitch = true;
+    m->CheckDelayRemoveAB();
+    ASSERT_TRUE(Loaded("lua"));
+    gcSwitch = false;
     Load("lua", LT::UNLOAD_BY_DEPENDENCES);  // two new holders
     Load("lua", LT::UNLOAD_BY_DEPENDENCES);
     m->ReleaseResource("lua", "");
+    Step(10, 1.0f);
     gcSwitch = true;
-    m->CheckDelayRemoveAB();  // the first wait is long due
+    m->CheckDelayRemoveAB();  // the wait is due now
     EXPECT_TRUE(Loaded("lua"));  // one holder is left: it stays
     EXPECT_EQ(Loaded("lua")->m_kDependenciesBy, std::vector<std::string>{"_VeltRoot"});
 }

@@ -75,7 +75,7 @@ TEST_F(ResourceManagerTest, RepeatedRequestsKeepOneHoldAndTheLastReleaseFreesThe
         EXPECT_TRUE(Releasable("hero")) << n;
     }
     EXPECT_EQ(calls, 6);
-    EXPECT_FALSE(log.Contains("extra root release"));
+    EXPECT_FALSE(log.Contains("root release without a request"));
 }
 
 TEST_F(ResourceManagerTest, ReleaseBeforeArrivalLeavesNoHold) {
@@ -122,7 +122,7 @@ TEST_F(ResourceManagerTest, ClosedCallbackNeverRunsAndItsHoldGoesBack) {
     ResourceManager::ReleaseResource("Hero");
     ResourceManager::ReleaseResource("Hero");
     EXPECT_TRUE(Releasable("hero"));
-    EXPECT_FALSE(log.Contains("extra root release"));
+    EXPECT_FALSE(log.Contains("root release without a request"));
 }
 
 TEST_F(ResourceManagerTest, MissingTemplateAndUnknownRelease) {
@@ -193,7 +193,7 @@ TEST_F(ResourceManagerTest, ClosedActorIdStillMakesThePoolButNoActor) {
     EXPECT_EQ(ResourceManager::PreloadDict().at("Hero").count, 1);
     ResourceManager::ReleaseResource("Hero");
     EXPECT_TRUE(Releasable("hero"));
-    EXPECT_FALSE(log.Contains("extra root release"));
+    EXPECT_FALSE(log.Contains("root release without a request"));
 }
 
 TEST_F(ResourceManagerTest, AsynchronousActorWithoutTemplateCallsBackWithNothing) {
