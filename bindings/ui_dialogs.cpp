@@ -22,6 +22,7 @@ void RegisterUIDialogs(lua_State* L) {
         .Method("ShowImageBG", [](Waiting& m) { return m.ShowImageBG(); })
         .Method("SetSilentMode", [](Waiting& m, bool on) { m.SetSilentMode(on); })
         .Method("SetForceSilentMode", [](Waiting& m, bool on) { m.SetForceSilentMode(on); })
+        .Method("HideFloatUI", [](Waiting& m) { m.HideFloatUI(); })
         .Method("CheckAndHideFloatUI", [](Waiting& m) { m.CheckAndHideFloatUI(); })
         .Method("ClosedUI", [](Waiting& m) { m.ClosedUI(); })
         .Property("normal_count", [](const Waiting& m) { return m.normal_count; })

@@ -66,7 +66,7 @@ void UI_Waiting_Panel_Manager::HideUI(FloatType type) {
     if (type == FloatType::NORMALWAITTING) {
         --normal_count;
         if (normal_count <= 0 && reconnect_count <= 0) {
-            Hide();
+            HideFloatUI();
             normal_count = 0;
         }
     } else if (type == FloatType::NETCONNECTING) {
@@ -76,7 +76,7 @@ void UI_Waiting_Panel_Manager::HideUI(FloatType type) {
         if (normal_count >= 1)
             Display(default_delay, true);
         else
-            Hide();
+            HideFloatUI();
         reconnect_count = 0;
     }
 }
@@ -88,7 +88,7 @@ void UI_Waiting_Panel_Manager::Display(float delay, bool hideText) {
     if (auto* ctrl = panel->GetComponent<FloatDelayCtrl>()) ctrl->StartTimeCounter(delay, hideText);
 }
 
-void UI_Waiting_Panel_Manager::Hide() {
+void UI_Waiting_Panel_Manager::HideFloatUI() {
     if (!UI_NetConnectingObject || !UI_NetConnectingObjectBG || !UI_NetConnectingObjectButtonCover) return;
     RaiseVisible(false);
     // Deactivating the panel ends every delayed display still waiting on it.
@@ -102,7 +102,7 @@ void UI_Waiting_Panel_Manager::SetSilentMode(bool silent) {
     silent_mode = silent;
     if (reconnect_count <= 0) return;
     if (silent)
-        Hide();
+        HideFloatUI();
     else
         Display(default_delay, false);
 }
@@ -111,14 +111,14 @@ void UI_Waiting_Panel_Manager::SetForceSilentMode(bool silent) {
     if (silent == force_slient_mode) return;
     force_slient_mode = silent;
     if (silent)
-        Hide();
+        HideFloatUI();
     else if (reconnect_count > 0)
         Display(default_delay, false);
 }
 
 void UI_Waiting_Panel_Manager::CheckAndHideFloatUI() {
     if (normal_count <= 0 && reconnect_count <= 0) return;
-    Hide();
+    HideFloatUI();
     normal_count = reconnect_count = 0;
 }
 

@@ -33,6 +33,8 @@ public:
     bool ShowImageBG();
     void SetSilentMode(bool silent);
     void SetForceSilentMode(bool silent);
+    // Hides the overlay at once; the counters stay as they are.
+    void HideFloatUI();
     // When anything is counted: hides the overlay and sets both counters to 0.
     void CheckAndHideFloatUI();
     // Closes the panel (its bundle is released) and forgets the manager; no script event.
@@ -52,7 +54,6 @@ private:
     void OnPanelArrived(engine::GameObject* panel);
     bool Silent() const { return silent_mode || force_slient_mode; }
     void Display(float delay, bool hideText);
-    void Hide();
 };
 
 // On the overlay panel (placed in its template): the delayed display, a stepwise task per

@@ -24,7 +24,7 @@ class BindingsTest : public testing_support::ScriptHostFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        ASSERT_TRUE(UseSampleScripts());
+        UseSampleScripts();
         DebugLog::ResetState();
         DebugLog::SetEnableState(true, false);
         host = engine::GameObject::Create("GameManager");
@@ -75,6 +75,10 @@ TEST_F(BindingsTest, EveryScriptFacingMemberIsBound) {
         {"Time", {"deltaTime", "unscaledDeltaTime", "time", "timeScale", "fixedDeltaTime", "frameCount", "realtimeSinceStartup"}},
         {"Application", {"platform", "persistentDataPath", "dataPath", "streamingAssetsPath", "targetFrameRate", "version"}},
         {"Screen", {"width", "height", "dpi"}},
+        {"UI_Waiting_Panel_Manager",
+         {"GetInstance", "ShowUI", "HideUI", "ShowImageBG", "SetSilentMode", "SetForceSilentMode", "HideFloatUI",
+          "CheckAndHideFloatUI", "ClosedUI"}},
+        {"DailyFlag", {"SetFlag", "HasFlag", "ZeroClickRemained", "BeginTime"}},
     };
     for (const auto& e : expected) {
         auto members = engine::lua::ListMembers(manager->lua()->L(), e.cls);

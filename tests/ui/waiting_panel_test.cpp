@@ -129,6 +129,21 @@ TEST_F(WaitingPanelTest, SilentModesDuringAReconnect) {
     EXPECT_FALSE(Blocked());
 }
 
+TEST_F(WaitingPanelTest, HidingTheOverlayLeavesTheRequestsCounted) {
+    UI_Waiting_Panel_Manager* m = Overlay();
+    m->ShowUI(FloatType::NETCONNECTING);
+    StepSeconds(0.6f);
+    ASSERT_TRUE(TextShown(m));
+    ClearEvents();
+    m->HideFloatUI();
+    EXPECT_FALSE(Active(m->UI_NetConnectingObject));
+    EXPECT_FALSE(Blocked());
+    EXPECT_EQ(Events(), "OnWaittingPanelVisible=false");
+    EXPECT_EQ(m->reconnect_count, 1);
+    m->HideUI(FloatType::NETCONNECTING);
+    EXPECT_EQ(m->reconnect_count, 0);
+}
+
 TEST_F(WaitingPanelTest, RequestsBeforeThePanelArrivesGoUncounted) {
     UI_Waiting_Panel_Manager* m = UI_Waiting_Panel_Manager::GetInstance();
     m->ShowUI(FloatType::NETCONNECTING);
