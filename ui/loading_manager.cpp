@@ -52,9 +52,8 @@ engine::Task LoadingManager::StartScene() {
     engine::Scene* scene = engine::SceneManager::GetSceneByName(LOADING_SCENENAME);
     if (!scene) scene = engine::SceneManager::CreateScene(LOADING_SCENENAME);
     engine::SceneManager::SetActiveScene(scene);
-    // The box on screen leaves it; its request waits under the pending ones instead of being
-    // dropped unanswered, and the last pushed box comes back at once.
-    if (UI_MessageBox_Manager* boxes = UI_MessageBox_Manager::Existing()) boxes->SendShownToBottom();
+    // The box on screen closes; the last pushed one comes back at once.
+    if (UI_MessageBox_Manager* boxes = UI_MessageBox_Manager::Existing()) boxes->CloseUI();
     LoadingScreen& s = Screen();
     if (s.panel) co_return;
     if (!s.arriving) {

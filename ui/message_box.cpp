@@ -153,12 +153,12 @@ void UI_MessageBox_Manager::OnPanelReady(engine::GameObject* panel) {
     box->SetOkBtnIconShowState(m_info.IsShowOkBtnIcon);
 }
 
-void UI_MessageBox_Manager::CloseShown(bool keepText) {
+void UI_MessageBox_Manager::CloseShown() {
     UI_MessageBox_Update* box = m_UI_MessageBox.get();
     if (!box) return;
     box->CloseUI();
     m_UI_MessageBox.reset();
-    if (keepText || !m_info.NeedUnique) return;
+    if (!m_info.NeedUnique) return;
     if (auto it = std::find(UID_List.begin(), UID_List.end(), m_info.ContentText); it != UID_List.end()) UID_List.erase(it);
 }
 
@@ -175,20 +175,12 @@ void UI_MessageBox_Manager::ShowNextOrForget() {
 }
 
 void UI_MessageBox_Manager::CloseUI() {
-    CloseShown(false);
-    ShowNextOrForget();
-}
-
-void UI_MessageBox_Manager::SendShownToBottom() {
-    if (m_UI_MessageBox) {
-        Stack().insert(Stack().begin(), m_info);
-        CloseShown(true);
-    }
+    CloseShown();
     ShowNextOrForget();
 }
 
 void UI_MessageBox_Manager::ClearAll() {
-    CloseShown(false);
+    CloseShown();
     UID_List.clear();
     Stack().clear();
     if (Instance().get() == this) Instance().reset();

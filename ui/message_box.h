@@ -56,10 +56,6 @@ public:
     bool ShowMessageBox_Tips(const std::string& text, BoxAction bg);
     // Closes the box on screen and shows the last pushed one, if any; else the manager goes.
     void CloseUI();
-    // The box on screen goes under the pending ones, its text still listed, and the last pushed
-    // box comes up (the shown one again when none is pending): a screen change that must clear
-    // the screen leaves no request unanswered.
-    void SendShownToBottom();
     // Closes the box on screen and forgets everything: the manager, the texts, the pending stack.
     void ClearAll();
 
@@ -78,8 +74,8 @@ private:
     bool Request(UI_MessageBox_Info info, bool isPush);
     void Show(UI_MessageBox_Info info);
     void OnPanelReady(engine::GameObject* panel);
-    // Closes the shown panel; its text leaves the unique list unless kept.
-    void CloseShown(bool keepText);
+    // Closes the shown panel; its text leaves the unique list.
+    void CloseShown();
     void ShowNextOrForget();
 
     engine::Ref<UI_MessageBox_Update> m_UI_MessageBox;

@@ -78,11 +78,10 @@ TEST_F(LoadingTest, AFadeGoesToBlackAndBackWithoutAScene) {
     EXPECT_EQ(stale, 0);
 }
 
-TEST_F(LoadingTest, ASceneStartShowsTheLoadingScreenOnceAndLeavesNoBoxUnanswered) {
-    int answered = 0;
+TEST_F(LoadingTest, ASceneStartShowsTheLoadingScreenOnceAndClosesTheBoxOnScreen) {
     auto& boxes = *UI_MessageBox_Manager::GetInst();
-    boxes.ShowMessageBox_OK("", "Under", [&answered] { ++answered; }, "", "", true, true, true);
-    boxes.ShowMessageBox_OKCancel("", "Retry the download?", [&answered] { ++answered; }, {}, {}, {}, true, "", "", true, true, true);
+    boxes.ShowMessageBox_OK("", "Under", {}, "", "", true, true, true);
+    boxes.ShowMessageBox_OKCancel("", "Retry the download?", {}, {}, {}, {}, true, "", "", true, true, true);
 
     LoadingManager loading;  // Scene unless told otherwise
     ASSERT_TRUE(Run(loading.Start()));
@@ -91,13 +90,16 @@ TEST_F(LoadingTest, ASceneStartShowsTheLoadingScreenOnceAndLeavesNoBoxUnanswered
     EXPECT_EQ(scene->name(), LoadingManager::LOADING_SCENENAME);
     engine::GameObject* screen = LoadingManager::uLoadingObject();
     ASSERT_NE(screen, nullptr);
-    // The pushed box came back at once; the one on screen waits under it, still listed.
+    // The box on screen closed and the pushed one came back at once; closing that leaves none.
     ASSERT_NE(UI_MessageBox_Manager::Existing(), nullptr);
     EXPECT_EQ(UI_MessageBox_Manager::Existing()->ShownInfo().ContentText, "Under");
-    EXPECT_EQ(UI_MessageBox_Manager::PendingCount(), 1u);
+    EXPECT_EQ(UI_MessageBox_Manager::PendingCount(), 0u);
     UI_MessageBox_Manager::GetInst()->CloseUI();
-    EXPECT_EQ(UI_MessageBox_Manager::Existing()->ShownInfo().ContentText, "Retry the download?");
-    UI_MessageBox_Manager::GetInst()->ClearAll();
+    EXPECT_EQ(UI_MessageBox_Manager::Existing(), nullptr);
+    // A box alone does not come back.
+    UI_MessageBox_Manager::GetInst()->ShowMessageBox_OK("", "Alone", {}, "", "", true, true, true);
+    ASSERT_TRUE(Run(LoadingManager().Start()));
+    EXPECT_EQ(UI_MessageBox_Manager::Existing(), nullptr);
 
     // A second start opens no second screen (nor a second scene).
     size_t panels = PanelManager::PanelCount();

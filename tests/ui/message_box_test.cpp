@@ -128,23 +128,6 @@ TEST_F(MessageBoxTest, ABoxTheResetDestroyedIsNotOnScreen) {
     EXPECT_EQ(PanelManager::PanelCount(), 0u);
 }
 
-TEST_F(MessageBoxTest, ABoxSentToTheBottomComesBackAfterThePendingOnes) {
-    std::vector<std::string> answers;
-    ASSERT_TRUE(Ask("Under", answers));
-    ASSERT_TRUE(Ask("Retry", answers));
-    Boxes().SendShownToBottom();
-    EXPECT_EQ(ShownText(), "Under");      // the last pushed comes back at once
-    EXPECT_FALSE(Ask("Retry", answers));  // still listed: it waits for an answer
-    Shown()->btn_ok->onClick.Invoke();
-    EXPECT_EQ(ShownText(), "Retry");
-    Shown()->btn_ok->onClick.Invoke();
-    EXPECT_EQ(answers, (std::vector<std::string>{"ok Under", "ok Retry"}));
-    // Alone, it comes straight back.
-    ASSERT_TRUE(Ask("Alone", answers));
-    Boxes().SendShownToBottom();
-    EXPECT_EQ(ShownText(), "Alone");
-}
-
 // The script download manager's retry box, as the player sees it over a wait.
 TEST_F(MessageBoxTest, TheDownloadRetryBoxAsDrawn) {
     ClientFramework::IDownloadUi* ui = ClientFramework::DownloadManager::Ui();
