@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "bindings/bindings.h"
+#include "bindings/physics_values.h"
 #include "engine/anim/animation.h"
 #include "engine/anim/animator.h"
 #include "engine/lua/binding.h"
@@ -15,29 +16,6 @@
 #include "engine/tween/ui_tween.h"
 
 namespace engine::lua {
-
-// Hits: {collider, gameObject, transform, rigidbody, point, normal, distance}.
-template <>
-struct Stack<RaycastHit> {
-    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TTABLE; }
-    static void Push(lua_State* L, const RaycastHit& h) {
-        lua_createtable(L, 0, 7);
-        PushObject(L, h.collider);
-        lua_setfield(L, -2, "collider");
-        PushObject(L, h.gameObject());
-        lua_setfield(L, -2, "gameObject");
-        PushObject(L, h.transform());
-        lua_setfield(L, -2, "transform");
-        PushObject(L, h.rigidbody());
-        lua_setfield(L, -2, "rigidbody");
-        Stack<glm::vec3>::Push(L, h.point);
-        lua_setfield(L, -2, "point");
-        Stack<glm::vec3>::Push(L, h.normal);
-        lua_setfield(L, -2, "normal");
-        lua_pushnumber(L, h.distance);
-        lua_setfield(L, -2, "distance");
-    }
-};
 
 // Flat hits: {collider, transform, point, normal, distance, fraction}.
 template <>

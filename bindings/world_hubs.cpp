@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bindings/bindings.h"
+#include "bindings/physics_values.h"
 #include "bindings/script_callback.h"
 #include "engine/lua/binding.h"
 #include "engine/render/camera.h"
@@ -92,6 +93,7 @@ void RegisterWorldHubs(lua_State* L) {
             })
         .Method<&Guild::ModifyPlayerNickName>("ModifyPlayerNickName")
         .Method<&Guild::SetOnePlayerHeadWord>("SetOnePlayerHeadWord")
+        .Method("OnClickObjFunc", [](Guild& g, std::vector<engine::RaycastHit> hits) { g.OnClickObjFunc(hits); })
         .Method<&Guild::AddExcludeOnUGUIModuleList>("AddExcludeOnUGUIModuleList")
         .Method<&Guild::SetJoyStickUIPenetrateArea>("SetJoyStickUIPenetrateArea")
         .Method("SetPanLeftCallbackFunc",
@@ -111,6 +113,7 @@ void RegisterWorldHubs(lua_State* L) {
         .Method<&Home::ReleaseObj>("ReleaseObj")
         .Method<&Home::ResetModelShadowCaster>("ResetModelShadowCaster")
         .Method<&Home::SetCanHideObjShowState>("SetCanHideObjShowState")
+        .Method("OnClickObjFunc", [](Home& h, std::vector<engine::RaycastHit> hits) { h.OnClickObjFunc(hits); })
         .Method<&Home::AddExcludeOnUGUIModuleList>("AddExcludeOnUGUIModuleList")
         .Property("GetClickObjFun", [](Home& h) { return ToScript(h.GetClickObjFun); },
                   [](Home& h, lua::LuaFunction fn) { h.GetClickObjFun = FromScript<const std::string&>(std::move(fn)); })

@@ -68,12 +68,12 @@ TEST_F(WorldHubsBindings, TheIsleScreenHandsOutPointersAndTheMapItsValue) {
 TEST_F(WorldHubsBindings, TheGuildAndTheHomeOfferTheirListedMembers) {
     std::set<std::string> guild = {"GetInst", "CreateOtherPlayer", "RemoveOnePlayer", "RemoveAllPlayer", "Release",
                                    "OnePlayerGoto", "SetSceneObjPos", "GetSceneObjPos", "RandomPoint", "ModifyPlayerNickName",
-                                   "SetOnePlayerHeadWord", "AddExcludeOnUGUIModuleList", "SetJoyStickUIPenetrateArea",
+                                   "SetOnePlayerHeadWord", "OnClickObjFunc", "AddExcludeOnUGUIModuleList", "SetJoyStickUIPenetrateArea",
                                    "SetPanLeftCallbackFunc", "GetClickObjFun", "ClickObjParam", "PlayerMoveSpeed",
                                    "PlayerMoveAcceleration", "PlayerMoveAniSpeed", "IsCanJoyStickUntilAutoGoto"};
     EXPECT_EQ(OwnMembers("GameGuildSceneControl", "SceneDollBase"), guild);
     std::set<std::string> home = {"GetInst", "CreateHomePlayer", "ReleaseObj", "ResetModelShadowCaster", "SetCanHideObjShowState",
-                                  "AddExcludeOnUGUIModuleList", "GetClickObjFun", "ClickObjParam"};
+                                  "OnClickObjFunc", "AddExcludeOnUGUIModuleList", "GetClickObjFun", "ClickObjParam"};
     EXPECT_EQ(OwnMembers("GameHomeSceneControl", "SceneDollBase"), home);
 
     Run(R"(
@@ -87,6 +87,26 @@ TEST_F(WorldHubsBindings, TheGuildAndTheHomeOfferTheirListedMembers) {
     EXPECT_EQ(Eval("rawequal(GameGuildSceneControl.GetInst(), guild) and rawequal(guild.GetClickObjFun, clicked)"), "true");
     EXPECT_EQ(Eval("ok and pos ~= nil and missing == false"), "true");
     EXPECT_EQ(Eval("GameHomeSceneControl.GetInst() == nil"), "true");
+
+    // A tap report for hits the scripts cast themselves: the guild names the last hit, the home
+    // the first.
+    Run(R"(
+        for i, name in ipairs({"Gate", "Well"}) do
+            local go = GameObject.New(name)
+            go.transform.position = Vector3.New(0, 0, 4 * i)
+            go:AddComponent("BoxCollider")
+        end
+        hits = Physics.RaycastAll({origin = Vector3.zero(), direction = Vector3.forward()})
+        table.sort(hits, function(a, b) return a.distance < b.distance end)
+        heard = {}
+        guild.GetClickObjFun = function(name) heard[#heard + 1] = "guild " .. name end
+        guild:OnClickObjFunc(hits)
+        home = GameObject.New("Home"):AddComponent("GameHomeSceneControl")
+        home.GetClickObjFun = function(name) heard[#heard + 1] = "home " .. name end
+        home:OnClickObjFunc(hits)
+    )");
+    EXPECT_EQ(Eval("table.concat(heard, ', ')"), "guild Well, home Gate");
+    EXPECT_EQ(Eval("guild.ClickObjParam .. ' ' .. home.ClickObjParam"), "Well Gate");
 }
 
 }  // namespace
