@@ -25,8 +25,6 @@ public:
     void SetTarget(const std::string& prefabName, const std::string& path);
     void Hide();
     GameBase::GameObjectPool* Pool() const { return _pool.get(); }
-    // Lays the cells for a path's corners (the trail's geometry).
-    void LayCells(const glm::vec3* corners, int count);
 
     void Update() override;
     void OnDisable() override;
@@ -34,6 +32,8 @@ public:
 
 private:
     engine::Task Display(std::string prefabName);
+    // Lays the cells for a path's corners (the trail's geometry).
+    void LayCells(const glm::vec3* corners, int count);
 
     engine::Ref<GameBase::GameObjectPool> _pool;
     bool m_poolRequested = false;

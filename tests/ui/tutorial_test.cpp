@@ -246,14 +246,31 @@ TEST_F(TrailTest, CellsAreSpacedAlongEachSegment) {
 }
 
 TEST_F(TrailTest, ThePathIsCutAtThirtyTwoCorners) {
+    // A winding corridor: twenty lanes joined at alternate ends, two corners at every turn.
+    engine::DestroyImmediate(GameObject::Find("floor"));
+    auto* maze = GameObject::Create("maze")->AddComponent<engine::NavMeshSurface>();
+    auto quad = [maze](float x0, float z0, float x1, float z1) {
+        int n = int(maze->vertices.size());
+        maze->vertices.insert(maze->vertices.end(), {{x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}});
+        maze->polygons.push_back({n, n + 1, n + 2, n + 3});
+    };
+    for (int lane = 0; lane < 20; ++lane) {
+        float z = 4.0f * float(lane);
+        quad(0, z, 8, z + 2);
+        if (lane < 19) quad(lane % 2 ? 0.0f : 6.0f, z + 2, lane % 2 ? 2.0f : 8.0f, z + 4);
+    }
+    maze->Rebuild();
+    ASSERT_TRUE(agent->Warp({1, 0, 1}));
+    target->SetPosition({1, 0, 77});
+    engine::NavMeshPath whole;
+    ASSERT_TRUE(agent->CalculatePath(target->position(), whole));
+    ASSERT_GT(whole.corners().size(), size_t(TutorialNav::kMaxCorners));
+
     TutorialNav* nav = TutorialNav::Instance();
-    target->SetPosition({1, 0, 0});
+    nav->Distance = 1000;  // one cell a segment
     nav->SetTarget("UI_TutorialNavArrow", target);
     StepUntilPool();
-    std::vector<glm::vec3> corners(40);
-    for (int i = 0; i < 40; ++i) corners[size_t(i)] = {float(i % 2), 0, float(i)};  // 39 segments of about 1.4
-    nav->LayCells(corners.data(), std::min(40, TutorialNav::kMaxCorners));
-    EXPECT_EQ(Cells().size(), 31u);
+    EXPECT_EQ(Cells().size(), size_t(TutorialNav::kMaxCorners - 1));
 }
 
 // ---------------- scenes ----------------
