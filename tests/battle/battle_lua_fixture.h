@@ -18,8 +18,7 @@ class BattleLuaFixture : public BattleFixture {
 protected:
     void SetUp() override {
         BattleFixture::SetUp();
-        const char* src = std::getenv("CLIENT_SOURCE_DIR");
-        ASSERT_NE(src, nullptr);
+        const char* src = CLIENT_SOURCE_DIR;
         ClientFramework::LuaLoader::SetLooseScriptsFolder((std::filesystem::path(src) / "content" / "lua").string());
         using ClientFramework::LuaManager;
         LuaManager::StartSetup() = {};

@@ -27,8 +27,7 @@ class HideActorsTest : public battle_test::CommandFixture {
 protected:
     void SetUp() override {
         CommandFixture::SetUp();
-        const char* src = std::getenv("CLIENT_SOURCE_DIR");
-        ASSERT_NE(src, nullptr);
+        const char* src = CLIENT_SOURCE_DIR;
         ClientFramework::LuaLoader::SetLooseScriptsFolder((std::filesystem::path(src) / "content" / "lua").string());
         LuaManager::StartSetup() = {};
         LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;

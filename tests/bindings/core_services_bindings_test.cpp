@@ -22,7 +22,7 @@ class CoreServicesBindings : public testing_support::ScriptHostFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        ASSERT_TRUE(UseSampleScripts());
+        UseSampleScripts();
         host = engine::GameObject::Create("GameManager");
         manager = host->AddComponent<LuaManager>();
         threads = host->AddComponent<ThreadManager>();

@@ -14,7 +14,7 @@ class RenderBindings : public testing_support::ScriptHostFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        ASSERT_TRUE(UseSampleScripts());
+        UseSampleScripts();
         host = engine::GameObject::Create("GameManager");
         manager = host->AddComponent<LuaManager>();
         AppFacade::Instance().AddManager(ManagerName::Lua, manager);

@@ -23,20 +23,16 @@ template <class Base>
 class ScriptHostOn : public Base {
 protected:
     using ScriptHostFixture = ScriptHostOn;  // what derived fixtures call their base
-    // Points the loader at the sample scripts and the manager's start at every binding; false
-    // when the source folder is unknown.
-    bool UseSampleScripts() {
-        const char* src = std::getenv("CLIENT_SOURCE_DIR");
-        if (!src) return false;
-        ClientFramework::LuaLoader::SetLooseScriptsFolder((std::filesystem::path(src) / "content" / "lua").string());
+    // Points the loader at the sample scripts and the manager's start at every binding.
+    void UseSampleScripts() {
+        ClientFramework::LuaLoader::SetLooseScriptsFolder((std::filesystem::path(CLIENT_SOURCE_DIR) / "content" / "lua").string());
         ClientFramework::LuaManager::StartSetup() = {};
         ClientFramework::LuaManager::StartSetup().registerBindings = &Bindings::RegisterAll;
         ClientFramework::LuaManager::StartSetup().dataPath = [this] { return this->root.string() + "/"; };
-        return true;
     }
     // The sample scripts started by a Lua manager on the host object "GameManager".
     void StartSampleScripts() {
-        ASSERT_TRUE(UseSampleScripts());
+        UseSampleScripts();
         host = engine::GameObject::Create("GameManager");
         manager = host->AddComponent<ClientFramework::LuaManager>();
         AppFacade::Instance().AddManager(ManagerName::Lua, manager);

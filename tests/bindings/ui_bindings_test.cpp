@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         WorldFixture::SetUp();
         RegisterUIComponentTypes();
-        ASSERT_TRUE(UseSampleScripts());
+        UseSampleScripts();
         host = GameObject::Create("GameManager");
         manager = host->AddComponent<LuaManager>();
         AppFacade::Instance().AddManager(ManagerName::Lua, manager);

@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         WorldFixture::SetUp();
         RegisterUIFrameworkTypes();
-        ASSERT_TRUE(UseSampleScripts());
+        UseSampleScripts();
         host = GameObject::Create("GameManager");
         manager = host->AddComponent<LuaManager>();
         AppFacade::Instance().AddManager(ManagerName::Lua, manager);

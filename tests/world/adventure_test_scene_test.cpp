@@ -26,8 +26,7 @@ protected:
     void SetUp() override {
         ResourceFixture::SetUp();
         DebugLog::SetEnableState(true, false);  // the scene reports through the logging helper
-        const char* src = std::getenv("CLIENT_SOURCE_DIR");
-        ASSERT_NE(src, nullptr);
+        const char* src = CLIENT_SOURCE_DIR;
         Start({{"lua_config_normal", {{"Unit.json.bytes", R"({"id": [5, 150, 160, 20000]})"}}}});
         AssetBundleModule::GetInst()->LoadAssetBundleAsync("lua_config_normal", "", LoadedABType::RESIDENT, nullptr);
         StepUntilIdle();

@@ -189,8 +189,7 @@ TEST_F(BundlePackTest, BrokenContentIsRefusedWithAReason) {
 
 // The shipped sample content packs, and the tables the core reads are where it looks.
 TEST_F(BundlePackTest, SampleContentPacks) {
-    const char* src = std::getenv("CLIENT_SOURCE_DIR");
-    if (!src) src = CLIENT_SOURCE_DIR;
+    const char* src = CLIENT_SOURCE_DIR;
     bundlepack::Options o;
     o.contentDir = (fs::path(src) / "content").string();
     o.outDir = (root / "sample").string();
