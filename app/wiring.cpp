@@ -37,6 +37,7 @@
 #include "login/login_manager.h"
 #include "login/login_scene_ctrl.h"
 #include "login/notice_config.h"
+#include "login/player.h"
 #include "login/role_controller.h"
 #include "login/server_time.h"
 #include "resources/asset_bundle_module.h"
@@ -187,6 +188,7 @@ void Install() {
     switches.payDebugFlag = [] { return DebugConfig::Instance().PayDebugFlag(); };
     switches.payDebugValue = [] { return DebugConfig::Instance().GetPayDebugValue(); };
     switches.payCallbackUrl = [] { return DebugConfig::Instance().GetPayCallbackUrl(); };
+    InstallSdkLoginSide();
     // The login screen reads the group's server list, converted once per load.
     auto& servers = LoginHooks::Get();
     servers.serverList = [] {
@@ -290,6 +292,24 @@ void Install() {
     engine::lua::SetReadOnlyScriptFolders([] { return std::vector<std::string>{ResourceUpdateModule::DataPath()}; });
     ClientFramework::LuaManager::InstallHooks();
     InstallScriptServices();
+}
+
+void InstallSdkLoginSide() {
+    auto& side = SDKManager::login();
+    side.exitGame = [] {
+        if (LoginManager* login = LoginManager::Instance()) login->ExitGame();
+    };
+    side.checkIsSupportThirdPay = [](const std::string& userId) {
+        if (LoginManager* login = LoginManager::Instance()) login->CheckIsSupportThirdPay(userId);
+    };
+    side.playerId = [] { return Player::Self().Id; };
+    side.playerName = [] { return Player::Self().NickName; };
+    side.playerValue = [](uint32_t key) { return Player::Self().GetValues().GetValue(key); };
+    side.guildName = [] {
+        LuaGuild* guild = Player::Self().GetLua().GetMyGuild();
+        return guild ? guild->Name() : std::string();
+    };
+    side.serverMillis = &ServerTime::GetCurTime;
 }
 
 }  // namespace ClientWiring

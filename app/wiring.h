@@ -5,4 +5,6 @@ namespace ClientWiring {
 void Install();
 // The scripts' entry points' targets and the login flow's dialogs (part of Install).
 void InstallScriptServices();
+// The SDK manager's way to the login flow and the player (part of Install).
+void InstallSdkLoginSide();
 }

@@ -4,14 +4,12 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "engine/clock.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 #include "engine/text/format.h"
 #include "engine/world.h"
 #include "launch/client.h"
-#include "login/login_manager.h"
-#include "login/player.h"
-#include "login/server_time.h"
 
 using ClientFramework::Json;
 using Attr = VoskSDKMgr::AttrName;
@@ -77,12 +75,28 @@ bool SwitchSetting(const char* key) {
     return settings.GetInt(key, 0) == 1 || settings.GetString(key) == "1";
 }
 
-int64_t PlayerValue(uint32_t key) { return Player::Self().GetValues().GetValue(key); }
+int64_t PlayerValue(uint32_t key) {
+    auto& read = SDKManager::login().playerValue;
+    return read ? read(key) : 0;
+}
+uint64_t PlayerId() {
+    auto& read = SDKManager::login().playerId;
+    return read ? read() : 0;
+}
+std::string PlayerName() {
+    auto& read = SDKManager::login().playerName;
+    return read ? read() : std::string();
+}
 }  // namespace
 
 SDKManager::Switches& SDKManager::switches() {
     static Switches s;
     return s;
+}
+
+SDKManager::LoginSide& SDKManager::login() {
+    static LoginSide side;
+    return side;
 }
 
 void SDKManager::ResetState() {
@@ -169,7 +183,7 @@ void SDKManager::RealLogout() {
 
 void SDKManager::ExitGame() {
     engine::Log::Info("ExitGame--->");
-    if (LoginManager* login = LoginManager::Instance()) login->ExitGame();
+    if (auto& exit = login().exitGame) exit();
 }
 
 void SDKManager::Initialize() {
@@ -194,7 +208,7 @@ void SDKManager::OnSDKLoginGame(const std::string& userId, const std::string& us
     loginSDKCBInfo.reset();
     auto& s = switches();
     if (s.isThirdPayOpen ? s.isThirdPayOpen() : SwitchSetting("treltechpay")) {
-        if (LoginManager* login = LoginManager::Instance()) login->CheckIsSupportThirdPay(userId);
+        if (auto& check = login().checkIsSupportThirdPay) check(userId);
     } else {
         SupportThirdPay = false;
     }
@@ -214,9 +228,8 @@ void SDKManager::OnRoleCreate(uint64_t roleId, const std::string& name, uint64_t
 }
 
 void SDKManager::OnRoleLogin() {
-    Player& p = Player::Self();
     std::string createTime = roleAttr ? roleAttr->roleCT : std::string();
-    roleAttr.emplace(p.Id, PlayerValue(5), p.NickName, std::move(createTime));
+    roleAttr.emplace(PlayerId(), PlayerValue(5), PlayerName(), std::move(createTime));
     Upload(UploadType::EnterGame);
     engine::Log::Info("OnRoleLogin-->" + roleAttr->ToString());
 }
@@ -225,8 +238,9 @@ void SDKManager::OnValueChanged(uint32_t key, int64_t change, int32_t source) {
     if (key != 5) return;
     const int64_t level = PlayerValue(5);
     if (change <= 0 || change >= level || !roleAttr) return;
-    Player& p = Player::Self();
-    roleAttr.emplace(p.Id, level, p.NickName, roleAttr->roleCT, std::to_string(ServerTime::GetCurTime() / 1000));
+    auto& clock = login().serverMillis;
+    const uint64_t now = clock ? clock() : uint64_t(engine::Clock::UtcNowMillis());
+    roleAttr.emplace(PlayerId(), level, PlayerName(), roleAttr->roleCT, std::to_string(now / 1000));
     Upload(UploadType::RoleLevelUp);
 }
 
@@ -252,8 +266,8 @@ void SDKManager::Upload(UploadType type) {
     data.SetData(Attr::ROLE_CREATE_TIME, role.roleCT);
     data.SetData(Attr::ROLE_POWER, std::to_string(PlayerValue(6)));
     data.SetData(Attr::VIP_LEVEL, std::to_string(PlayerValue(17)));
-    LuaGuild* guild = Player::Self().GetLua().GetMyGuild();
-    data.SetData(Attr::PARTY_NAME, guild ? guild->Name() : std::string());
+    auto& guild = login().guildName;
+    data.SetData(Attr::PARTY_NAME, guild ? guild() : std::string());
     data.SetData(Attr::SAVED_BALANCE, std::to_string(PlayerValue(1)));
     Host("SubmitGameData", [&] { VoskSDKMgr::Inst().UploadGameInfo(data); });
 }

@@ -46,6 +46,20 @@ public:
         std::function<std::string()> payCallbackUrl;       // the channel entry's "pay_callback_url"
     };
     static Switches& switches();
+    // The login flow as the SDK layer reaches it, installed at start-up: the exit confirmation,
+    // the third-pay query, the player's id, name, values and guild, and the server's clock.
+    // Until installed there is no player (zeros and empty texts), neither call does anything
+    // and the clock is the device's.
+    struct LoginSide {
+        std::function<void()> exitGame;                                      // LoginManager.ExitGame
+        std::function<void(const std::string& userId)> checkIsSupportThirdPay;  // LoginManager's query
+        std::function<uint64_t()> playerId;
+        std::function<std::string()> playerName;
+        std::function<int64_t(uint32_t key)> playerValue;
+        std::function<std::string()> guildName;  // empty without a guild
+        std::function<uint64_t()> serverMillis;  // ServerTime.GetCurTime
+    };
+    static LoginSide& login();
     // The client setting that gives "cp_callback_url" while downloaded switches are not admitted.
     static constexpr const char* PayCallbackUrlKey = "SDKManager.PayCallbackUrl";
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/wiring.h"
 #include "device/desktop_host.h"
 #include "device/sdk_manager.h"
 #include "engine/settings.h"
@@ -21,6 +22,7 @@ class SdkTest : public testing_support::DeviceFixture {
 protected:
     void SetUp() override {
         DeviceFixture::SetUp();
+        ClientWiring::InstallSdkLoginSide();
         SDKManager::Instance();
         Client::Zone = 12;
         Client::ZoneName = "Zone 12";
@@ -30,6 +32,7 @@ protected:
         for (auto [key, value] : {std::pair{1u, 500}, {5u, 30}, {6u, 9000}, {17u, 3}}) p.GetValues().OnSync(key, value);
     }
     void TearDown() override {
+        SDKManager::login() = {};
         Client::Zone = 0;
         Client::ZoneName.clear();
         DeviceFixture::TearDown();
@@ -270,6 +273,13 @@ TEST_F(SdkTest, RoleReports) {
     sdk().OnRoleCreate(88, "New", 5);
     EXPECT_EQ(Sent("SubmitGameData", 3)["data_type"], "2");
     EXPECT_EQ(Sent("SubmitGameData", 3)["role_level"], "1");
+
+    // In a guild, the report names it.
+    Player::Self().GuildId = 5;
+    Player::Self().GetLua().GetMyGuild()->SetName("Owls");
+    sdk().OnTutorialComplete();
+    EXPECT_EQ(Sent("SubmitGameData", 4)["party_name"], "Owls");
+    Player::Self().GetLua().GetMyGuild()->SetName("");
 }
 
 TEST_F(SdkTest, ChannelValuesOfThisClient) {
