@@ -127,6 +127,41 @@ TEST_F(Carousel3D, OneSlideAtATimeWithTwoCentreNotices) {
     EXPECT_TRUE(ring->startSlide);
 }
 
+// A finger's swipe across the screen: right turns every page to its right neighbour's place,
+// anything else (a vertical swipe included) to its left neighbour's; one over the UI turns nothing.
+TEST_F(Carousel3D, ASwipeTurnsTheRingItsWay) {
+    struct Case {
+        const char* what;
+        glm::vec2 from, to;
+        bool overUI;
+        std::vector<std::string> notices;
+    };
+    const Case cases[] = {
+        {"to the right", {500, 300}, {900, 300}, false, {"Page3 starts 3", "Page2 ended 2"}},
+        {"to the left", {900, 300}, {500, 300}, false, {"Page3 starts 3", "Page4 ended 4"}},
+        {"straight down", {700, 600}, {700, 200}, false, {"Page3 starts 3", "Page4 ended 4"}},
+        {"to the right over the UI", {500, 300}, {900, 300}, true, {}},
+    };
+    GameObject* cover = MakeRect("Cover", canvas->transform());
+    RT(cover)->SetSizeDelta({2000, 2000});
+    cover->AddComponent<engine::Image>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cover->SetActive(c.overUI);
+        ring->InitScroll(names, 3);
+        notices.clear();
+        input().BeginTouch(0, c.from);
+        Step();
+        for (int i = 1; i <= 10; ++i) {
+            input().MoveTouch(0, c.from + (c.to - c.from) * (float(i) / 10));
+            Step();
+        }
+        input().EndTouch(0, c.to);
+        Step(30);  // past the slide's play time and the pages' moves
+        EXPECT_EQ(notices, c.notices);
+    }
+}
+
 TEST_F(Carousel3D, OnlyTheCentrePageAnswersATapOutsideTheThrottle) {
     ring->InitScroll(names, 3);
     Tap(ScreenOf(4));
