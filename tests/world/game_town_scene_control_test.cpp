@@ -226,6 +226,16 @@ TEST_F(TownTest, SetUpFindsTheFunctionObjectsAndTheDoorObstacleOnEveryEnable) {
     EXPECT_EQ(sounds, std::vector<int32_t>{202});
 }
 
+TEST_F(TownTest, EveryFunctionObjectWithASoundIdOfZeroOrMorePlaysItForTheOwnPlayer) {
+    for (auto [name, id] : {std::pair{"PF_RankList", -1}, {"PF_Island", 0}, {"PF_Statue", 1}})
+        objs->transform()->Find(std::string("PF_root/") + name)->gameObject()->AddComponent<HeadLookCameraConfigObj>()->config()->m_AudioID = id;
+    rig->SetActive(false);
+    rig->SetActive(true);
+    EXPECT_EQ(town->SoundCarrierCount(), 2u);
+    OwnPlayer();
+    EXPECT_EQ(sounds, (std::vector<int32_t>{0, 1}));
+}
+
 TEST_F(TownTest, AHiddenTownHidesLateModelsButNotTheOwnOne) {
     auto* decor = GameObject::Create("Decor");
     town->m_CabHideSceneRoot.emplace_back(decor);

@@ -262,6 +262,16 @@ TEST_F(PlayerMoveTest, AWordBubbleGoesWithItsLastHideTime) {
     EXPECT_FALSE(ref);
     EXPECT_EQ(player->BubbleHeadWord(), nullptr);
 
+    // Without a hide time the word stays in the same bubble.
+    player->SetPlayerHeadWord("stay", 0, true, true, 30, 0.1f);
+    engine::Ref<BubbleInfo> staying(player->BubbleHeadWord());
+    ASSERT_TRUE(staying);
+    EXPECT_EQ(player->Timers().size(), 0u);
+    Step(600);
+    ASSERT_TRUE(staying);
+    EXPECT_EQ(player->BubbleHeadWord(), staying.get());
+    EXPECT_EQ(staying->Title(), "stay");
+
     player->SetPlayerName("Ann", false, 30, 0.1f);
     player->SetPlayerName("Bea", false, 30, 0.1f);
     ASSERT_NE(player->BubblePlayerName(), nullptr);

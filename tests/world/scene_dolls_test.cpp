@@ -109,12 +109,39 @@ TEST_F(SceneDollsTest, QuickChatIsHiddenByItsLastTimer) {
     EXPECT_FALSE(ref);
     EXPECT_EQ(ctrl->timers().size(), 0u);
 
-    // Without a hide time the bubble stays.
-    ctrl->ShowPlayerQuickChat("Npc_1", "stay", 0);
-    Step(600);
-    EXPECT_NE(ctrl->GetBubbleInfo("Npc_1"), nullptr);
     ctrl->Clear();
     EXPECT_TRUE(ctrl->Dolls().empty());
+}
+
+TEST_F(SceneDollsTest, QuickChatWithoutAHideTimeKeepsItsBubble) {
+    struct Case {
+        float hideTime;
+        bool stays;
+    };
+    for (const Case& c : {Case{0, true}, Case{-1, true}, Case{0.25f, false}}) {
+        SCOPED_TRACE(c.hideTime);
+        Add("Npc_1");
+        engine::Ref<BubbleInfo> bubble(ctrl->GetBubbleInfo("Npc_1"));
+        ctrl->ShowPlayerQuickChat("Npc_1", "stay", c.hideTime);
+        EXPECT_EQ(ctrl->timers().size(), c.stays ? 0u : 1u);
+        Step(60);
+        ASSERT_EQ(bool(bubble), c.stays);
+        if (c.stays) {
+            EXPECT_EQ(ctrl->GetBubbleInfo("Npc_1"), bubble.get());
+            EXPECT_EQ(bubble->Title(), "stay");
+        }
+        ctrl->Clear();
+    }
+
+    // A word without a hide time leaves the earlier timer running.
+    Add("Npc_1");
+    ctrl->ShowPlayerQuickChat("Npc_1", "hello", 2);
+    engine::Ref<BubbleInfo> bubble(ctrl->GetBubbleInfo("Npc_1"));
+    Step(60);
+    ctrl->ShowPlayerQuickChat("Npc_1", "stay", 0);
+    EXPECT_EQ(bubble->Title(), "stay");
+    Step(61);
+    EXPECT_FALSE(bubble);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ protected:
         S::SetMainScene(3, "Scenes_P");
         S::SetPreloadScene(3);
     }
+    std::vector<std::string> seen;  // outlives the world's objects: their last hooks may note
 };
 
 TEST_F(SchedulerTest, FirstSwitchLoadsTheUnionOneAtATimeHiddenThenShowsTheTarget) {
@@ -88,6 +89,44 @@ TEST_F(SchedulerTest, SwitchingBetweenLoadedSetsLoadsNothingAndSharesTheirScenes
     StepUntilIdle();
     EXPECT_EQ(loading.made, std::vector<Type>{Type::Fade});
     EXPECT_EQ(loading.started, 1);
+}
+
+// Notes its object's enable and disable hooks.
+class Watcher : public engine::Behaviour {
+public:
+    std::vector<std::string>* seen = nullptr;
+    void OnEnable() override { Note(" on"); }
+    void OnDisable() override { Note(" off"); }
+
+private:
+    void Note(const char* what) {
+        if (seen) seen->push_back(gameObject()->name() + what);
+    }
+};
+
+TEST_F(SchedulerTest, ASwitchHidesWhatItLoadsAndInTheEndOnlyWhatTheTargetLacks) {
+    Goto(1);
+    StepUntilIdle();
+    for (const char* root : {"RootA", "Shared", "Pre"}) S::Find(root)->AddComponent<Watcher>()->seen = &seen;
+    // The start callback shows the old set's scenes again, as a script may: the end hides the
+    // one the target lacks and leaves the shared one alone.
+    S::Goto(
+        2,
+        [&] {
+            seen.push_back("start");
+            S::Find("RootA")->SetActive(true);
+            S::Find("Shared")->SetActive(true);
+        },
+        [&] { seen.push_back("complete"); }, nullptr, 0);
+    StepUntilIdle();
+    EXPECT_EQ(seen, (std::vector<std::string>{"RootA off", "Shared off", "start", "RootA on", "Shared on", "RootA off", "complete"}));
+    EXPECT_TRUE(Visible("RootB"));
+    EXPECT_TRUE(Visible("Shared"));
+
+    // Back to a loaded set: the shared scene goes off with the rest and comes back with its set.
+    seen.clear();
+    S::Goto(1, [&] { seen.push_back("start"); }, nullptr, nullptr, 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Shared off", "start", "RootA on", "Shared on"}));
 }
 
 TEST_F(SchedulerTest, RefusedRequestsLogAndLeaveTheRunningSwitchItsCallbacks) {
