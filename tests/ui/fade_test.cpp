@@ -81,7 +81,7 @@ TEST_F(FadeTest, AFadeInActsOnceWhenItsTimeHasPassedInScaledTime) {
 // Each case on a fresh world: only the first load of the panel comes after a request.
 struct BeforePanel {
     const char* name;
-    bool fadeOut, fadeIn;  // asked for before the panel, the fade-out first
+    float fadeOut, fadeIn;  // the times asked for before the panel, the fade-out first; below 0: not asked
     const char* calls;
     float alpha;
 };
@@ -92,22 +92,26 @@ TEST_P(FadeBeforePanelTest, RunsWhenThePanelArrives) {
     const BeforePanel& c = GetParam();
     UI_FadeInOut_Manager* m = UI_FadeInOut_Manager::GetInst();
     int outs = 0, ins = 0;
-    if (c.fadeOut) m->FadeOut(0.3f, Note("out"), [&outs] { ++outs; });
-    if (c.fadeIn) m->FadeIn(0.5f, Note("in"), [&ins] { ++ins; });
+    const bool in = c.fadeIn >= 0, out = c.fadeOut >= 0;
+    if (out) m->FadeOut(c.fadeOut, Note("out"), [&outs] { ++outs; });
+    if (in) m->FadeIn(c.fadeIn, Note("in"), [&ins] { ++ins; });
     ASSERT_FALSE(m->m_UI_FadeInOut);
     StepUntilIdle();
     ASSERT_TRUE(m->m_UI_FadeInOut);
     StepSeconds(0.9f);
     EXPECT_EQ(Calls(), c.calls);
-    EXPECT_EQ(ins, c.fadeIn ? 1 : 0);
-    EXPECT_EQ(outs, c.fadeOut && !c.fadeIn ? 1 : 0);
+    EXPECT_EQ(ins, in ? 1 : 0);
+    EXPECT_EQ(outs, out && !in ? 1 : 0);
     EXPECT_FLOAT_EQ(Alpha(m), c.alpha);
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, FadeBeforePanelTest,
-                         testing::Values(BeforePanel{"FadeIn", false, true, "in", 1.0f},
-                                         BeforePanel{"FadeOutWithItsOwnTime", true, false, "out", 0.0f},
-                                         BeforePanel{"BothTheFadeInWithTheLaterCallbacks", true, true, "in", 1.0f}),
+                         testing::Values(BeforePanel{"FadeIn", -1, 0.5f, "in", 1.0f},
+                                         BeforePanel{"AZeroSecondFadeIn", -1, 0, "in", 1.0f},
+                                         BeforePanel{"FadeOutWithItsOwnTime", 0.3f, -1, "out", 0.0f},
+                                         BeforePanel{"AZeroSecondFadeOut", 0, -1, "out", 0.0f},
+                                         BeforePanel{"BothTheFadeInWithTheLaterCallbacks", 0.3f, 0.5f, "in", 1.0f},
+                                         BeforePanel{"BothAtZeroTheFadeIn", 0, 0, "in", 1.0f}),
                          [](const testing::TestParamInfo<BeforePanel>& info) { return std::string(info.param.name); });
 
 TEST_F(FadeTest, ClosingMidFadeRunsNoCallbackAndLeavesNoPanel) {

@@ -95,6 +95,27 @@ TEST_F(WaitingPanelTest, AReconnectOverAPlainWaitShowsItsTextThenThePlainLook) {
     EXPECT_EQ(m->reconnect_count, 0);
 }
 
+TEST_F(WaitingPanelTest, TheEndOfAReconnectLeavesThePlainLookWhileAPlainWaitRemains) {
+    struct Case {
+        int plainWaits, reconnects;  // counted before one reconnect ends
+        bool visible, text;          // 0.6 s after it ended
+    };
+    UI_Waiting_Panel_Manager* m = Overlay();
+    for (const Case& c : {Case{0, 1, false, false}, Case{1, 1, true, false}, Case{2, 1, true, false}, Case{1, 2, true, true}}) {
+        SCOPED_TRACE(testing::Message() << c.plainWaits << " plain waits, " << c.reconnects << " reconnects");
+        for (int i = 0; i < c.plainWaits; ++i) m->ShowUI(FloatType::NORMALWAITTING);
+        for (int i = 0; i < c.reconnects; ++i) m->ShowUI(FloatType::NETCONNECTING);
+        StepSeconds(0.6f, 0.1f);
+        ASSERT_TRUE(TextShown(m));
+        m->HideUI(FloatType::NETCONNECTING);
+        StepSeconds(0.6f, 0.1f);
+        EXPECT_EQ(Visible(m), c.visible);
+        EXPECT_EQ(TextShown(m), c.text);
+        EXPECT_EQ(Blocked(), c.visible);
+        m->CheckAndHideFloatUI();
+    }
+}
+
 TEST_F(WaitingPanelTest, SilentModesDuringAReconnect) {
     UI_Waiting_Panel_Manager* m = Overlay();
     // Forced silence turned off while nothing is counted shows nothing; a check with nothing
