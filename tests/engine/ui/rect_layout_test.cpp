@@ -139,6 +139,7 @@ TEST_F(RectLayout, ScalerMatchesWidthOrHeightAgainstTheReference) {
         {2436, 1125, 1, 1.5f, 1624, 750},
         {2436, 1125, 0.5f, 1.6550f, 1471.9f, 679.8f},
         {1024, 768, 0, 1024.0f / 1334.0f, 1334, 1000.5f},
+        {2436, 1125, 2, 1.5f, 1624, 750},  // the match is held to 0 to 1
         {1334, 750, 1, 1, 1334, 750},
     };
     auto* canvas = MakeCanvas();
@@ -161,6 +162,39 @@ TEST_F(RectLayout, ScalerMatchesWidthOrHeightAgainstTheReference) {
     scaler->scaleFactor = 2;
     Step();
     EXPECT_FLOAT_EQ(canvas->rectTransform()->rect().width, 667);
+}
+
+// Expand fits the whole reference inside the screen, Shrink lets the screen inside the reference.
+TEST_F(RectLayout, ScalerExpandsOrShrinksToTheReference) {
+    using Mode = CanvasScaler::ScreenMatchMode;
+    struct Case {
+        Mode mode;
+        int w, h;
+        float scale, canvasW, canvasH;
+    };
+    const Case cases[] = {
+        {Mode::Expand, 2436, 1125, 1.5f, 1624, 750},
+        {Mode::Shrink, 2436, 1125, 2436.0f / 1334.0f, 1334, 616.1f},
+        {Mode::Expand, 1024, 768, 1024.0f / 1334.0f, 1334, 1000.5f},
+        {Mode::Shrink, 1024, 768, 1.024f, 1000, 750},
+        {Mode::Expand, 1334, 750, 1, 1334, 750},
+        {Mode::Shrink, 667, 375, 0.5f, 1334, 750},
+    };
+    auto* canvas = MakeCanvas();
+    auto* scaler = canvas->gameObject()->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {1334, 750};
+    scaler->matchWidthOrHeight = 0.5f;  // not looked at
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.mode == Mode::Expand ? " expand" : " shrink"));
+        Screen::SetResolution(c.w, c.h, true);
+        scaler->screenMatchMode = c.mode;
+        Step();
+        EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-3);
+        Rect r = canvas->rectTransform()->rect();
+        EXPECT_NEAR(r.width, c.canvasW, 0.2);
+        EXPECT_NEAR(r.height, c.canvasH, 0.2);
+    }
 }
 
 // ---- layout groups ----
@@ -246,6 +280,73 @@ TEST_F(LayoutGroups, HorizontalGroupWithoutChildControlKeepsChildSizes) {
     EXPECT_FLOAT_EQ(a->anchoredPosition().y, -80);
     EXPECT_FLOAT_EQ(b->anchoredPosition().y, -60);
     EXPECT_EQ(a->sizeDelta(), glm::vec2(100, 40));
+}
+
+// Children whose size the group leaves alone sit in their cells by the child alignment: a
+// 50 x 20 and a 50 x 40 child (20 x 50 and 40 x 50 in a column) in cells stretched to 150 x 100
+// (100 x 150).
+TEST_F(LayoutGroups, ChildrenOfTheirOwnSizeAreAlignedInsideTheirCells) {
+    struct Case {
+        bool vertical;
+        TextAnchor alignment;
+        glm::vec2 a, b;  // anchored positions
+    };
+    const Case cases[] = {
+        {false, TextAnchor::UpperLeft, {25, -10}, {175, -20}},
+        {false, TextAnchor::MiddleCenter, {75, -50}, {225, -50}},
+        {false, TextAnchor::LowerRight, {125, -90}, {275, -80}},
+        {true, TextAnchor::UpperLeft, {10, -25}, {20, -175}},
+        {true, TextAnchor::MiddleCenter, {50, -75}, {50, -225}},
+        {true, TextAnchor::LowerRight, {90, -125}, {80, -275}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.vertical ? "column, " : "row, ") << "alignment " << int(c.alignment));
+        auto* group = Group(c.vertical ? glm::vec2(100, 300) : glm::vec2(300, 100));
+        HorizontalOrVerticalLayoutGroup* g = c.vertical ? static_cast<HorizontalOrVerticalLayoutGroup*>(group->gameObject()->AddComponent<VerticalLayoutGroup>())
+                                                        : group->gameObject()->AddComponent<HorizontalLayoutGroup>();
+        g->SetChildControlWidth(false);
+        g->SetChildControlHeight(false);
+        g->SetChildAlignment(c.alignment);
+        auto* a = RT(MakeRect("A", group));
+        a->SetSizeDelta(c.vertical ? glm::vec2(20, 50) : glm::vec2(50, 20));
+        auto* b = RT(MakeRect("B", group));
+        b->SetSizeDelta(c.vertical ? glm::vec2(40, 50) : glm::vec2(50, 40));
+        Step();
+        EXPECT_EQ(a->anchoredPosition(), c.a);
+        EXPECT_EQ(b->anchoredPosition(), c.b);
+        EXPECT_EQ(a->sizeDelta(), c.vertical ? glm::vec2(20, 50) : glm::vec2(50, 20));
+        engine::DestroyImmediate(canvas->gameObject());
+    }
+}
+
+// A row inside a cell of a column: the column sizes the cell first, then the row lays out in
+// it, within the same frame.
+TEST_F(LayoutGroups, AGroupInsideAnotherLaysOutInTheSizeTheOuterGaveIt) {
+    auto* outer = Group({200, 400});
+    outer->gameObject()->AddComponent<VerticalLayoutGroup>();
+    auto* cell = RT(MakeRect("Cell", outer));
+    auto* row = RT(MakeRect("Row", cell));
+    row->SetAnchorMin({0, 0});
+    row->SetAnchorMax({1, 1});
+    row->SetSizeDelta({0, 0});
+    row->gameObject()->AddComponent<HorizontalLayoutGroup>();
+    for (int i = 0; i < 2; ++i) MakeRect("Item" + std::to_string(i), row);
+    Step();
+    ASSERT_FLOAT_EQ(static_cast<RectTransform*>(row->GetChild(1))->anchoredPosition().x, 150);
+
+    // The row asks first, the column second; the column is rebuilt first all the same.
+    auto* third = RT(MakeRect("Item2", row));
+    outer->SetSizeDelta({300, 400});
+    Step();
+    EXPECT_FLOAT_EQ(cell->rect().width, 300);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto* item = static_cast<RectTransform*>(row->GetChild(i));
+        EXPECT_FLOAT_EQ(item->rect().width, 100);
+        EXPECT_FLOAT_EQ(item->anchoredPosition().x, 50 + 100 * i);
+        EXPECT_FLOAT_EQ(item->rect().height, 400);
+    }
+    EXPECT_EQ(third->anchoredPosition().y, -200);
 }
 
 TEST_F(LayoutGroups, GridPlacesCellsFromTheStartCornerAlongTheStartAxis) {
