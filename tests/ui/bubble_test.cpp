@@ -49,7 +49,9 @@ TEST_F(BubbleTest, ViewTestByDistanceEdgeAndSide) {
     };
     const Case cases[] = {
         {"no view test", 0, {0, 0, -50}, true},
+        {"no view test, negative", -1, {0, 0, -50}, true},
         {"31 units at 30", 30, {0, 0, 31}, false},
+        {"30 units at 30", 30, {0, 0, 30}, true},
         {"29 units at 30", 30, {0, 0, 29}, true},
         {"right point inside the left edge", 30, {edge - 0.05f, 0, 10}, true},
         {"both points beyond the left edge", 30, {edge - 0.15f, 0, 10}, false},

@@ -93,6 +93,29 @@ TEST_F(MessageBoxTest, AShownOrPendingTextIsRefusedUntilItsBoxCloses) {
     EXPECT_TRUE(Ask("Retry?", answers));
 }
 
+TEST_F(MessageBoxTest, AClosedBoxsTextCanBeAskedAgainWhileAnotherIsPending) {
+    std::vector<std::string> answers;
+    ASSERT_TRUE(Ask("Under", answers));
+    ASSERT_TRUE(Ask("Retry?", answers));
+    Shown()->btn_ok->onClick.Invoke();
+    ASSERT_EQ(ShownText(), "Under");
+    EXPECT_FALSE(Ask("Under", answers));  // back on screen: still listed
+    EXPECT_TRUE(Ask("Retry?", answers));
+    EXPECT_EQ(ShownText(), "Retry?");
+    EXPECT_EQ(UI_MessageBox_Manager::PendingCount(), 1u);
+
+    // A box outside the unique test closing takes no text off the list: the pending unique
+    // box of the same text keeps it.
+    ASSERT_TRUE(Boxes().ShowMessageBox_OK("", "Retry?", {}, "", "", true, false, true));
+    Boxes().CloseUI();
+    ASSERT_EQ(ShownText(), "Retry?");
+    EXPECT_FALSE(Ask("Retry?", answers));
+    Shown()->btn_ok->onClick.Invoke();
+    Shown()->btn_ok->onClick.Invoke();
+    EXPECT_EQ(answers, (std::vector<std::string>{"ok Retry?", "ok Retry?", "ok Under"}));
+    EXPECT_EQ(UI_MessageBox_Manager::Existing(), nullptr);
+}
+
 TEST_F(MessageBoxTest, ATipBackFromThePendingStackKeepsItsLiveBackground) {
     int tipped = 0;
     ASSERT_TRUE(Boxes().ShowMessageBox_Tips("Tap anywhere", [&tipped] {

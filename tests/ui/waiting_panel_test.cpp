@@ -116,6 +116,22 @@ TEST_F(WaitingPanelTest, TheEndOfAReconnectLeavesThePlainLookWhileAPlainWaitRema
     }
 }
 
+TEST_F(WaitingPanelTest, APlainWaitEndedDuringAReconnectHoldsBackTheNextPlainWaitsLook) {
+    UI_Waiting_Panel_Manager* m = Overlay();
+    m->ShowUI(FloatType::NETCONNECTING);
+    m->HideUI(FloatType::NORMALWAITTING);  // never asked for: the count goes below 0
+    m->HideUI(FloatType::NETCONNECTING);
+    ASSERT_EQ(m->normal_count, -1);
+    m->ShowUI(FloatType::NORMALWAITTING);  // counted back to 0, blocking but never shown
+    StepSeconds(0.6f, 0.1f);
+    EXPECT_FALSE(Visible(m));
+    EXPECT_TRUE(Blocked());
+    m->ShowUI(FloatType::NORMALWAITTING);  // counted from 0: shown
+    StepSeconds(0.6f, 0.1f);
+    EXPECT_TRUE(Visible(m));
+    EXPECT_FALSE(TextShown(m));
+}
+
 TEST_F(WaitingPanelTest, SilentModesDuringAReconnect) {
     UI_Waiting_Panel_Manager* m = Overlay();
     // Forced silence turned off while nothing is counted shows nothing; a check with nothing
