@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "engine/application.h"
 #include "engine/ui/image.h"
 #include "engine/ui/layout.h"
@@ -280,6 +282,42 @@ TEST_F(LayoutGroups, HorizontalGroupWithoutChildControlKeepsChildSizes) {
     EXPECT_FLOAT_EQ(a->anchoredPosition().y, -80);
     EXPECT_FLOAT_EQ(b->anchoredPosition().y, -60);
     EXPECT_EQ(a->sizeDelta(), glm::vec2(100, 40));
+}
+
+// Between the children's min and preferred sizes the row gives each the same share of the
+// way from one to the other; below the min sizes it keeps them and overflows.
+TEST_F(LayoutGroups, ARowNarrowerThanPreferredLerpsFromMinToPreferred) {
+    struct Case {
+        float width;
+        float a, b;  // widths of A (min 20, preferred 80) and B (min 40, preferred 60)
+    };
+    const Case cases[] = {{200, 80, 60}, {140, 80, 60}, {100, 50, 50}, {60, 20, 40}, {40, 20, 40}};
+    auto* group = Group({200, 50});
+    auto* h = group->gameObject()->AddComponent<HorizontalLayoutGroup>();
+    h->SetChildForceExpandWidth(false);
+    auto* a = RT(MakeRect("A", group));
+    auto* b = RT(MakeRect("B", group));
+    for (auto [item, min, preferred] : {std::tuple{a, 20.0f, 80.0f}, {b, 40.0f, 60.0f}}) {
+        auto* le = item->gameObject()->AddComponent<LayoutElement>();
+        le->SetMinWidth(min);
+        le->SetPreferredWidth(preferred);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        group->SetSizeDelta({c.width, 50});
+        Step();
+        EXPECT_FLOAT_EQ(a->rect().width, c.a);
+        EXPECT_FLOAT_EQ(b->rect().width, c.b);
+        EXPECT_FLOAT_EQ(b->anchoredPosition().x, c.a + c.b / 2);
+    }
+    EXPECT_FLOAT_EQ(h->minWidth(), 60);
+    EXPECT_FLOAT_EQ(h->preferredWidth(), 140);
+
+    // A fitter to the min size gives the row its min width.
+    group->gameObject()->AddComponent<ContentSizeFitter>()->SetHorizontalFit(ContentSizeFitter::FitMode::MinSize);
+    Step();
+    EXPECT_FLOAT_EQ(group->rect().width, 60);
+    EXPECT_FLOAT_EQ(a->rect().width, 20);
 }
 
 // Children whose size the group leaves alone sit in their cells by the child alignment: a
