@@ -212,8 +212,8 @@ engine::Task LaunchManager::DownloadTotalBinary(std::string address) {
             if (ResourceUpdateModule* update = Update()) update->StartPlayLoadingImage(false);
             LaunchUi::OpenUrl(address);
         };
-        // Shown whatever the once-a-day rule says: the update stops here for good.
-        hooks.showNoticeUI(kForceUpdateNotice, open, "", address, true);
+        // not manual: the notice's once-a-day rule decides whether it shows
+        hooks.showNoticeUI(kForceUpdateNotice, open, "", address, false);
     }
     co_await WaitForUpdateFlag(&ResourceUpdateModule::isDown);
 }

@@ -334,8 +334,8 @@ engine::Task UI_ResUpdate_Panel_Update::UpdateRun(uint64_t run) {
             if (auto& close = LaunchHooks::Get().closeNoticeUI) close();
             self->StartConnectServer();
         };
-        // Shown whatever the daily rule says: the run stops here until its button is pressed.
-        if (hooks.showNoticeUI) hooks.showNoticeUI(kCloseServerNotice, restart, "", "", true);
+        // not manual: the once-a-day rule decides whether it shows; the run ends either way
+        if (hooks.showNoticeUI) hooks.showNoticeUI(kCloseServerNotice, restart, "", "", false);
         m_run = nullptr;
         co_return;
     }

@@ -249,14 +249,14 @@ TEST_F(LaunchSequenceTest, VersionDecisionByClientKind) {
         EXPECT_EQ(launch.lastWay, c.way) << c.version << (c.mini ? " mini" : " full");
         EXPECT_EQ(notices.size(), c.way == W::WholeApplication ? 1u : 0u) << c.version;
     }
-    // The force-update notice: shown as a manual request, its button opens the channel's first
-    // address each time it is pressed.
+    // The force-update notice: shown under its once-a-day rule (not manual), its button opens the
+    // channel's first address each time it is pressed.
     Client::SetVersion("1.2.4");
     host->StartCoroutine(launch.Download());
     Step();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].type, 4);
-    EXPECT_TRUE(notices[0].manual);
+    EXPECT_FALSE(notices[0].manual);
     EXPECT_EQ(notices[0].address, "market://details?id=com.standin.client");
     noticeAction();
     noticeAction();

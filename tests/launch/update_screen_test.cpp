@@ -212,7 +212,7 @@ TEST_F(UpdateScreenTest, CloseServerNoticeStopsTheRunUnlessTheMarkerFileIsThere)
     Launch();
     ASSERT_TRUE(StepUntil([&] { return noticesShown == 1; }));
     UI_ResUpdate_Panel_Update* p = Panel();
-    EXPECT_TRUE(noticeManual);  // shown whatever the daily rule says
+    EXPECT_FALSE(noticeManual);  // under the once-a-day rule
     EXPECT_EQ(p->m_UI_State, State::ForceUpdate);
     EXPECT_FALSE(p->m_CanShowLoadingImg);
     EXPECT_FALSE(p->runActive());
