@@ -160,8 +160,9 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
         auto* resources = holder->AddComponent<ClientFramework::ResourceManager>();
         auto createHost = [] { engine::GameObject::Create("GameManager")->AddComponent<Main>(); };
         std::string platform = AssetBundles::Utility::GetPlatformName();
-        bool packaged = std::filesystem::exists(
-            engine::JoinPath(options.profile.streamingAssetsPath, platform + "/" + platform));
+        // loose bundles with their manifest, or zipped ones that the first run unpacks
+        const bool zipped = ResourceUpdateModule::ZippedPackage();
+        bool packaged = zipped || std::filesystem::exists(engine::JoinPath(options.profile.streamingAssetsPath, platform + "/" + platform));
         if (!options.scripts.empty()) {
             // Loose scripts: nothing to download or unpack, the resources count as loaded.
             resources->m_bIsResourceLoadOk = true;
@@ -171,7 +172,8 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
             engine::Log::Warning("[Client] the package holds no bundles (" + platform +
                                  " manifest); starting without content");
             createHost();
-        } else if (std::string problem = ManifestProblem(engine::JoinPath(options.profile.streamingAssetsPath, platform + "/" + platform));
+        } else if (std::string problem =
+                       zipped ? std::string() : ManifestProblem(engine::JoinPath(options.profile.streamingAssetsPath, platform + "/" + platform));
                    !problem.empty()) {
             // The content starts from this manifest: unreadable, nothing could ever load.
             start.Fail(kExitContent, "the content cannot start: its manifest cannot be read", problem);
@@ -181,8 +183,17 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
             // next frame), then the bundles are loaded and the host object made.
             // No update screen either: the login panel opens once the login manager is there.
             LaunchHooks::Get().openLocalPanel = nullptr;
-            engine::GameObject::Create("ResourceUpdate")->AddComponent<ResourceUpdateModule>()->withUpdateScreen = false;
-            loadAfterStep = [resources, createHost] { resources->LoadResource(createHost); };
+            auto* update = engine::GameObject::Create("ResourceUpdate")->AddComponent<ResourceUpdateModule>();
+            update->withUpdateScreen = false;
+            engine::Ref<ResourceUpdateModule> held(update);
+            loadAfterStep = [held, resources, createHost] {
+                auto load = [resources, createHost] { resources->LoadResource(createHost); };
+                // zipped bundles are unpacked first, as the update run would
+                if (held && ResourceUpdateModule::DataLoadMode == ResourceUpdateModule::DataLoadModeEnum::ZipMode)
+                    held->StartCoroutine(held->PrepareZippedContent(load));
+                else
+                    load();
+            };
             loginPending = true;
         } else {
             // The launcher: logo, update check against the file server, then the host object.

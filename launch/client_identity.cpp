@@ -13,6 +13,7 @@
 #include "launch/update_state.h"
 #include "resources/download_manager.h"
 #include "resources/json_manager.h"
+#include "resources/resource_manager.h"
 
 using engine::Log;
 namespace fs = std::filesystem;
@@ -143,6 +144,37 @@ void ResourceUpdateModule::ReadLocalVersinFile() {
         SetClientValues(packaged);
         SetClientVersionType(ClientVersionNewType::SPathNew);
     }
+}
+
+bool ResourceUpdateModule::LoadABClientCofig(ClientValues& out) {
+    std::optional<std::string> text = ClientFramework::ResourceManager::LoadConfig("client/client");
+    return text && ParseClientConfigFile(*text, out);
+}
+
+void ResourceUpdateModule::ReadSPathVersinFile() {
+    ClientValues packaged;
+    if (!LoadVersionFileFromLocalABFile(packaged)) {
+        LaunchUi::ShowTips("<color=red>SPath lua_config_client can't find</color>", [] { LaunchUi::CloseBox(); });
+        return;
+    }
+    SetClientValues(packaged);
+}
+
+std::shared_ptr<engine::AssetBundle> ResourceUpdateModule::LoadAbFromPath(const std::string& path) {
+    return engine::AssetBundle::LoadFromFile(path);
+}
+
+bool ResourceUpdateModule::ReadABFile(const std::string& path, std::string& text) {
+    text.clear();
+    auto bundle = LoadAbFromPath(path);
+    if (!bundle) return false;
+    if (!ReadClientJsonFromABFile_String(*bundle, text)) Log::Error("ReadClientJsonFromABFile_String Error");
+    bundle->Unload(false);
+    return true;
+}
+
+std::string ResourceUpdateModule::GetUrlFromUrls(const std::vector<std::string>& urls) {
+    return urls.size() > 1 ? urls[1] : std::string();
 }
 
 void ResourceUpdateModule::ReadDPathVersinFile() {

@@ -59,6 +59,36 @@ ResourceUpdateModule::ZipInfo ResourceUpdateModule::ReadZipInfoFile(const std::s
     return info;
 }
 
+bool ResourceUpdateModule::ZippedPackage() {
+    // asked before any update component has taken the platform name
+    auto bytes = ReadPackageFile(SPath_Url() + AssetBundles::Utility::GetPlatformName() + "/zipinfo.txt");
+    return !bytes.empty() && ReadZipInfoFile(std::string(bytes.begin(), bytes.end()), -1).count != 0;
+}
+
+engine::Task ResourceUpdateModule::PrepareZippedContent(std::function<void()> then) {
+    if (CheckIsFirstRun()) co_await UnZipAllFilesToDPath();
+    ReadDPathVersinFile();
+    LoadDPathABManifestFile();
+    if (then) then();
+}
+
+engine::Task ResourceUpdateModule::DecryptAllFilesToDPath() {
+    std::vector<fs::path> missing;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(PackagedPlatformFolder(), ec))
+        if (e.is_regular_file(ec) && !CheckDPathABFileExist(e.path().filename().string())) missing.push_back(e.path());
+    std::sort(missing.begin(), missing.end());
+    for (size_t i = 0; i < missing.size(); ++i) {
+        std::vector<uint8_t> bytes = ReadPackageFile(missing[i].string());
+        WriteCacheFile(missing[i].filename().string(), ClientFramework::Util::EncryptBuff(bytes, ClientFramework::Util::ClientCode));
+        SetUIText(LauncherText(206), "", "");
+        SetUIProcessBar(float(i + 1) / float(missing.size()));
+        if ((i + 1) % 1000 == 0) ClientFramework::Util::ClearMemory();
+        co_await engine::NextFrame();
+    }
+    engine::Settings::Instance().SetInt(AppConst::DecryptKey, 1);
+}
+
 bool ResourceUpdateModule::CheckIsFirstRun() {
     const std::string stored = engine::Settings::Instance().GetString(AppConst::VersionCodeOrBuildNumber);
     bool first = !CheckDPathABFileExist(AppConst::FilesTextVerifyName) || stored.empty();
@@ -98,7 +128,8 @@ engine::Task ResourceUpdateModule::UnZipABFilesToDPath(bool* complete) {
     *complete = false;
     ChangeUIState(UIResUpdateStateEnum::FirstRunUnzip);
     std::string infoText = [&] {
-        auto bytes = ReadPackageFile(PackagedPlatformFolder() + "/zipinfo.txt");
+        // asked before any update component has taken the platform name
+    auto bytes = ReadPackageFile(SPath_Url() + AssetBundles::Utility::GetPlatformName() + "/zipinfo.txt");
         return std::string(bytes.begin(), bytes.end());
     }();
     if (infoText.empty()) {

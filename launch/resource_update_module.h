@@ -163,6 +163,16 @@ public:
     static bool ReadClientJsonFromABFile(engine::AssetBundle& bundle, std::vector<uint8_t>& bytes);
     void ReadLocalVersinFile();
     void ReadDPathVersinFile();
+    // The identity from the configuration table "client/client" of the bundles in use.
+    static bool LoadABClientCofig(ClientValues& out);
+    // The packaged copy into Client; when it does not read, the tip box.
+    void ReadSPathVersinFile();
+    // The text of "client.json.bytes" in the bundle file at the path (logged when it lacks one);
+    // false only when the file does not open as a bundle.
+    static bool ReadABFile(const std::string& path, std::string& text);
+    static std::shared_ptr<engine::AssetBundle> LoadAbFromPath(const std::string& path);
+    // The second address of the list, empty when it has none.
+    static std::string GetUrlFromUrls(const std::vector<std::string>& urls);
     void TryDownloadClientVersionFile();
     static void SaveClientVersionFileToDPathCache(const std::vector<uint8_t>& bytes);
     // Reads the cached "client.json" into Client; false when it does not parse.
@@ -212,6 +222,14 @@ public:
     };
     // Parses "zipinfo.txt"; the count starts at `startCount` and reading stops after a 0.
     static ZipInfo ReadZipInfoFile(const std::string& text, int32_t startCount);
+    // Whether the package's "zipinfo.txt" names zipped bundles.
+    static bool ZippedPackage();
+    // Zip mode without an update run (a start from the package): the first-run unzip when the
+    // cache needs it, the cached identity and manifest, then `then`.
+    engine::Task PrepareZippedContent(std::function<void()> then);
+    // Copies each file of the packaged platform folder that the cache lacks, scrambled with the
+    // client code, one a frame; then stores 1 under "decrypt_to_dpath_finish".
+    engine::Task DecryptAllFilesToDPath();
 
     // ---- cache deletion and reset ----
     static void DeleteLocalCache();

@@ -12,6 +12,7 @@
 #include "app/options.h"
 #include "core/facade.h"
 #include "core/game_manager.h"
+#include "engine/settings.h"
 #include "engine/render/png.h"
 #include "login/login_hooks.h"
 #include "net/packet_id.h"
@@ -520,6 +521,93 @@ TEST(ClientRun, TheAdventureSampleWalksIntoTheRangeMeetsTheMonsterAndReturnsToTh
     EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "[Template]"));
     EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "LuaException"));
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A package packed by scripts/pack-content (with its options) and a file server's tree beside
+// it, the server's address in the package's "client.json".
+struct ZippedSetup {
+    explicit ZippedSetup(const std::string& packOptions) : dir(testing_support::MakeTempDir()), files((dir / "server").string()) {
+        namespace fs = std::filesystem;
+        fs::create_directories(dir / "server");
+        std::string error;
+        EXPECT_TRUE(files.Start("127.0.0.1", 0, error)) << error;
+        url = files.BaseUrl() + "/";
+        package = dir / "package";
+        fs::create_directories(package / "StreamingAssets");
+        fs::copy(std::string(CLIENT_SOURCE_DIR) + "/content/package", package, fs::copy_options::recursive);
+        const std::string pack = std::string("BUILD_DIR=") + CLIENT_BINARY_DIR + " " + CLIENT_SOURCE_DIR + "/scripts/pack-content ";
+        EXPECT_EQ(std::system((pack + (package / "StreamingAssets").string() + " --url " + url + " " + packOptions + " > /dev/null").c_str()), 0);
+        EXPECT_EQ(std::system((pack + "--server " + (dir / "server").string() + " --url " + url + " > /dev/null").c_str()), 0);
+    }
+    ~ZippedSetup() {
+        files.Stop();
+        std::filesystem::remove_all(dir);
+    }
+    // A launcher run on the device (a small screen: the frames are paced to the wall clock, and
+    // the renderer's share of each stays small).
+    std::vector<std::string> Run(int frames, const std::string& device = "device", const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> args = {"--device", (dir / device).string(), "--package", package.string(), "--frames", std::to_string(frames),
+                                         "--dt", "0.016666668", "--screen", "160x90"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto r = ParseClientOptions(args);
+        EXPECT_TRUE(r.options) << r.error;
+        engine::LogCapture log;
+        EXPECT_EQ(RunClient(*r.options), 0);
+        std::vector<std::string> lines;
+        for (const auto& line : log.Lines()) lines.push_back(line.text);
+        return lines;
+    }
+    static bool Has(const std::vector<std::string>& lines, const std::string& text) {
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    }
+    std::filesystem::path dir, package;
+    devserver::FileServer files;
+    std::string url;
+};
+
+// A zipped package started through the launcher: the first start unpacks the archive into the
+// device, reads the identity from there and patches to the server's content; the next start
+// finds the unpacked content and only checks it; a start from the package unpacks it too. (Runs
+// paced to the wall clock: about 6 s.)
+TEST(ClientRun, AZippedPackageUnpacksOnItsFirstStartThenPatchesThroughTheLauncher) {
+    ZippedSetup s("--zip");
+    auto first = s.Run(200);
+    EXPECT_TRUE(s.Has(first, "ClientVer(DPathNew)[1.0.0],ServerMinVer[1.0.0],ServerMaxVer[1.0.1],FileServerUrl[" + s.url + "]"));
+    EXPECT_TRUE(s.Has(first, "Main: content 1.0.1"));
+    EXPECT_TRUE(std::filesystem::exists(s.dir / "device" / "reded" / "assets" / "Android" / "lua_base"));
+    EXPECT_FALSE(s.Has(first, "<color=red>SPath lua_config_client.velt3d can't find</color>"));
+    auto again = s.Run(120);
+    EXPECT_TRUE(s.Has(again, "ClientVer(DPathNew)[1.0.1],ServerMinVer[1.0.0],ServerMaxVer[1.0.1],FileServerUrl[" + s.url + "]"));
+    EXPECT_TRUE(s.Has(again, "Main: content 1.0.1"));
+    auto fromPackage = s.Run(40, "package-device", {"--start", "package"});
+    EXPECT_TRUE(s.Has(fromPackage, "Main: scripts started (MODULE_GAMECLIENT = true)"));
+    EXPECT_TRUE(std::filesystem::exists(s.dir / "package-device" / "reded" / "assets" / "Android" / "lua_base"));
+}
+
+// A mini package: marked so by its archive, it takes the patch even at the window's top, where
+// a full client only checks its files, and is a full client afterwards. (One run paced to the
+// wall clock: about 4 s.)
+TEST(ClientRun, AMiniPackageFetchesItsContentAtTheWindowsTopAndIsFullAfterwards) {
+    ZippedSetup s("--zip --mini");
+    // the server holds the package's own content, the top of its window
+    const std::string top = std::string("BUILD_DIR=") + CLIENT_BINARY_DIR + " " + CLIENT_BINARY_DIR + "/bin/bundlepack " + CLIENT_SOURCE_DIR +
+                            "/content " + (s.dir / "server" / "android_dev" / "assets").string() + " > /dev/null";
+    ASSERT_EQ(std::system(top.c_str()), 0);
+    auto list = s.dir / "server" / "android_dev" / "server_list.json";
+    std::ifstream in(list);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    text.replace(text.find("\"1.0.1\""), 7, "\"1.0.0\"");
+    std::ofstream(list) << text;
+    auto lines = s.Run(200);
+    EXPECT_TRUE(s.Has(lines, "ClientVer(DPathNew)[1.0.0],ServerMinVer[1.0.0],ServerMaxVer[1.0.0],FileServerUrl[" + s.url + "]"));
+    EXPECT_EQ(s.files.Count("/android_dev/assets/Android/files.txt"), 1u);
+    EXPECT_TRUE(s.Has(lines, "EventManager: ready"));
+    EXPECT_FALSE(engine::Settings::Instance().HasKey("ThisisMiniClient"));
 }
 
 }  // namespace

@@ -183,6 +183,10 @@ TEST_F(PatchTest, APatchFetchesTheChangedBundlesAndTheNextRunChecksWithoutFetchi
     EXPECT_EQ(server->Count("/Android/lua_config_normal"), 0u);  // unchanged: read from the package
     EXPECT_EQ(screen->texts.back().first, ResourceUpdateModule::LauncherText(205));
     EXPECT_TRUE(boxes.empty()) << Boxes();
+    // the identity read as a configuration table of the bundles now in use
+    ResourceUpdateModule::ClientValues table;
+    ASSERT_TRUE(ResourceUpdateModule::LoadABClientCofig(table));
+    EXPECT_EQ(table.version, "1.0.1");
 
     // the next start finds the cached identity and content intact: no download at all
     Restart();

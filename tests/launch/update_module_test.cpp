@@ -6,6 +6,7 @@
 
 #include "engine/assets/zip_archive.h"
 #include "launch/crash_reporter.h"
+#include "launch/zip_helper.h"
 #include "tests/launch/update_fixture.h"
 
 namespace {
@@ -476,6 +477,90 @@ TEST_F(UpdateModuleTest, CacheResetConfirmedOnTheScreenRestartsTheRunCancelLeave
     EXPECT_EQ(screen->connects, 2);
     Step();
     EXPECT_EQ(ResourceUpdateModule::GetInst(), nullptr);
+}
+
+TEST_F(UpdateModuleTest, TheIdentityReadersWithoutACaller) {
+    PackInto(MakeContent("pkg", "1.2.0"), package);
+    Launch();
+    Client::SetClientVersionAndFileServerUrl("0", "", "", 0, "", 1, 0);
+    update->ReadSPathVersinFile();
+    EXPECT_EQ(Client::Version(), "1.2.0");
+    std::string text;
+    EXPECT_TRUE(ResourceUpdateModule::ReadABFile((package / "Android" / "lua_config_client").string(), text));
+    EXPECT_EQ(text, ClientJson("1.2.0"));
+    EXPECT_TRUE(ResourceUpdateModule::ReadABFile((package / "Android" / "lua").string(), text));  // a bundle without it
+    EXPECT_EQ(text, "");
+    EXPECT_TRUE(log.Contains("ReadClientJsonFromABFile_String Error"));
+    EXPECT_FALSE(ResourceUpdateModule::ReadABFile((package / "Android" / "files.txt").string(), text));
+    EXPECT_EQ(ResourceUpdateModule::LoadAbFromPath((package / "Android" / "files.txt").string()), nullptr);
+    EXPECT_EQ(ResourceUpdateModule::GetUrlFromUrls({"https://a/", "https://b/"}), "https://b/");
+    EXPECT_EQ(ResourceUpdateModule::GetUrlFromUrls({"https://a/"}), "");
+    fs::remove(package / "Android" / "lua_config_client");
+    update->ReadSPathVersinFile();
+    EXPECT_EQ(boxes.back(), "<color=red>SPath lua_config_client can't find</color>");
+    EXPECT_EQ(Client::Version(), "1.2.0");
+}
+
+TEST_F(UpdateModuleTest, ZipHelperPacksUnpacksAndEnciphersUnderTheSetKey) {
+    Put(root / "in" / "a.txt", "alpha");
+    Put(root / "in" / "sub" / "b.txt", "beta");
+    ASSERT_TRUE(ZipHelper::ZipFile((root / "in" / "a.txt").string(), (root / "one.zip").string(), 9, 1024));
+    ASSERT_TRUE(ZipHelper::ZipFileDirectory((root / "in").string(), (root / "all.zip").string()));
+    EXPECT_FALSE(ZipHelper::ZipFile((root / "in" / "none.txt").string(), (root / "x.zip").string()));
+    EXPECT_TRUE(log.Contains("指定要压缩的文件: " + (root / "in" / "none.txt").string() + " 不存在!"));
+    Put(root / "out" / "a.txt", "kept");
+    ASSERT_TRUE(ZipHelper::UnZip((root / "all.zip").string(), (root / "out").string(), false));
+    EXPECT_EQ(Slurp(root / "out" / "a.txt"), "kept");
+    EXPECT_EQ(Slurp(root / "out" / "sub" / "b.txt"), "beta");
+    ASSERT_TRUE(ZipHelper::UnZip((root / "one.zip").string(), (root / "out").string(), true));
+    EXPECT_EQ(Slurp(root / "out" / "a.txt"), "alpha");
+    // scrambled with the code, by file name; the callback counts the files
+    std::vector<int32_t> counted;
+    ASSERT_TRUE(ZipHelper::ZipFiles({(root / "in" / "a.txt").string(), (root / "in" / "sub" / "b.txt").string()}, (root / "code.zip").string(),
+                                    [&](int32_t n) { counted.push_back(n); }, 1));
+    EXPECT_EQ(counted, (std::vector<int32_t>{1, 2}));
+    auto entries = engine::ReadZipFile((root / "code.zip").string());
+    ASSERT_TRUE(entries && entries->size() == 2);
+    EXPECT_EQ((*entries)[0].data, Util::EncryptBuff({'a', 'l', 'p', 'h', 'a'}, 1));
+    // a name that would leave the folder is refused
+    WriteRawZip(root / "evil.zip", {{"../escaped.txt", "x"}});
+    EXPECT_FALSE(ZipHelper::UnZip((root / "evil.zip").string(), (root / "out").string(), true));
+    EXPECT_FALSE(fs::exists(root / "escaped.txt"));
+    EXPECT_EQ(ZipHelper::GetMD5HashFromFile({'a', 'b', 'c'}), "900150983cd24fb0d6963f7d28e17f72");
+
+    // no key ships: nothing is enciphered until one is set
+    EXPECT_EQ(ZipHelper::EncryptString("x"), "");
+    EXPECT_TRUE(log.Contains("[ZipHelper]no cipher key"));
+    engine::Settings::Instance().SetString(ZipHelper::kKeySetting, "AQIDBAUGBwg=");
+    engine::Settings::Instance().SetString(ZipHelper::kIvSetting, "AQIDBAUGBwgAAAAAAAAAAAAA");
+    EXPECT_EQ(ZipHelper::EncryptString("\n"), "8lGfpkhQuoo=");  // DES-CBC, PKCS #7, the first 8 bytes of the vector
+    EXPECT_EQ(ZipHelper::DecryptString(ZipHelper::EncryptString("账号 account")), "账号 account");
+    EXPECT_EQ(ZipHelper::DecryptString("not base64!"), "");
+    engine::Settings::Instance().SetString(ZipHelper::kKeySetting, "CAcGBQQDAgE=");
+    EXPECT_EQ(ZipHelper::DecryptString("8lGfpkhQuoo="), "");  // another key: the padding does not check out
+}
+
+TEST_F(UpdateModuleTest, PackagedFilesTheCacheLacksAreCopiedScrambledOneAFrame) {
+    PackInto(MakeContent("pkg", "1.0.0"), package);
+    Launch();
+    Put(cache / "lua", "already here");
+    const std::string listed = Slurp(package / "Android" / "files.txt");
+    bool done = false;
+    auto run = [](ResourceUpdateModule* u, bool* flag) -> engine::Task {
+        co_await u->DecryptAllFilesToDPath();
+        *flag = true;
+    };
+    update->StartCoroutine(run(update, &done));
+    int frames = 0;
+    while (!done && frames < 100) Step(), ++frames;
+    EXPECT_TRUE(done);
+    size_t files = 0;
+    for (auto& e : fs::directory_iterator(package / "Android")) files += e.is_regular_file();
+    EXPECT_GE(frames, int(files) - 1);
+    EXPECT_EQ(Slurp(cache / "lua"), "already here");
+    auto scrambled = Slurp(cache / "files.txt");
+    EXPECT_EQ(std::vector<uint8_t>(scrambled.begin(), scrambled.end()), Util::EncryptBuff({listed.begin(), listed.end()}, Util::ClientCode));
+    EXPECT_EQ(engine::Settings::Instance().GetInt("decrypt_to_dpath_finish"), 1);
 }
 
 TEST_F(UpdateModuleTest, SpeedTexts) {

@@ -51,7 +51,8 @@ Output folder, laid out like the patch base and the package's streaming assets:
   <platform>/content.pub  with --sign-key: the public key (hex) the client checks the content
                        and the launch files with
   <platform>/zipinfo.txt  file count (0: loose bundles), total size, then the zip names;
-                       with --zip the files above go into <platform>/assets0.zip instead and
+                       with --zip the files above go into <platform>/assets0.zip instead
+                       (lua_config_client, the client's identity, also stays beside it) and
                        the count is its number of entries (1 with --mini: a mini client)
   --overlay DIR        files of DIR replace or join those of the content folder (same layout)
 The same content always gives the same bytes.
@@ -375,7 +376,10 @@ Result Pack(const Options& options) {
         for (auto& [name, text] : lists) zipEntries.push_back({name, std::vector<uint8_t>(text.begin(), text.end())});
         size_t entries = zipEntries.size();
         if (!engine::WriteZipFile((out / "assets0.zip").string(), std::move(zipEntries), &result.error)) return result;
-        for (auto& [name, bytes] : files) fs::remove(out / name, ec);
+        // the client configuration stays beside the archive: the client reads its identity from
+        // the package before anything is unpacked
+        for (auto& [name, bytes] : files)
+            if (name != "lua_config_client") fs::remove(out / name, ec);
         zipinfo = std::to_string(options.mini ? 1 : entries) + "\n" + std::to_string(fs::file_size(out / "assets0.zip")) +
                   "\nassets0.zip\n";
     }

@@ -115,6 +115,7 @@ TEST_F(BundlePackTest, SameContentGivesTheSameBytesAndZipModeHoldsTheSameFiles) 
     // the count is the archive's entries (a zipped package is no mini client unless asked)
     EXPECT_EQ(Slurp(zdir / "zipinfo.txt"), "12\n" + zipSize + "\nassets0.zip\n");
     EXPECT_FALSE(fs::exists(zdir / "lua"));
+    EXPECT_EQ(Slurp(zdir / "lua_config_client"), Slurp(root / "a" / "Android" / "lua_config_client"));  // the identity stays readable
     auto entries = engine::ReadZipFile((zdir / "assets0.zip").string());
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 12u);
