@@ -103,7 +103,9 @@ TEST_F(BattleDisplayTest, TwoHitsInOneFrameStandStackedOverTheTargetWithTheirDig
     for (const auto& digits : numbers) {
         for (size_t i = 0; i < digits.size(); ++i) {
             EXPECT_NEAR(digits[i].width(), 16, 0.01f);  // the numeral sprites' width, the canvas at its reference size
-            if (i) EXPECT_NEAR(digits[i].x0, digits[i - 1].x1 + spacing, 0.01f);
+            if (i) {
+                EXPECT_NEAR(digits[i].x0, digits[i - 1].x1 + spacing, 0.01f);
+            }
             EXPECT_EQ(digits[i].y0, digits[0].y0);
         }
         EXPECT_NEAR((digits.front().x0 + digits.back().x1) / 2, bar.midX(), 0.01f);
