@@ -1,6 +1,7 @@
 // Script-facing members of the dolls, their movement and the node ranges.
 #include "bindings/bindings.h"
 #include "engine/lua/binding.h"
+#include "engine/lua/render_values.h"
 #include "world/doll_control.h"
 #include "world/node_range.h"
 #include "world/player_move_controller.h"

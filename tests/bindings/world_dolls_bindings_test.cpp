@@ -37,6 +37,12 @@ TEST_F(WorldDollsBindings, ScriptsSizeRangesAndReadTheEnums) {
     EXPECT_EQ(Eval("GameObject.Find('Node'):GetComponent('NodeRange').m_fForwardAngle"), "45");
     Run("GameObject.Find('Node'):GetComponent('NodeRange'):RemoveCollider()");
     EXPECT_EQ(range->Collider(), nullptr);
+    // The range's colour reads and writes as a colour table.
+    EXPECT_EQ(Eval("(function(c) return c.r .. ',' .. c.g .. ',' .. c.b .. ',' .. c.a end)"
+                   "(GameObject.Find('Node'):GetComponent('NodeRange').m_Color)"),
+              "0,1,1,1");
+    Run("GameObject.Find('Node'):GetComponent('NodeRange').m_Color = {r = 1, g = 0.5, b = 0, a = 0.25}");
+    EXPECT_EQ(range->m_Color, engine::Color(1, 0.5f, 0, 0.25f));
     EXPECT_EQ(Eval("DollTypeEnum.UIShowRt"), "9");
     EXPECT_EQ(Eval("eNodeRangeType.Circle"), "0");
 
