@@ -23,8 +23,8 @@ std::string Hex(std::span<const uint8_t> b) {
     }
     return out;
 }
-std::vector<uint8_t> Keystream(std::vector<uint8_t> key, size_t skip, size_t n) {
-    RC4 rc4;
+std::vector<uint8_t> Keystream(RC4::Backend backend, std::vector<uint8_t> key, size_t skip, size_t n) {
+    RC4 rc4(backend);
     rc4.SetKey(key);
     std::vector<uint8_t> drop(skip);
     rc4.Crypt(drop);
@@ -34,7 +34,12 @@ std::vector<uint8_t> Keystream(std::vector<uint8_t> key, size_t skip, size_t n) 
 }
 }  // namespace
 
-TEST(RC4, PublishedVectors) {
+// libcrypto's cipher and the loop it falls back to give the same streams.
+class RC4Backends : public testing::TestWithParam<RC4::Backend> {};
+INSTANTIATE_TEST_SUITE_P(RC4, RC4Backends, testing::Values(RC4::Backend::Library, RC4::Backend::Portable),
+                         [](const auto& info) { return info.param == RC4::Backend::Library ? "Library" : "Portable"; });
+
+TEST_P(RC4Backends, PublishedVectors) {
     struct Case {
         std::vector<uint8_t> key;
         size_t offset;
@@ -49,31 +54,51 @@ TEST(RC4, PublishedVectors) {
         {{1, 2, 3, 4, 5, 6, 7, 8}, 0, "97ab8a1bf0afb96132f2f67258da15a8"},
         {{1, 2, 3, 4, 5, 6, 7, 8}, 16, "8263efdb45c4a18684ef87e6b19e5b09"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Hex(Keystream(c.key, c.offset, 16)), c.hex) << "offset " << c.offset;
+    for (const Case& c : cases) EXPECT_EQ(Hex(Keystream(GetParam(), c.key, c.offset, 16)), c.hex) << "offset " << c.offset;
 
     std::vector<uint8_t> text = Bytes("Plaintext");
-    RC4 rc4;
+    RC4 rc4(GetParam());
     rc4.SetKey(Bytes("Key"));
     rc4.Crypt(text.data(), 0, text.size());
     EXPECT_EQ(Hex(text), "bbf316e8d940af0ad3");
+    EXPECT_EQ(rc4.OnLibrary() ? RC4::Backend::Library : RC4::Backend::Portable, GetParam());
+
+    // No key: the identity permutation's stream, on either backend.
+    RC4 unkeyed(GetParam());
+    std::vector<uint8_t> zeros(4, 0);
+    unkeyed.Crypt(zeros);
+    EXPECT_EQ(Hex(zeros), "0205070d");
+    EXPECT_FALSE(unkeyed.OnLibrary());
 }
 
-TEST(RC4, SplitCallsContinueOneStreamAndRoundTrip) {
+TEST_P(RC4Backends, SplitCallsContinueOneStreamAndRoundTrip) {
     std::vector<uint8_t> key = {9, 8, 7, 6, 5, 4, 3, 2};
-    std::vector<uint8_t> whole = Bytes("0123456789");
+    std::vector<uint8_t> whole(1000);
+    for (size_t i = 0; i < whole.size(); ++i) whole[i] = uint8_t(i * 7);
+    const std::vector<uint8_t> plain = whole;
     std::vector<uint8_t> split = whole;
-    RC4 a, b;
+    RC4 a(GetParam()), b(RC4::Backend::Portable);
     a.SetKey(key);
     b.SetKey(key);
-    a.Crypt(whole.data(), 0, 10);
-    b.Crypt(split.data(), 0, 4);
-    b.Crypt(split.data(), 4, 6);
+    a.Crypt(whole.data(), 0, whole.size());
+    // Pieces shorter and longer than a word, at odd offsets.
+    size_t at = 0;
+    for (size_t piece : {4, 1, 9, 16, 3, 500, 467}) {
+        b.Crypt(split.data(), at, piece);
+        at += piece;
+    }
     EXPECT_EQ(whole, split);
 
-    RC4 dec;
+    RC4 dec(GetParam());
     dec.SetKey(key);
     dec.Crypt(whole);
-    EXPECT_EQ(whole, Bytes("0123456789"));
+    EXPECT_EQ(whole, plain);
+
+    // A moved stream carries on where it was.
+    RC4 moved = std::move(dec);
+    std::vector<uint8_t> next(8, 0), expected = Keystream(RC4::Backend::Portable, key, whole.size(), 8);
+    moved.Crypt(next);
+    EXPECT_EQ(next, expected);
 }
 
 TEST(Crypt, SetKeyRestartsBothStreams) {
