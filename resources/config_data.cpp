@@ -330,6 +330,11 @@ bool AppendTyped(ConfigData::Column& c, ConfigData::Storage kind, std::vector<T>
 }  // namespace
 
 void ConfigData::ToMixed(Column& c) {
+    if (c.storage == Storage::Mixed) return;
+    if (c.storage == Storage::Empty) {
+        c.storage = Storage::Mixed;
+        return;
+    }
     std::vector<ConfigNode> cells;
     cells.reserve(c.size() + 1);
     switch (c.storage) {
@@ -342,8 +347,8 @@ void ConfigData::ToMixed(Column& c) {
     case Storage::Text:
         for (TextSpan t : c.texts) cells.push_back(TextNode(t));
         break;
-    case Storage::Empty: c.storage = Storage::Mixed; return;
-    case Storage::Mixed: return;
+    case Storage::Empty:
+    case Storage::Mixed: break;
     }
     c.ints = {};
     c.reals = {};
@@ -406,6 +411,7 @@ void ConfigData::NodeText(std::string_view value) { m_nodes.push_back(TextNode(S
 
 void ConfigData::Finalize() {
     if (m_text.capacity() > 2 * m_text.size() + 4096) m_text.shrink_to_fit();
+    if (m_nodes.capacity() > 2 * m_nodes.size() + 256) m_nodes.shrink_to_fit();
     m_index.clear();
     m_index.reserve(m_columns.size());
     m_minRows = m_columns.empty() ? 0 : std::numeric_limits<size_t>::max();

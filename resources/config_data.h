@@ -202,6 +202,7 @@ public:
     void NodeReal(double value);
     void NodeText(std::string_view value);
     void ReserveText(size_t bytes) { m_text.reserve(bytes); }
+    void ReserveNodes(size_t more) { m_nodes.reserve(m_nodes.size() + more); }
     void Finalize();
 
 private:

@@ -1,5 +1,6 @@
 #include "resources/json_manager.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -118,6 +119,32 @@ std::string_view TypeName(element_type type) {
     return "unknown";
 }
 
+// The nodes of one value in the node list: itself and its content, keys included.
+size_t NodesOf(element value) {
+    size_t nodes = 1;
+    if (value.type() == element_type::ARRAY) {
+        simdjson::dom::array children = value.get_array().value_unsafe();
+        for (element child : children) nodes += NodesOf(child);
+    } else if (value.type() == element_type::OBJECT) {
+        simdjson::dom::object members = value.get_object().value_unsafe();
+        for (auto member : members) nodes += 1 + NodesOf(member.value);
+    }
+    return nodes;
+}
+
+// The node list the containers of a table will take, read from each column's first cell (the
+// cells of a column mostly share a shape), so that it is allocated once.
+size_t EstimateNodes(simdjson::dom::object columns) {
+    size_t nodes = 0;
+    for (auto member : columns) {
+        simdjson::dom::array cells;
+        if (member.value.get_array().get(cells) || cells.begin() == cells.end()) continue;
+        element first = *cells.begin();
+        if (IsContainer(first.type())) nodes += NodesOf(first) * cells.size();
+    }
+    return nodes;
+}
+
 simdjson::dom::parser& TableParser() {
     // Kept so its buffers are reused from table to table.
     static thread_local simdjson::dom::parser parser;
@@ -170,6 +197,7 @@ std::shared_ptr<ConfigData> JsonManager::DeserializeTable(std::span<const uint8_
     auto data = std::make_shared<ConfigData>();
     data->ReserveText(text.size());
     simdjson::dom::object columns = root.get_object().value_unsafe();
+    data->ReserveNodes(std::min(EstimateNodes(columns), text.size() / 2));
     for (auto member : columns) {
         if (member.value.type() != element_type::ARRAY)
             throw ConfigFormatError("column \"" + std::string(member.key) + "\" is " +

@@ -150,7 +150,7 @@ BENCHMARK(BM_ConfigRowsReadPass)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     return bench::RunWithRatio(argc, argv, "BM_SimdjsonDomParseAndWalk", "BM_ConfigTableParse2Table", [](double ratio) {
         char line[160];
-        std::snprintf(line, sizeof line, "table size %.2f MB; Parse2Table / simdjson parse+walk = %.2f (goal: at most 2)\n",
+        std::snprintf(line, sizeof line, "table size %.2f MB; Parse2Table / simdjson parse+walk = %.2f (goal: at most 1.3)\n",
                       double(TableText().size()) / (1024.0 * 1024.0), ratio);
         return std::string(line);
     });
