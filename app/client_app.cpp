@@ -21,6 +21,7 @@
 #include "core/game_manager.h"
 #include "core/lua_loader.h"
 #include "engine/path.h"
+#include "engine/project_settings.h"
 #include "engine/settings.h"
 #include "engine/render/capture.h"
 #include "engine/ui/canvas.h"
@@ -127,6 +128,16 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
     engine::Log::SetMinLevel(options.logLevel);
     engine::Application::SetProfile(options.profile);
     StartFailure start;
+    // The project's layers, tags and sorting layers, for the world and its first scene; a package
+    // whose file is refused starts nothing and leaves the device as it was.
+    std::string projectError;
+    if (auto project = engine::ProjectSettings::LoadPackage(projectError)) {
+        engine::ProjectSettings::Use(std::move(*project));
+    } else {
+        start.Fail(kExitContent, "the content cannot start: its project settings are refused", projectError);
+        if (summary) summary->failure = start.why();
+        return start.code();
+    }
     std::string settingsError;
     const std::string& device = options.profile.persistentDataPath;
     std::string settingsPath = engine::JoinPath(device, "prefs.sqlite");

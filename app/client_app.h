@@ -10,7 +10,7 @@ enum ClientExitCode : int {
     kExitNormal = 0,   // the run ended: frame or time limit, quit request, stop request
     kExitUsage = 2,    // a bad option or a missing folder
     kExitDevice = 3,   // the device folder cannot be written (its settings store does not open)
-    kExitContent = 4,  // the package's content cannot be read (its bundle manifest)
+    kExitContent = 4,  // the package's content cannot be read (its bundle manifest or project settings)
     kExitScripts = 5,  // the Lua start failed: a script missing, unloadable or raising
 };
 

@@ -36,12 +36,7 @@ TaskEntry*& CurrentTaskEntry() {
 }
 }  // namespace detail
 
-World::World() {
-    m_layerNames[0] = "Default";
-    m_layerNames[1] = "TransparentFX";
-    m_layerNames[2] = "Ignore Raycast";
-    m_layerNames[4] = "Water";
-    m_layerNames[5] = "UI";
+World::World() : m_project(ProjectSettings::InUse()) {
     if (!s_current) {
         s_current = this;
         m_processWorld = true;
@@ -933,18 +928,18 @@ Scene* SceneManager::GetSceneAt(int index) {
 // ---- layers ----
 
 int LayerMask::NameToLayer(std::string_view name) {
-    auto& names = World::Current().m_layerNames;
+    auto& names = World::Current().m_project.layers;
     for (size_t i = 0; i < names.size(); ++i)
         if (!names[i].empty() && names[i] == name) return int(i);
     return -1;
 }
 
 std::string LayerMask::LayerToName(int layer) {
-    return layer >= 0 && layer < 32 ? World::Current().m_layerNames[size_t(layer)] : std::string();
+    return layer >= 0 && layer < 32 ? World::Current().m_project.layers[size_t(layer)] : std::string();
 }
 
 void LayerMask::SetLayerName(int layer, std::string name) {
-    if (layer >= 0 && layer < 32) World::Current().m_layerNames[size_t(layer)] = std::move(name);
+    if (layer >= 0 && layer < 32) World::Current().m_project.layers[size_t(layer)] = std::move(name);
 }
 
 int LayerMask::GetMask(std::initializer_list<std::string_view> names) {

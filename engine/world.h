@@ -28,6 +28,7 @@
 
 #include "engine/clock.h"
 #include "engine/object.h"
+#include "engine/project_settings.h"
 #include "engine/task.h"
 
 namespace engine {
@@ -190,6 +191,9 @@ public:
     std::vector<Scene*> loadedScenes() const;  // without the kept scene
     int sceneCount() const { return int(loadedScenes().size()); }
 
+    // The project's layer names, tags and sorting layers, as they were in use when the world was made.
+    const ProjectSettings& project() const { return m_project; }
+
     // Every live object (not yet destroyed), in creation order.
     std::vector<GameObject*> objects() const;
     size_t objectCount() const { return m_objects.size(); }
@@ -276,7 +280,8 @@ private:
     std::vector<std::pair<std::size_t, std::unique_ptr<WorldService>>> m_services;
     std::vector<WorldService*> m_serviceSlots;
     friend class LayerMask;
-    std::array<std::string, 32> m_layerNames;
+    friend class SortingLayer;
+    ProjectSettings m_project;
     bool m_processWorld = false;
     int m_nextId = 0;
     int m_nextScene = 0;

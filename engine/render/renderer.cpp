@@ -1,6 +1,6 @@
 #include "engine/render/renderer.h"
 
-#include <mutex>
+#include <algorithm>
 
 #include "engine/assets/object_store.h"
 #include "engine/render/sprite.h"
@@ -9,56 +9,37 @@ namespace engine {
 
 // ---- sorting layers ----
 
-namespace {
-struct SortingLayers {
-    std::mutex mutex;
-    std::vector<SortingLayer::Layer> layers{{0, "Default"}};
-    int nextId = 1;
-};
-SortingLayers& Layers() {
-    static SortingLayers l;
-    return l;
-}
-}  // namespace
-
 int SortingLayer::Add(const std::string& name) {
-    auto& l = Layers();
-    std::lock_guard lock(l.mutex);
-    for (auto& layer : l.layers)
+    auto& layers = World::Current().m_project.sortingLayers;
+    int next = 1;
+    for (auto& layer : layers) {
         if (layer.name == name) return layer.id;
-    l.layers.push_back({l.nextId, name});
-    return l.nextId++;
+        next = std::max(next, layer.id + 1);
+    }
+    layers.push_back({next, name});
+    return next;
 }
 
 int SortingLayer::NameToID(std::string_view name) {
-    auto& l = Layers();
-    std::lock_guard lock(l.mutex);
-    for (auto& layer : l.layers)
+    for (auto& layer : World::Current().project().sortingLayers)
         if (layer.name == name) return layer.id;
     return 0;
 }
 
 std::string SortingLayer::IDToName(int id) {
-    auto& l = Layers();
-    std::lock_guard lock(l.mutex);
-    for (auto& layer : l.layers)
+    for (auto& layer : World::Current().project().sortingLayers)
         if (layer.id == id) return layer.name;
     return {};
 }
 
 int SortingLayer::GetLayerValueFromID(int id) {
-    auto& l = Layers();
-    std::lock_guard lock(l.mutex);
-    for (size_t i = 0; i < l.layers.size(); ++i)
-        if (l.layers[i].id == id) return int(i);
+    const auto& layers = World::Current().project().sortingLayers;
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (layers[i].id == id) return int(i);
     return 0;
 }
 
-std::vector<SortingLayer::Layer> SortingLayer::layers() {
-    auto& l = Layers();
-    std::lock_guard lock(l.mutex);
-    return l.layers;
-}
+const std::vector<SortingLayer::Layer>& SortingLayer::layers() { return World::Current().project().sortingLayers; }
 
 // ---- Renderer ----
 

@@ -18,20 +18,18 @@ namespace engine {
 
 class Sprite;
 
-// Named sorting layers in draw order; "Default" (id 0) always exists.
+// The current world's sorting layers (from the project settings) in draw order; "Default" (id 0)
+// always exists.
 class SortingLayer {
 public:
-    struct Layer {
-        int id;
-        std::string name;
-    };
+    using Layer = ProjectSettings::SortingLayerDef;
     // Appends a layer after the others (drawn later); its id, or the existing one's.
     static int Add(const std::string& name);
     static int NameToID(std::string_view name);  // 0 for an unknown name
     static std::string IDToName(int id);
     static int GetLayerValueFromID(int id);  // its place in the order
     static int GetLayerValueFromName(std::string_view name) { return GetLayerValueFromID(NameToID(name)); }
-    static std::vector<Layer> layers();
+    static const std::vector<Layer>& layers();
 };
 
 class Renderer : public Component {

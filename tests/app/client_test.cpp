@@ -176,6 +176,7 @@ TEST(ClientRun, ContentThatCannotStartEndsTheRunWithItsCodeAndReason) {
         std::function<std::vector<std::string>(const fs::path& dir)> prepare;  // gives the extra options
         int code;
         std::vector<std::string> why;  // fragments of the line, in order
+        bool deviceUntouched = false;   // refused before the device folder is written
     } cases[] = {
         {"manifest that is no zip",
          [&](const fs::path& dir) {
@@ -193,6 +194,23 @@ TEST(ClientRun, ContentThatCannotStartEndsTheRunWithItsCodeAndReason) {
          },
          kExitContent,
          {"the content cannot start: its manifest cannot be read: [AssetBundleManifest] refused: a dependency loop a -> b -> a"}},
+        {"project settings that are no JSON",
+         [&](const fs::path& dir) {
+             overwrite(PackedPackage(dir) / "Resources/ProjectSettings.json", "{\"layers\": {");
+             return std::vector<std::string>{};
+         },
+         kExitContent,
+         {"the content cannot start: its project settings are refused: ", "/Resources/ProjectSettings.json: not JSON: "},
+         true},
+        {"project settings that name a layer twice",
+         [&](const fs::path& dir) {
+             overwrite(PackedPackage(dir) / "Resources/ProjectSettings.json", R"({"layers": {"9": "UIRT", "13": "UIRT"}})");
+             return std::vector<std::string>{};
+         },
+         kExitContent,
+         {"the content cannot start: its project settings are refused: ",
+          "/Resources/ProjectSettings.json: the layer name \"UIRT\" is given twice (layers 9 and 13)"},
+         true},
         {"script bundle that is no zip",
          [&](const fs::path& dir) {
              overwrite(PackedPackage(dir) / "StreamingAssets/Android/lua", "junk");
@@ -230,9 +248,35 @@ TEST(ClientRun, ContentThatCannotStartEndsTheRunWithItsCodeAndReason) {
             EXPECT_NE(at, std::string::npos) << fragment << "\n in: " << summary.failure;
         }
         EXPECT_EQ(summary.failure.find('\n'), std::string::npos) << summary.failure;
+        if (c.deviceUntouched) {
+            EXPECT_TRUE(fs::is_empty(dir / "device"));
+        }
         AppFacade::Shutdown();
         fs::remove_all(dir);
     }
+}
+
+// The scripts of the shipped client find the project's layers by name, from the package's file.
+TEST(ClientRun, TheScriptsFindTheProjectLayersOfThePackage) {
+    namespace fs = std::filesystem;
+    auto dir = testing_support::MakeTempDir();
+    fs::copy(std::string(CLIENT_SOURCE_DIR) + "/content/package", dir / "package", fs::copy_options::recursive);
+    fs::copy(std::string(CLIENT_SOURCE_DIR) + "/content/lua", dir / "lua", fs::copy_options::recursive);
+    std::ofstream(dir / "lua" / "Main.lua", std::ios::app)
+        << "\nlocal probe = {}\n"
+           "for _, name in ipairs({'Character', 'UIRT', 'SceneObstacle', 'EffectSkill', 'Bubble3DUI'}) do\n"
+           "    probe[#probe + 1] = name .. '=' .. LayerMask.NameToLayer(name)\n"
+           "end\n"
+           "Debug.Log('probe: ' .. table.concat(probe, ' '))\n";
+    auto r = ParseClientOptions({"--device", (dir / "device").string(), "--package", (dir / "package").string(), "--scripts",
+                                 (dir / "lua").string(), "--frames", "3", "--dt", "0.016666668"});
+    ASSERT_TRUE(r.options);
+    engine::LogCapture log;
+    EXPECT_EQ(RunClient(*r.options), 0);
+    EXPECT_TRUE(log.Contains("probe: Character=9 UIRT=13 SceneObstacle=14 EffectSkill=15 Bubble3DUI=8"));
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Warning, "[ProjectSettings]"));
+    AppFacade::Shutdown();
+    fs::remove_all(dir);
 }
 
 // A device folder that takes no file ends the run before anything starts, with the system's reason.

@@ -13,6 +13,7 @@
 #include "engine/assets/asset_types.h"
 #include "engine/assets/zip_archive.h"
 #include "engine/path.h"
+#include "engine/project_settings.h"
 #include "engine/signature.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +36,20 @@ Content folder:
   bundles/<name>/      any other bundle: every file is an asset named by its file name
                        (*.prefab templates, *.scene scenes, *.sprite, *.atlas, *.png, *.tex,
                        *.audio, *.anim, *.mat, anything else text or bytes)
+  package/             the application package's own files, copied beside its streaming
+                       assets as they are (Resources/: its local resources); bundlepack checks
+  package/Resources/ProjectSettings.json
+                       the project settings, which the client reads at start-up for every world:
+                       a JSON object of "layers" (user layer number 8 to 31 -> name), "tags"
+                       (names) and "sortingLayers" (names in draw order; "Default" comes first
+                       unless the list places it), each optional, e.g.
+                         {"layers": {"8": "Bubble3DUI", "9": "Character"},
+                          "tags": ["GUIRoot"], "sortingLayers": ["Default", "Panel", "Top"]}
+                       Layers 0 to 7 and the tags Untagged, Respawn, Finish, EditorOnly,
+                       MainCamera, Player and GameController are the engine's own. A file that
+                       is no such object, names a layer outside 8 to 31, gives a name twice or
+                       to a built-in layer or tag, or has another key is refused, here and by
+                       the client (exit code 4); without the file only the built-in names exist
   A first folder named "<base>.<variant>" (in lua/, config/ or bundles/) makes that variant of
   the bundle, e.g. config/string.en/ is bundle "lua_config_string.en" of variant "en".
   A file ".dependencies" in a bundle folder lists the bundles it depends on, one per line;
@@ -238,6 +253,17 @@ Result Pack(const Options& options) {
         secretKey = ReadSecretKey(options.signKeyFile);
         if (secretKey.empty()) {
             result.error = "no signing key (hex) in " + options.signKeyFile;
+            return result;
+        }
+    }
+    // The package's project settings ship with the client as they are: a file the client would
+    // refuse is refused here.
+    if (fs::path settings = fs::path(options.contentDir) / "package/Resources" / engine::ProjectSettings::kFileName;
+        fs::exists(settings)) {
+        std::ifstream in(settings, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), why;
+        if (!engine::ProjectSettings::Parse(text, why)) {
+            result.error = settings.string() + ": " + why;
             return result;
         }
     }

@@ -186,6 +186,13 @@ TEST_F(BundlePackTest, BrokenContentIsRefusedWithAReason) {
     fs::remove(content / "bundles" / "UI_Common" / ".dependencies");
     Put(content / "bundles" / "android" / "x.txt", "clash");
     EXPECT_EQ(Run(root / "out").error, "a bundle is named like the platform folder: Android");
+    fs::remove_all(content / "bundles" / "android");
+    // Project settings the client would refuse do not ship.
+    const fs::path settings = content / "package" / "Resources" / "ProjectSettings.json";
+    Put(settings, R"({"layers": {"5": "Overlay"}})");
+    EXPECT_EQ(Run(root / "out").error, settings.string() + ": layer 5 (\"UI\") is built in; user layers are 8 to 31");
+    Put(settings, R"({"layers": {"9": "Overlay"}})");
+    EXPECT_TRUE(Run(root / "out").ok);
 }
 
 // The shipped sample content packs, and the tables the core reads are where it looks.
