@@ -84,10 +84,11 @@ BezierPoint* BezierCurve::lastPt() const { return (*this)[pointCount() - 1]; }
 
 float BezierCurve::length() {
     if (m_dirty) {
-        float total = 0;
-        for (size_t i = 0; i + 1 < points.size(); ++i) total += ApproximateLength(points[i].get(), points[i + 1].get(), resolution);
-        if (_close && !points.empty()) total += ApproximateLength(points.back().get(), points.front().get(), resolution);
-        _length = total;
+        _segments.clear();
+        for (size_t i = 0; i + 1 < points.size(); ++i) _segments.push_back(ApproximateLength(points[i].get(), points[i + 1].get(), resolution));
+        if (_close && !points.empty()) _segments.push_back(ApproximateLength(points.back().get(), points.front().get(), resolution));
+        _length = 0;
+        for (float segment : _segments) _length += segment;
         m_dirty = false;
     }
     return _length;
@@ -110,13 +111,13 @@ glm::vec3 BezierCurve::GetPointAt(float t, glm::vec3& dir) {
     if (!(total > 0)) return at(first);
     float passed = 0;
     for (size_t i = 0; i + 1 < points.size(); ++i) {
-        float share = ApproximateLength(points[i].get(), points[i + 1].get(), resolution) / total;
+        float share = _segments[i] / total;
         // A fraction on a boundary belongs to the next segment.
         if (passed + share > t) return GetPoint(points[i].get(), points[i + 1].get(), (t - passed) / share, dir);
         passed += share;
     }
     if (_close) {
-        float share = ApproximateLength(last, first, resolution) / total;
+        float share = _segments.back() / total;
         if (share > 0) return GetPoint(last, first, (t - passed) / share, dir);
     }
     // Rounding left t beyond the summed shares.
@@ -205,10 +206,12 @@ void BezierCurve::Deserialize(const nlohmann::json& f) {
         for (const auto& ref : *it)
             if (auto* p = static_cast<BezierPoint*>(engine::ResolveReference(ref, engine::AssetType::Of<BezierPoint>())))
                 points.emplace_back(p);
+    m_dirty = true;
 }
 
 void BezierCurve::RemapReferences(const engine::ReferenceMap& map) {
     for (auto& p : points) map.Remap(p);
+    m_dirty = true;
 }
 
 // ---- BezierPoint ----

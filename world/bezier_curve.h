@@ -1,8 +1,9 @@
 #pragma once
 // A spline of control points with handles (BezierPoint components on child objects of the
-// curve), sampled by a fraction of its whole length. The whole length is cached and measured
-// again only when something marked the curve dirty: a change of the point set, of a handle or
-// direction, of the closed flag, or a point that moved (seen by the point in the next frame).
+// curve), sampled by a fraction of its whole length. The lengths (each segment's and the whole)
+// are cached and measured again only when something marked the curve dirty: a change of the
+// point set, of a handle or direction, of the closed flag, or a point that moved (seen by the
+// point in the next frame).
 #include <glm/glm.hpp>
 
 #include <vector>
@@ -60,6 +61,7 @@ public:
 private:
     bool _close = false;
     float _length = 0;
+    std::vector<float> _segments;  // each segment's length, the closing one last
     std::vector<engine::Ref<BezierPoint>> points;
     bool m_dirty = true;
 };

@@ -167,6 +167,22 @@ TEST_F(BezierTest, AMovedPointDirtiesTheCurveOnTheNextFrame) {
     EXPECT_EQ(curve->pointCount(), 0);
 }
 
+TEST_F(BezierTest, TheSegmentsSharesAreMeasuredAgainWithTheWholeLength) {
+    Add({0, 0, 0});
+    BezierPoint* middle = Add({2, 0, 0});
+    Add({4, 0, 0});
+    Step();
+    glm::vec3 dir;
+    ExpectVec(curve->GetPointAt(0.25f, dir), {1, 0, 0});
+    // The middle point moves to 1: the first segment is now a quarter of the length.
+    middle->transform()->SetPosition({1, 0, 0});
+    Step();
+    ExpectVec(curve->GetPointAt(0.25f, dir), {1, 0, 0});
+    ExpectVec(curve->GetPointAt(0.5f, dir), {2, 0, 0});
+    curve->RemovePoint(middle);
+    ExpectVec(curve->GetPointAt(0.5f, dir), {2, 0, 0});
+}
+
 TEST_F(BezierTest, ADestroyedPointIsLoggedAndGivesNothing) {
     BezierPoint* a = Add({0, 0, 0});
     BezierPoint* b = Add({3, 0, 0});
