@@ -312,14 +312,14 @@ void HeadLookCamera::ChangeCameraDistanceByOffset(float offset) {
 bool HeadLookCamera::FindBlock(const glm::vec3& lookPoint, glm::vec3& blockPoint) const {
     glm::vec3 origin = m_Target->position();
     float length = glm::distance(origin, m_cameraDesPos);
-    m_hits = engine::Physics::RaycastAll(engine::Ray(origin, m_cameraDesPos - lookPoint), length, engine::Physics::AllLayers);
-    std::sort(m_hits.begin(), m_hits.end(), RayHitComparer::Comparer);
-    for (const auto& hit : m_hits)
-        if (hit.collider && hit.collider->CompareTag("Block_01")) {
-            blockPoint = hit.point;
-            return true;
-        }
-    return false;
+    // The nearest blocker: the cast passes every other collider.
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast(engine::Ray(origin, m_cameraDesPos - lookPoint), &hit, length, engine::Physics::AllLayers,
+                                  engine::QueryTriggerInteraction::UseGlobal,
+                                  [](const engine::Collider& c) { return c.CompareTag("Block_01"); }))
+        return false;
+    blockPoint = hit.point;
+    return true;
 }
 
 void HeadLookCamera::FollowTarget(float dt, bool force) {

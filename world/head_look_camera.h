@@ -179,5 +179,4 @@ private:
     engine::TweenHandle m_speedTween;
     CameraModule* m_kCameraModule = nullptr;
     bool m_moduleLooked = false;
-    mutable std::vector<engine::RaycastHit> m_hits;
 };

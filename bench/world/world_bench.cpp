@@ -1,8 +1,9 @@
 // Three hot paths of the world, each against a baseline from the same run:
 // - a switch back to a cached scene set of 10,000 roots, per root, against one of 100 roots;
-// - a follow-camera step whose blocker cast passes 2,000 colliders, against the bare all-hits
-//   cast plus its sort;
-// - a Bezier curve of 10 points sampled near its end, against the same cubic evaluations inline.
+// - a follow-camera step whose blocker cast passes 2,000 colliders, against one nearest-hit cast
+//   along the same line;
+// - a Bezier curve of 10 points sampled near its end, against the plain way inline: every
+//   segment's length sampled again, then the cubic at the point.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -111,16 +112,16 @@ struct FollowRig {
     }
 };
 
-void BM_CastAndSort(benchmark::State& state) {
+// What a user writes to find a blocker on the line: one nearest-hit cast along it.
+void BM_NearestHitCast(benchmark::State& state) {
     FollowRig rig;
-    size_t hits = 0;
+    bool hit = false;
+    RaycastHit first;
     for (auto _ : state) {
-        auto all = Physics::RaycastAll(rig.ray, rig.length, Physics::AllLayers);
-        std::sort(all.begin(), all.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
-        hits = all.size();
-        benchmark::DoNotOptimize(all.data());
+        hit = Physics::Raycast(rig.ray, &first, rig.length, Physics::AllLayers);
+        benchmark::DoNotOptimize(first);
     }
-    if (hits != size_t(kColliders)) state.SkipWithError("the cast missed plates");
+    if (!hit) state.SkipWithError("the cast missed the plates");
 }
 
 void BM_FollowStep(benchmark::State& state) {
@@ -128,13 +129,13 @@ void BM_FollowStep(benchmark::State& state) {
     for (auto _ : state) rig.follow->FollowTarget(1.0f / 60.0f, false);
     if (rig.follow->isBlocked()) state.SkipWithError("a plate blocked the camera");
 }
-BENCHMARK(BM_CastAndSort)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearestHitCast)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FollowStep)->Unit(benchmark::kMicrosecond);
 
 // ---- Bezier sampling ----
 
 constexpr int kPoints = 10;
-constexpr float kAt = 0.95f;  // on the last segment: every segment's length is sampled
+constexpr float kAt = 0.95f;  // on the last segment: the plain way samples every segment's length
 
 struct Curve {
     World world;
@@ -196,8 +197,8 @@ int main(int argc, char** argv) {
         argc, argv,
         {{"BM_CachedSwitch100", "BM_CachedSwitch10000",
           [](double r) { return Line("cached switch per root, 10,000 roots against 100", r, 1.2); }},
-         {"BM_CastAndSort", "BM_FollowStep",
-          [](double r) { return Line("follow step against the bare cast and sort of 2,000 hits", r, 1.5); }},
+         {"BM_NearestHitCast", "BM_FollowStep",
+          [](double r) { return Line("follow step against one nearest-hit cast through its 2,000 plates", r, 1.5); }},
          {"BM_InlineCubic", "BM_GetPointAt",
           [](double r) { return Line("GetPointAt on 10 points against the cubic evaluations inline", r, 1.2); }}});
 }

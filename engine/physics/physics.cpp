@@ -255,6 +255,7 @@ struct PhysicsWorld::Impl {
         int mask;
         bool hitTriggers;
         bool all;
+        const std::function<bool(const Collider&)>* accept = nullptr;
         btVector3 from, to;
         std::vector<std::pair<const btCollisionObject*, btCollisionWorld::LocalRayResult>> hits;
         btVector3 bestNormal;
@@ -267,7 +268,7 @@ struct PhysicsWorld::Impl {
             int layer = c->gameObject()->layer();
             if (layer < 0 || layer > 31 || !(mask & (1 << layer))) return false;
             if (c->isTrigger() && !hitTriggers) return false;
-            return true;
+            return !accept || (*accept)(*c);
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             if (impl->StartsInside(r.m_collisionObject, origin)) return m_closestHitFraction;
@@ -381,7 +382,8 @@ void PhysicsWorld::MarkShapeChanged(Collider* collider) {
 
 void PhysicsWorld::Sync() { m_impl->Sync(); }
 
-bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int layerMask, QueryTriggerInteraction q) {
+bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int layerMask, QueryTriggerInteraction q,
+                           const std::function<bool(const Collider&)>* accept) {
     m_impl->Sync();
     if (!m_impl->Clip(ray, maxDistance)) return false;
     Impl::RayCallback cb;
@@ -390,6 +392,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, i
     cb.mask = layerMask;
     cb.hitTriggers = Impl::HitsTriggers(*this, q);
     cb.all = false;
+    cb.accept = accept;
     cb.from = ToBt(ray.origin);
     cb.to = ToBt(ray.GetPoint(maxDistance));
     m_impl->world.rayTest(cb.from, cb.to, cb);
@@ -552,6 +555,12 @@ void Physics::SetQueriesHitTriggers(bool hit) { PhysicsOfWorld().queriesHitTrigg
 bool Physics::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int layerMask, QueryTriggerInteraction q) {
     if (!(maxDistance > 0) || ray.direction == glm::vec3(0.0f)) return false;
     return PhysicsOfWorld().Raycast(ray, hit, maxDistance, layerMask, q);
+}
+
+bool Physics::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int layerMask, QueryTriggerInteraction q,
+                      const std::function<bool(const Collider&)>& accept) {
+    if (!(maxDistance > 0) || ray.direction == glm::vec3(0.0f)) return false;
+    return PhysicsOfWorld().Raycast(ray, hit, maxDistance, layerMask, q, &accept);
 }
 
 bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit* hit, float maxDistance, int layerMask,

@@ -17,6 +17,7 @@
 // at least one belongs to a rigid body. A collider that is disabled, deactivated or destroyed
 // while it touches others sends their exits at once; enabling one sends its enters at the next
 // check.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -185,6 +186,9 @@ struct Physics {
     static bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit* hit = nullptr,
                         float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers,
                         QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+    // The nearest hit within maxDistance among the colliders accept takes; the ray passes the others.
+    static bool Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int layerMask, QueryTriggerInteraction q,
+                        const std::function<bool(const Collider&)>& accept);
     // Every hit within maxDistance, in no particular order.
     static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = Mathf::Infinity,
                                               int layerMask = DefaultRaycastLayers,
@@ -208,7 +212,8 @@ public:
     void Sync();
     bool queriesHitTriggers = true;
 
-    bool Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int layerMask, QueryTriggerInteraction q);
+    bool Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int layerMask, QueryTriggerInteraction q,
+                 const std::function<bool(const Collider&)>* accept = nullptr);
     std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, int layerMask, QueryTriggerInteraction q);
     bool RaycastOne(const Collider& collider, const Ray& ray, RaycastHit& hit, float maxDistance);
     Bounds BoundsOf(const Collider& collider);

@@ -100,6 +100,11 @@ TEST_F(PhysicsTest, NearestVersusAllAndDistanceLimit) {
     ASSERT_TRUE(Physics::Raycast(Ray({0, 0, 5}, {0, 0, 1}), &hit));
     EXPECT_NEAR(hit.point.z, 9.5f, 1e-3f);
     EXPECT_EQ(Physics::RaycastAll(Ray({0, 0, 5}, {0, 0, 1})).size(), 2u);
+    // A filtered cast passes the colliders it refuses: the nearest accepted one answers.
+    auto far = [](const Collider& c) { return c.transform()->position().z > 7; };
+    ASSERT_TRUE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 1}), &hit, 100.0f, Physics::AllLayers, QueryTriggerInteraction::UseGlobal, far));
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+    EXPECT_FALSE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 1}), &hit, 9.0f, Physics::AllLayers, QueryTriggerInteraction::UseGlobal, far));
 }
 
 TEST_F(PhysicsTest, LayerMasksAndTriggerInteraction) {
