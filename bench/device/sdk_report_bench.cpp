@@ -1,5 +1,6 @@
 // Building and serialising the 16-member role report as an attribute map against an ordered
-// JSON dump of the same members; the ratio is printed at the end.
+// JSON dump of the same members, compact and with ill-formed text replaced as the report's is;
+// the ratio is printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -23,7 +24,7 @@ void BM_OrderedJsonDump(benchmark::State& state) {
         nlohmann::ordered_json j = nlohmann::ordered_json::object();
         j["data_ins_key"] = std::to_string(counter++);
         for (const auto& [name, value] : kMembers) j[name] = value;
-        benchmark::DoNotOptimize(j.dump());
+        benchmark::DoNotOptimize(j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
     }
 }
 BENCHMARK(BM_OrderedJsonDump);

@@ -1,13 +1,15 @@
 // Canvas UI hot paths against plain baselines in the same run:
 //   one pointer hit test over 2,000 graphics against a plain loop over the same rectangles;
 //   a layout rebuild after one change in a canvas of 5,000 elements against one of 50;
-//   generating 1,000 characters of text against FreeType's own glyph lookups for them.
+//   generating 1,000 characters of text against quads from cached FreeType glyph metrics.
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "bench/resources/ratio_reporter.h"
 #include "engine/application.h"
@@ -118,23 +120,48 @@ std::u32string Characters() {
     return out;
 }
 
-void BM_FreeTypeGlyphLookups1000(benchmark::State& state) {
+// What a user of FreeType writes for a line of text: each glyph's metrics loaded once into a
+// cache, then a quad per character from the cache, wrapped at the same width.
+void BM_CachedFreeTypeGlyphs1000(benchmark::State& state) {
     FT_Library lib;
     FT_Init_FreeType(&lib);
     FT_Face face;
     if (FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face) != 0) {
         state.SkipWithError("no font");
+        FT_Done_FreeType(lib);
         return;
     }
     FT_Set_Pixel_Sizes(face, 0, 20);
+    struct Glyph {
+        float advance, left, top, width, height;
+    };
+    std::unordered_map<char32_t, Glyph> cache;
     std::u32string chars = Characters();
+    std::vector<UIVertex> verts;
+    const float width = 800, line = 24;
     for (auto _ : state) {
-        long advance = 0;
+        verts.clear();
+        glm::vec2 pen(0.0f);
         for (char32_t c : chars) {
-            FT_Load_Glyph(face, FT_Get_Char_Index(face, FT_ULong(c)), FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP);
-            advance += face->glyph->advance.x;
+            auto it = cache.find(c);
+            if (it == cache.end()) {
+                FT_Load_Glyph(face, FT_Get_Char_Index(face, FT_ULong(c)), FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP);
+                const FT_Glyph_Metrics& m = face->glyph->metrics;
+                it = cache.emplace(c, Glyph{float(face->glyph->advance.x) / 64, float(m.horiBearingX) / 64, float(m.horiBearingY) / 64,
+                                            float(m.width) / 64, float(m.height) / 64}).first;
+            }
+            const Glyph& g = it->second;
+            if (pen.x + g.advance > width) pen = {0, pen.y - line};
+            glm::vec2 lo(pen.x + g.left, pen.y + g.top - g.height), hi = lo + glm::vec2(g.width, g.height);
+            for (glm::vec2 corner : {lo, glm::vec2(lo.x, hi.y), hi, glm::vec2(hi.x, lo.y)}) {
+                UIVertex v;
+                v.position = glm::vec3(corner, 0);
+                v.uv0 = (corner - lo) / glm::max(hi - lo, glm::vec2(1.0f));
+                verts.push_back(v);
+            }
+            pen.x += g.advance;
         }
-        benchmark::DoNotOptimize(advance);
+        benchmark::DoNotOptimize(verts.data());
     }
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
@@ -162,7 +189,7 @@ BENCHMARK(BM_PlainRectLoop2000);
 BENCHMARK(BM_HitTest2000Graphics);
 BENCHMARK(BM_LayoutChangeIn50);
 BENCHMARK(BM_LayoutChangeIn5000);
-BENCHMARK(BM_FreeTypeGlyphLookups1000);
+BENCHMARK(BM_CachedFreeTypeGlyphs1000);
 BENCHMARK(BM_GenerateText1000);
 
 }  // namespace
@@ -174,6 +201,6 @@ int main(int argc, char** argv) {
           [](double r) { return "ui: a pointer hit test over 2,000 graphics costs " + std::to_string(r) + "x a plain loop over their rectangles (goal <= 2)\n"; }},
          {"BM_LayoutChangeIn50", "BM_LayoutChangeIn5000",
           [](double r) { return "ui: one layout change in a canvas of 5,000 elements costs " + std::to_string(r) + "x the same in one of 50 (goal <= 1.2)\n"; }},
-         {"BM_FreeTypeGlyphLookups1000", "BM_GenerateText1000",
-          [](double r) { return "ui: generating 1,000 characters of text costs " + std::to_string(r) + "x FreeType's glyph lookups for them\n"; }}});
+         {"BM_CachedFreeTypeGlyphs1000", "BM_GenerateText1000",
+          [](double r) { return "ui: generating 1,000 characters of text costs " + std::to_string(r) + "x quads from cached FreeType glyphs (goal <= 2.5)\n"; }}});
 }

@@ -1,11 +1,14 @@
 // Loading 200 bundles with dependencies through the bundle manager, against reading and
-// unzipping the same files directly (ratio in one run); instantiating a 500-object template.
+// unzipping the same files directly, both timed alike over the repetitions; instantiating a
+// 500-object template.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include "bench/resources/ratio_reporter.h"
 #include "engine/application.h"
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/zip_archive.h"
@@ -80,33 +83,23 @@ void BM_DirectReadAndUnzip(benchmark::State& state) {
     }
 }
 
-double g_directNs = 0;
-
 void BM_BundleManagerLoad200(benchmark::State& state) {
     Setup& s = S();
     AssetBundleModule* m = AssetBundleModule::GetInst();
-    // the same reads timed once more here, so the ratio compares numbers of one run
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kBundles; ++i) benchmark::DoNotOptimize(engine::ReadZipFile((s.dir / ("b" + std::to_string(i))).string()));
-    g_directNs = double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count());
-    double managerNs = 0;
     int frames = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kBundles; ++i) m->LoadAssetBundleAsync("b" + std::to_string(i), "", LoadedABType::UNLOAD_BY_DEPENDENCES, nullptr);
         frames = 0;
         while (m->IsLoadingAB() && frames < 1000) {
             s.world->Step(1.0f / 60.0f);
             ++frames;
         }
-        managerNs += double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
         if (m->LoadedCount() != size_t(kBundles)) state.SkipWithError("not every bundle loaded");
         m->AssetBundleModuleReset();
         state.ResumeTiming();
     }
     state.counters["frames"] = frames;
-    state.counters["ratio_vs_direct"] = managerNs / double(state.iterations()) / g_directNs;
 }
 
 void BM_Instantiate500ObjectTemplate(benchmark::State& state) {
@@ -134,4 +127,10 @@ BENCHMARK(BM_Instantiate500ObjectTemplate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunWithRatio(argc, argv, "BM_DirectReadAndUnzip", "BM_BundleManagerLoad200", [](double ratio) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%d bundles: bundle manager load / direct reads and unzips = %.2f (goal: at most 1.3)\n", kBundles, ratio);
+        return std::string(line);
+    });
+}

@@ -61,7 +61,7 @@ BENCHMARK(BM_PoolSpawnAndUnSpawn)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     return bench::RunWithRatio(argc, argv, "BM_InstantiateAndDestroy", "BM_PoolSpawnAndUnSpawn", [](double ratio) {
         char line[160];
-        std::snprintf(line, sizeof line, "%d instances; pool spawn+give back / instantiate+destroy = %.3f\n", kInstances, ratio);
+        std::snprintf(line, sizeof line, "%d instances; pool spawn+give back / instantiate+destroy = %.3f (goal: at most 0.2)\n", kInstances, ratio);
         return std::string(line);
     });
 }

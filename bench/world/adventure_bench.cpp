@@ -1,6 +1,7 @@
 // A frame of an adventure level with 100 wandering event nodes (each a doll node with its
 // movement controller, sent to a new random point of the mesh whenever it stands) against the
-// same frame of 100 bare navigation agents sent to random points the same way.
+// same frame of 100 bare navigation agents of the nodes' settings sent to random points the same
+// way.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -65,10 +66,15 @@ void BM_BareAgents(benchmark::State& state) {
     for (int i = 0; i < kNodes; ++i) {
         auto* go = GameObject::Create("agent");
         go->transform()->SetPosition(Home(i));
+        // The nodes' agent settings.
         auto* agent = go->AddComponent<NavMeshAgent>();
         agent->SetSpeed(8);
         agent->SetAcceleration(1000);
         agent->SetStoppingDistance(1.5f);
+        agent->SetRadius(0.01f);
+        agent->SetHeight(1.65f);
+        agent->SetAngularSpeed(1000);
+        agent->SetObstacleAvoidanceType(ObstacleAvoidanceType::LowQualityObstacleAvoidance);
         agents.push_back(agent);
     }
     world.Step(1.0f / 60.0f);
