@@ -171,7 +171,6 @@ struct PhysicsWorld::Impl {
     std::map<std::pair<int, int>, Pair> touching;  // by instance ids, lower first
     uint64_t syncedStamp = ~uint64_t(0);
     bool dirty = true;
-    size_t insertsSinceOptimize = 0;
     Bounds allBounds;
     bool hitsAnything = false;
     World::HookId hook = 0;
@@ -207,8 +206,9 @@ struct PhysicsWorld::Impl {
     }
 
     void Insert(Body& body) {
+        // Left to the tree's own incremental placement: a top-down rebuild of it after bulk
+        // inserts made ray tests half as slow again.
         world.addCollisionObject(&body.object);
-        ++insertsSinceOptimize;
     }
 
     void Sync() {
@@ -217,10 +217,6 @@ struct PhysicsWorld::Impl {
         for (auto& body : bodies) moved |= Place(*body);
         syncedStamp = Transform::poseStamp();
         dirty = false;
-        if (insertsSinceOptimize > 64 && insertsSinceOptimize * 4 > bodies.size()) {
-            broadphase.optimize();  // rebalance the trees after bulk inserts
-            insertsSinceOptimize = 0;
-        }
         if (moved) RecomputeBounds();
     }
 
