@@ -14,6 +14,7 @@ public:
     uint64_t Register(uint64_t time_point);
     static void RegisterOnTimeCallback(Callback call_back) { _ontime_callback() = std::move(call_back); }
     void Reset();
+    using GameModule::OnUpdate;
     void OnUpdate(uint64_t now);
     size_t Count() const { return m_count; }
 

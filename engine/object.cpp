@@ -382,8 +382,10 @@ Component* GameObject::AddComponent(std::string_view typeName) {
 Component* GameObject::GetComponent(std::string_view typeName) const {
     // A registered name compares types; other names, the readable C++ names.
     const ComponentTypes::Info* info = ComponentTypes::Find(typeName);
-    for (auto& c : m_components)
-        if (info ? std::type_index(typeid(*c)) == info->type : c->TypeName() == typeName) return c.get();
+    for (auto& c : m_components) {
+        const Component& component = *c;
+        if (info ? std::type_index(typeid(component)) == info->type : c->TypeName() == typeName) return c.get();
+    }
     return nullptr;
 }
 
@@ -511,7 +513,8 @@ const ComponentTypes::Info* ComponentTypes::Find(const std::type_info& type) {
 namespace {
 GameObject* CloneTree(const GameObject& src, Transform* parent, Scene* scene, ReferenceMap& map,
                       std::vector<Component*>& clones) {
-    const auto* tInfo = ComponentTypes::Find(typeid(*src.transform()));
+    const Transform& srcTransform = *src.transform();
+    const auto* tInfo = ComponentTypes::Find(typeid(srcTransform));
     std::unique_ptr<Component> t = tInfo && tInfo->clone ? tInfo->clone(*src.transform()) : nullptr;
     auto* transform = dynamic_cast<Transform*>(t.get());
     if (!transform) {

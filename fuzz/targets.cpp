@@ -17,6 +17,7 @@
 #include "engine/path.h"
 #include "engine/text/format.h"
 #include "engine/world.h"
+#include "fuzz/harness.h"
 #include "luamods/module.h"
 #include "luamods/sproto.h"
 #include "net/frame_codec.h"
@@ -27,22 +28,21 @@
 
 namespace fuzz {
 
-namespace {
-
-namespace sproto = luamods::sproto;
-
-std::span<const uint8_t> Bytes(const uint8_t* data, size_t size) { return {data, size}; }
-
-// The engine's process world and a quiet log, made once.
-void Engine() {
+engine::World& Engine() {
     static engine::LogCapture* quiet = [] {
         engine::Log::SetMinLevel(engine::LogLevel::Error);
         return new engine::LogCapture();  // held for the process: the log stays off the terminal
     }();
     static engine::World* world = new engine::World();
     quiet->Clear();
-    (void)world;
+    return *world;
 }
+
+namespace {
+
+namespace sproto = luamods::sproto;
+
+std::span<const uint8_t> Bytes(const uint8_t* data, size_t size) { return {data, size}; }
 
 bool Frame(const uint8_t* data, size_t size) {
     using namespace VoskGame::Network;
@@ -161,19 +161,14 @@ bool Join(const uint8_t* data, size_t size) {
 
 // ---- the Lua protocol modules ----
 
-// A Lua state with the three protocol modules and a schema for each, made once: "pb" and
-// "protobuf.c" read a message with every kind of field (nested, repeated, map, enum, 64-bit,
-// bytes), "sproto.core" a type with every kind of field and a keyed array.
-engine::lua::LuaState& Modules() {
-    // Closed at exit: the modules' native state lives in userdata, where no leak check looks.
-    static engine::lua::LuaState state;
-    static bool ready = [] {
-        engine::lua::LuaState* s = &state;
-        lua_State* L = s->L();
-        luaopen_pb(L);
-        luaopen_sproto_core(L);
-        luaopen_protobuf_c(L);
-        lua_settop(L, 0);
+// The schemas, built once: "pb" and "protobuf.c" read a message with every kind of field
+// (nested, repeated, map, enum, 64-bit, bytes), "sproto.core" a type with every kind of field
+// and a keyed array.
+struct Schemas {
+    std::string pb, sproto;
+};
+const Schemas& TheSchemas() {
+    static const Schemas made = [] {
         google::protobuf::FileDescriptorSet set;
         google::protobuf::FileDescriptorProto* file = set.add_file();
         file->set_name("fuzz.proto");
@@ -210,9 +205,8 @@ engine::lua::LuaState& Modules() {
         field(m, "child", 9, FDP::TYPE_MESSAGE, FDP::LABEL_OPTIONAL, ".fuzz.M");
         field(m, "children", 10, FDP::TYPE_MESSAGE, FDP::LABEL_REPEATED, ".fuzz.M");
         field(m, "ok", 11, FDP::TYPE_BOOL, FDP::LABEL_OPTIONAL);
-        std::string bytes = set.SerializeAsString();
-        lua_pushlstring(L, bytes.data(), bytes.size());
-        lua_setglobal(L, "schema");
+        Schemas schemas;
+        schemas.pb = set.SerializeAsString();
         sproto::MessageWriter unit, person;
         auto addField = [](std::vector<std::string>& out, const char* name, int64_t buildin, int64_t type, int64_t tag, bool array,
                            int64_t key) {
@@ -248,37 +242,57 @@ engine::lua::LuaState& Modules() {
         type.Data(0, "T");
         type.Data(1, items(fields));
         group.Data(0, items({type.Finish()}));
-        std::string sp = group.Finish();
-        lua_pushlstring(L, sp.data(), sp.size());
-        lua_setglobal(L, "spschema");
-        s->DoString(R"(
-            pb = package.loaded["pb"]; assert(pb.load(schema))
-            sp = package.loaded["sproto.core"]; T = sp.querytype(sp.newproto(spschema), "T")
-            c = package.loaded["protobuf.c"]; env = c._env_new(); assert(c._env_register(env, schema))
-            -- Every field of a reader, nested ones too, through the reader functions.
-            local fields = { s = "string", b = "string", i = "integer", u = "integer", d = "real", f = "integer",
-                             e = "string", map = "message", child = "message", children = "message", ok = "integer" }
-            function walk(r, depth)
-                if r == nil or depth > 8 then return end
-                for name, kind in pairs(fields) do
-                    local n = c._rmessage_size(r, name)
-                    for i = 1, math.max(n, 1) do
-                        local v = c["_rmessage_" .. kind](r, name, i)
-                        if kind == "message" and name ~= "map" then walk(v, depth + 1) end
-                    end
-                end
-            end)", "fuzz");
-        return true;
+        schemas.sproto = group.Finish();
+        return schemas;
     }();
-    (void)ready;
-    return state;
+    return made;
 }
 
-// Calls the global function of that name with the input as its one argument; whether it ran
-// without a Lua error (a refused input raises one or answers nil).
+// What each state runs before its input: the modules over the schemas, and the three readers.
+constexpr const char* kModuleScript = R"(
+    pb = package.loaded["pb"]; assert(pb.load(schema))
+    sp = package.loaded["sproto.core"]; T = sp.querytype(sp.newproto(spschema), "T")
+    c = package.loaded["protobuf.c"]; env = c._env_new(); assert(c._env_register(env, schema))
+    -- Every field of a reader, nested ones too, through the reader functions.
+    local fields = { s = "string", b = "string", i = "integer", u = "integer", d = "real", f = "integer",
+                     e = "string", map = "message", child = "message", children = "message", ok = "integer" }
+    function walk(r, depth)
+        if r == nil or depth > 8 then return end
+        for name, kind in pairs(fields) do
+            local n = c._rmessage_size(r, name)
+            for i = 1, math.max(n, 1) do
+                local v = c["_rmessage_" .. kind](r, name, i)
+                if kind == "message" and name ~= "map" then walk(v, depth + 1) end
+            end
+        end
+    end
+    function pb_decode(b) return pb.decode('fuzz.M', b) ~= nil end
+    function sproto_decode(b)
+        local ok, u = pcall(sp.unpack, b)
+        if ok then pcall(sp.decode, T, u) end
+        return (pcall(sp.decode, T, b))
+    end
+    function protobuf_read(b) local r = c._rmessage_new(env, 'fuzz.M', b) walk(r, 0) return r ~= nil end
+)";
+
+// Calls the global function of that name with the input as its one argument, in a state of its
+// own with the three protocol modules; whether it ran without a Lua error (a refused input
+// raises one or answers nil). The state goes with the input: the leak check does not see the
+// VM's memory, so a native object that only a longer-lived state held would read as leaked.
 bool CallWithBytes(const char* function, const uint8_t* data, size_t size) {
     Engine();
-    lua_State* L = Modules().L();
+    engine::lua::LuaState state;
+    lua_State* L = state.L();
+    luaopen_pb(L);
+    luaopen_sproto_core(L);
+    luaopen_protobuf_c(L);
+    lua_settop(L, 0);
+    const Schemas& schemas = TheSchemas();
+    lua_pushlstring(L, schemas.pb.data(), schemas.pb.size());
+    lua_setglobal(L, "schema");
+    lua_pushlstring(L, schemas.sproto.data(), schemas.sproto.size());
+    lua_setglobal(L, "spschema");
+    state.DoString(kModuleScript, "fuzz");
     lua_getglobal(L, function);
     lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
     bool ran = lua_pcall(L, 1, 1, 0) == 0 && lua_toboolean(L, -1);
@@ -286,25 +300,9 @@ bool CallWithBytes(const char* function, const uint8_t* data, size_t size) {
     return ran;
 }
 
-bool PbDecode(const uint8_t* data, size_t size) {
-    static bool defined = (Modules().DoString("function pb_decode(b) return pb.decode('fuzz.M', b) ~= nil end", "fuzz"), true);
-    (void)defined;
-    return CallWithBytes("pb_decode", data, size);
-}
-
-bool SprotoDecode(const uint8_t* data, size_t size) {
-    static bool defined = (Modules().DoString("function sproto_decode(b) local ok, u = pcall(sp.unpack, b) "
-                                              "if ok then pcall(sp.decode, T, u) end return (pcall(sp.decode, T, b)) end", "fuzz"), true);
-    (void)defined;
-    return CallWithBytes("sproto_decode", data, size);
-}
-
-bool ProtobufRead(const uint8_t* data, size_t size) {
-    static bool defined = (Modules().DoString("function protobuf_read(b) local r = c._rmessage_new(env, 'fuzz.M', b) walk(r, 0) "
-                                              "return r ~= nil end", "fuzz"), true);
-    (void)defined;
-    return CallWithBytes("protobuf_read", data, size);
-}
+bool PbDecode(const uint8_t* data, size_t size) { return CallWithBytes("pb_decode", data, size); }
+bool SprotoDecode(const uint8_t* data, size_t size) { return CallWithBytes("sproto_decode", data, size); }
+bool ProtobufRead(const uint8_t* data, size_t size) { return CallWithBytes("protobuf_read", data, size); }
 
 }  // namespace
 
@@ -312,7 +310,9 @@ Target Find(std::string_view name) {
     static const std::pair<std::string_view, Target> targets[] = {
         {"frame", Frame}, {"config", Config}, {"typed", Typed},  {"asset", Asset},
         {"bundle", Bundle}, {"format", Format}, {"join", Join},
-        {"pb", PbDecode}, {"sproto", SprotoDecode}, {"protobuf", ProtobufRead}};
+        {"pb", PbDecode}, {"sproto", SprotoDecode}, {"protobuf", ProtobufRead},
+        {"launch", LaunchFile}, {"files", FileList}, {"chat", ChatHistory}, {"markup", Markup},
+        {"words", BadWords}, {"login", LoginMessage}};
     for (const auto& [n, t] : targets)
         if (n == name) return t;
     return nullptr;

@@ -14,6 +14,17 @@
 //   pb      a message for the Lua module pb's decode (a schema with every kind of field)
 //   sproto  a message for sproto.core's decode, as it is and after its unpack
 //   protobuf  a message for protobuf.c's reader, every field then read
+//   launch  a launch file: the first byte picks it (byte % 5 over package.json group.json
+//           server_list.json notice.json debug.json), the rest is the file, read and queried
+//   files   files.txt and its signature: the first byte's low bit has the list signed with the
+//           harness's key, else the bytes after the list's zero byte are its signature; then
+//           the list is read as the update reads it
+//   chat    a chat history file (UTF-8, or UTF-16 after its byte-order mark)
+//   markup  a rich text: its links, quad and colour tags, and the same as player text
+//   words   the bad-word filter: words one per line, a zero byte, then the text, checked
+//           against a plain search
+//   login   a message to the login and session receivers: the first byte picks the message
+//           (byte % the handled ids), the rest is its body
 //
 // Each answers whether the input was taken (something made); a refused input returns false.
 #include <cstddef>

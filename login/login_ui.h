@@ -43,8 +43,10 @@ void ReadRef(const nlohmann::json& fields, std::string_view key, engine::Ref<T>&
 template <class T>
 T* OwnComponent(engine::GameObject* go) {
     if (!go) return nullptr;
-    for (const auto& c : go->components())
-        if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+    for (const auto& c : go->components()) {
+        const engine::Component& component = *c;
+        if (typeid(component) == typeid(T)) return static_cast<T*>(c.get());
+    }
     return nullptr;
 }
 

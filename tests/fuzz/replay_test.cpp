@@ -72,6 +72,27 @@ TEST(FuzzReplay, WellFormedInputsAreTaken) {
     };
     for (const auto& c : cases) EXPECT_TRUE(RunTarget(c.target, c.bytes)) << c.target;
     EXPECT_FALSE(RunTarget("join", Text("base\0../up"s)));
+
+    // The sample content's launch files, each behind the byte that picks its reader.
+    const char* launchFiles[] = {"package.json", "group.json", "server_list.json", "notice.json", "debug.json"};
+    for (uint8_t pick = 0; pick < std::size(launchFiles); ++pick) {
+        std::vector<uint8_t> bytes = Slurp(fs::path(CLIENT_SOURCE_DIR) / "content" / "launch" / launchFiles[pick]);
+        ASSERT_FALSE(bytes.empty()) << launchFiles[pick];
+        bytes.insert(bytes.begin(), pick);
+        EXPECT_TRUE(RunTarget("launch", bytes)) << launchFiles[pick];
+    }
+    const Case client[] = {
+        {"files", Text("\x01version 1.0.1\nlua|843|0123456789abcdef0123456789abcdef\n")},  // signed by the harness
+        {"chat", Text("\xEF\xBB\xBFhello")},
+        {"chat", Text("\xFF\xFEh\0i\0\x3D\xD8\x00\xDE"s)},  // "hi" and U+1F600 in UTF-16
+        {"markup", Text("[System] visit <a href=guild:7>the hall</a> <quad name=gem size=24 width=1 />")},
+        {"words", Text("bad\nworse\0a BAD word"s)},
+        {"login", {0}},
+    };
+    for (const auto& c : client) EXPECT_TRUE(RunTarget(c.target, c.bytes)) << c.target;
+    // Unsigned, and not the signature of the list: refused.
+    EXPECT_FALSE(RunTarget("files", Text("\x00lua|843|x\0not a signature"s)));
+    EXPECT_FALSE(RunTarget("words", Text("bad\0good text"s)));
 }
 
 }  // namespace
