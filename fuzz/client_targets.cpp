@@ -1,5 +1,6 @@
-// The harnesses of the client's own readers: launch files, the file list and its signature, chat
-// history files, rich-text markup, the bad-word filter and the login message receivers.
+// The harnesses of the client's own readers: launch files, the client configuration bundle, the
+// file list and its signature, chat history files, rich-text markup, the bad-word filter and the
+// login message receivers.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -34,11 +35,13 @@ namespace fs = std::filesystem;
 
 std::string_view Text(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
-// A device folder for the process (gone at its exit) with its settings store.
+// A device folder for the process (gone at its exit) with its settings store; in memory where
+// the machine has it, since the disk's flush on every rewritten file was most of a run's time.
 const fs::path& Device() {
     static const fs::path folder = [] {
-        char name[] = "/tmp/fuzz-device-XXXXXX";
-        fs::path dir = ::mkdtemp(name) ? fs::path(name) : fs::temp_directory_path();
+        std::error_code ec;
+        std::string name = (fs::is_directory("/dev/shm", ec) ? "/dev/shm" : "/tmp") + std::string("/fuzz-device-XXXXXX");
+        fs::path dir = ::mkdtemp(name.data()) ? fs::path(name) : fs::temp_directory_path();
         engine::DeviceProfile profile;
         profile.persistentDataPath = dir.string();
         profile.dataPath = (dir / "package").string();
@@ -111,6 +114,18 @@ bool LaunchFile(const uint8_t* data, size_t size) {
             return taken;
         }
     }
+}
+
+bool ClientConfig(const uint8_t* data, size_t size) {
+    Engine();
+    Device();
+    if (size == 0) return false;
+    std::string text(Text(data + 1, size - 1));
+    if (data[0] % 2 == 0 && !ResourceUpdateModule::ReadABFile(Put("lua_config_client", text), text)) return false;
+    ResourceUpdateModule::ClientValues values;
+    bool taken = ResourceUpdateModule::ParseClientConfigFile(text, values);
+    if (taken) (void)LaunchVersions::Compare(values.version, "1.0.0", 3);
+    return taken;
 }
 
 bool FileList(const uint8_t* data, size_t size) {

@@ -14,6 +14,7 @@ namespace fuzz {
 engine::World& Engine();
 
 bool LaunchFile(const uint8_t* data, size_t size);
+bool ClientConfig(const uint8_t* data, size_t size);
 bool FileList(const uint8_t* data, size_t size);
 bool ChatHistory(const uint8_t* data, size_t size);
 bool Markup(const uint8_t* data, size_t size);

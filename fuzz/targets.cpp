@@ -29,12 +29,11 @@
 namespace fuzz {
 
 engine::World& Engine() {
-    static engine::LogCapture* quiet = [] {
-        engine::Log::SetMinLevel(engine::LogLevel::Error);
-        return new engine::LogCapture();  // held for the process: the log stays off the terminal
-    }();
+    // The log goes nowhere: kept lines would outlive their input, and libFuzzer runs its leak
+    // check after every input that leaves memory behind, a tenth of the speed.
+    static bool quiet = (engine::Log::SetSink([](engine::LogLevel, std::string_view) {}), true);
+    (void)quiet;
     static engine::World* world = new engine::World();
-    quiet->Clear();
     return *world;
 }
 
@@ -253,14 +252,18 @@ constexpr const char* kModuleScript = R"(
     pb = package.loaded["pb"]; assert(pb.load(schema))
     sp = package.loaded["sproto.core"]; T = sp.querytype(sp.newproto(spschema), "T")
     c = package.loaded["protobuf.c"]; env = c._env_new(); assert(c._env_register(env, schema))
-    -- Every field of a reader, nested ones too, through the reader functions.
+    -- Every field of a reader, nested ones too, through the reader functions; at most a few
+    -- thousand reads, as repeated children nested eight deep would otherwise take minutes.
     local fields = { s = "string", b = "string", i = "integer", u = "integer", d = "real", f = "integer",
                      e = "string", map = "message", child = "message", children = "message", ok = "integer" }
+    local reads = 0
     function walk(r, depth)
         if r == nil or depth > 8 then return end
         for name, kind in pairs(fields) do
             local n = c._rmessage_size(r, name)
             for i = 1, math.max(n, 1) do
+                reads = reads + 1
+                if reads > 4000 then return end
                 local v = c["_rmessage_" .. kind](r, name, i)
                 if kind == "message" and name ~= "map" then walk(v, depth + 1) end
             end
@@ -311,7 +314,7 @@ Target Find(std::string_view name) {
         {"frame", Frame}, {"config", Config}, {"typed", Typed},  {"asset", Asset},
         {"bundle", Bundle}, {"format", Format}, {"join", Join},
         {"pb", PbDecode}, {"sproto", SprotoDecode}, {"protobuf", ProtobufRead},
-        {"launch", LaunchFile}, {"files", FileList}, {"chat", ChatHistory}, {"markup", Markup},
+        {"launch", LaunchFile}, {"client", ClientConfig}, {"files", FileList}, {"chat", ChatHistory}, {"markup", Markup},
         {"words", BadWords}, {"login", LoginMessage}};
     for (const auto& [n, t] : targets)
         if (n == name) return t;

@@ -16,6 +16,8 @@
 //   protobuf  a message for protobuf.c's reader, every field then read
 //   launch  a launch file: the first byte picks it (byte % 5 over package.json group.json
 //           server_list.json notice.json debug.json), the rest is the file, read and queried
+//   client  the downloaded client configuration: the first byte's low bit clear has the rest
+//           read as the bundle file ("client.json.bytes" inside), set as that text alone
 //   files   files.txt and its signature: the first byte's low bit has the list signed with the
 //           harness's key, else the bytes after the list's zero byte are its signature; then
 //           the list is read as the update reads it

@@ -44,14 +44,20 @@ TEST(FuzzReplay, InputsThatBrokeAReaderAreRefused) {
 
 // The harnesses take well-formed input, so a fuzzer run explores past the first check.
 TEST(FuzzReplay, WellFormedInputsAreTaken) {
-    std::vector<uint8_t> zip;
-    {
-        auto dir = fs::temp_directory_path() / ("fuzz-replay-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        ASSERT_TRUE(engine::WriteZipFile((dir / "b").string(), {{".bundle", Text(R"({"name":"b"})")}, {"hit.audio", Text("{}")}}));
-        zip = Slurp(dir / "b");
-        fs::remove_all(dir);
-    }
+    auto dir = fs::temp_directory_path() / ("fuzz-replay-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto zipOf = [&dir](std::vector<engine::ZipEntry> entries) {
+        EXPECT_TRUE(engine::WriteZipFile((dir / "b").string(), entries));
+        return Slurp(dir / "b");
+    };
+    std::vector<uint8_t> zip = zipOf({{".bundle", Text(R"({"name":"b"})")}, {"hit.audio", Text("{}")}});
+    // The sample content's client configuration, alone (after a 1) and in its bundle (after a 0).
+    std::vector<uint8_t> clientJson = Slurp(fs::path(CLIENT_SOURCE_DIR) / "content" / "config" / "client" / "client.json");
+    std::vector<uint8_t> clientBundle = zipOf({{".bundle", Text(R"({"name":"lua_config_client"})")}, {"client.json.bytes", clientJson}});
+    fs::remove_all(dir);
+    ASSERT_FALSE(clientJson.empty());
+    clientJson.insert(clientJson.begin(), 1);
+    clientBundle.insert(clientBundle.begin(), 0);
     // A frame: length word 8, head (id 1, seq 2, ack 3), a two-byte body.
     std::vector<uint8_t> frame = {8, 0, 0, 0, 1, 0, 2, 0, 3, 0, 0x08, 0x01};
     struct Case {
@@ -82,6 +88,8 @@ TEST(FuzzReplay, WellFormedInputsAreTaken) {
         EXPECT_TRUE(RunTarget("launch", bytes)) << launchFiles[pick];
     }
     const Case client[] = {
+        {"client", clientJson},
+        {"client", clientBundle},
         {"files", Text("\x01version 1.0.1\nlua|843|0123456789abcdef0123456789abcdef\n")},  // signed by the harness
         {"chat", Text("\xEF\xBB\xBFhello")},
         {"chat", Text("\xFF\xFEh\0i\0\x3D\xD8\x00\xDE"s)},  // "hi" and U+1F600 in UTF-16
@@ -93,6 +101,7 @@ TEST(FuzzReplay, WellFormedInputsAreTaken) {
     // Unsigned, and not the signature of the list: refused.
     EXPECT_FALSE(RunTarget("files", Text("\x00lua|843|x\0not a signature"s)));
     EXPECT_FALSE(RunTarget("words", Text("bad\0good text"s)));
+    EXPECT_FALSE(RunTarget("client", Text("\0not a bundle"s)));
 }
 
 }  // namespace
