@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "battle/model_layers.h"
 #include "core/util.h"
 #include "engine/assets/template.h"
 #include "engine/json_read.h"
@@ -26,11 +25,6 @@ namespace {
     engine::ComponentTypes::Register<ShadowProjector>("ShadowProjector");
     return true;
 }();
-
-int CasterLayer(const std::string& name) {
-    int layer = engine::LayerMask::NameToLayer(name);
-    return layer >= 0 ? layer : name == "ShadowCaster" ? ModelLayers::ShadowCaster() : -1;
-}
 
 }  // namespace
 
@@ -97,7 +91,7 @@ void ShadowProjector::_SetLightObject(engine::GameObject* light) {
 }
 
 void ShadowProjector::SetShadowCasterList(engine::GameObject* root, bool _bIsHideOldShadow) {
-    const int layer = CasterLayer(m_ShadowMaskString);
+    const int layer = engine::LayerMask::NameToLayer(m_ShadowMaskString);
     m_ObjectChangeLayerList.emplace_back(root);
     if (root && layer >= 0) ClientFramework::Util::SetLayer(root, layer);
     if (root && _bIsHideOldShadow)
@@ -127,7 +121,7 @@ void ShadowProjector::DropTexture() {
 void ShadowProjector::RemoveShadowCasterList() {
     m_shadowCasterList.clear();
     DropTexture();
-    const int character = ModelLayers::Character();
+    const int character = engine::LayerMask::NameToLayer("Character");
     for (const auto& root : m_ObjectChangeLayerList)
         if (root) ClientFramework::Util::SetLayer(root.get(), character);
     m_ObjectChangeLayerList.clear();
@@ -161,8 +155,8 @@ void ShadowProjector::Start() {
     if (!m_lightCamera) {
         auto* camera = gameObject()->AddComponent<engine::Camera>();
         camera->SetOrthographic(true);
-        const int layer = CasterLayer(m_ShadowMaskString);
-        camera->SetCullingMask(layer >= 0 ? 1 << layer : 0);
+        const int layer = engine::LayerMask::NameToLayer(m_ShadowMaskString);
+        camera->SetCullingMask(engine::LayerMask::Bit(layer));
         camera->SetClearFlags(engine::CameraClearFlags::SolidColor);
         camera->SetBackgroundColor(engine::Color(0, 0, 0, 0));
         camera->SetReplacementShader(shadowReplaceShader.get(), "RenderType");
@@ -171,7 +165,7 @@ void ShadowProjector::Start() {
         camera->SetNearClipPlane(0);
         camera->SetFarClipPlane(0.1f);
         m_lightCamera = camera;
-        if (m_projector) m_projector->ignoreLayers = ~(1 << ModelLayers::ShadowReceive());
+        if (m_projector) m_projector->ignoreLayers = ~engine::LayerMask::Bit(engine::LayerMask::NameToLayer("ShadowReceive"));
     }
     if (!m_LightObject)
         if (engine::Transform* parent = transform()->parent())

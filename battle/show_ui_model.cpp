@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "battle/model_layers.h"
 #include "battle/velt_actor_ctrl.h"
 #include "core/util.h"
 #include "engine/assets/object_store.h"
@@ -87,11 +86,10 @@ int32_t ShowUIModel::CreateUIModel(int32_t side, const std::string& modelName, i
     engine::Camera* uiCamera = UIManager::UICamera();
     const float s = float(scale) * (uiCamera ? uiCamera->orthographicSize() : 1.0f) / correction;
     const std::string nodeName = modelName + "_" + std::to_string(side) + "_uidoll";
-    ModelLayers::UI2();
     DollControl* doll = DollControl::CreateDollAsync(
         modelName, int32_t(s * 100), nodeName, root, glm::vec3(0), euler, DollTypeEnum::UIShow, false, true, false,
         [side](DollControl* d) {
-            if (side == 2 && d && d->ModelObj()) ClientFramework::Util::SetLayer(d->ModelObj(), ModelLayers::UI2());
+            if (side == 2 && d && d->ModelObj()) ClientFramework::Util::SetLayer(d->ModelObj(), engine::LayerMask::NameToLayer("UI2"));
         },
         false, 500, 500);
     if (!doll) return 0;
@@ -115,7 +113,7 @@ void ShowUIModel::AttachSideLight(int32_t lightSide, int32_t id) {
         existing->gameObject()->SetActive(true);
         return;
     }
-    const int mask = lightSide == 1 ? 1 << engine::LayerMask::NameToLayer("UI") : 1 << ModelLayers::UI2();
+    const int mask = engine::LayerMask::Bit(engine::LayerMask::NameToLayer(lightSide == 1 ? "UI" : "UI2"));
     engine::Light* light = MakeLight(name, canvas->transform(), mask);
     light->transform()->SetLocalEulerAngles(kUILightEuler);
     light->intensity = 1;
@@ -129,7 +127,6 @@ int32_t ShowUIModel::CreateUIModelRT(int32_t side, const std::string& modelName,
                                      const glm::vec3& euler, engine::Transform* root, int32_t width, int32_t height,
                                      engine::RawImage* image, bool needMask, Arrived arrived) {
     const std::string nodeName = modelName + "_" + std::to_string(side + m_RT_side) + "_uidoll_rt";
-    ModelLayers::UIRT();  // the doll node goes on it
     engine::Ref<ShowUIModel> self(this);
     DollControl* doll = DollControl::CreateDollAsync(
         modelName, scale, nodeName, root, pos, euler, DollTypeEnum::UIShowRt, false, false, false,
@@ -138,7 +135,7 @@ int32_t ShowUIModel::CreateUIModelRT(int32_t side, const std::string& modelName,
             self->m_DollDic[d->GetInstanceID()] = d;
             if (!arrived) return;
             arrived(d->gameObject());
-            if (side != 1) d->SetLayerID(ModelLayers::UI2());
+            if (side != 1) d->SetLayerID(std::string("UI2"));
         },
         true, width, height);
     if (!doll) return 0;
@@ -153,7 +150,7 @@ int32_t ShowUIModel::CreateUIModelRT(int32_t side, const std::string& modelName,
             it->second->Join(id);
         } else if (GameObject* camera = RTCameraCtrl::GetRTCamreaObj(id)) {
             engine::Transform* parent = camera->transform()->parent();
-            const int mask = 1 << (side == 1 ? ModelLayers::UIRT() : ModelLayers::UI2());
+            const int mask = engine::LayerMask::Bit(engine::LayerMask::NameToLayer(side == 1 ? "UIRT" : "UI2"));
             m_lights[key] = std::make_unique<LightInfoClass>(key, id, MakeLight("UIModelRTLight", parent, mask));
         }
     }

@@ -321,6 +321,15 @@ Scene* GameObject::scene() const {
     return t->gameObject()->m_scene;
 }
 
+void GameObject::SetLayer(int layer) {
+    if (layer < 0 || layer > 31) {
+        Log::Error("[GameObject] " + name() + ": no layer " + std::to_string(layer) + " (layers are 0 to 31); it stays on layer " +
+                   std::to_string(m_layer));
+        return;
+    }
+    m_layer = layer;
+}
+
 void GameObject::SetActive(bool active) {
     if (m_activeSelf == active) return;
     m_activeSelf = active;

@@ -362,7 +362,9 @@ public:
     void SetActive(bool active);
 
     int layer() const { return m_layer; }
-    void SetLayer(int layer) { m_layer = layer; }
+    // A number outside 0 to 31 (no layer, as a missing name looks up) is refused with an error;
+    // the object keeps its layer.
+    void SetLayer(int layer);
     const std::string& tag() const { return m_tag; }
     void SetTag(std::string tag) {
         m_tag = std::move(tag);

@@ -147,14 +147,8 @@ std::optional<ProjectSettings> ProjectSettings::Parse(std::string_view text, std
     return s;
 }
 
-std::optional<ProjectSettings> ProjectSettings::LoadPackage(std::string& error) {
-    const std::string path = JoinPath(Application::dataPath(), std::string("Resources/") + kFileName);
+std::optional<ProjectSettings> ProjectSettings::Load(const std::string& path, std::string& error) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec) && !ec) {
-        Log::Warning(std::string("[ProjectSettings] the package has no Resources/") + kFileName +
-                     ": only the engine's own layers, tags and sorting layers are named");
-        return BuiltIn();
-    }
     std::ifstream in(path, std::ios::binary);
     if (!in || std::filesystem::is_directory(path, ec)) {
         error = path + ": cannot be read" + (in ? ": a folder" : ": " + std::string(std::strerror(errno ? errno : EIO)));
@@ -164,6 +158,17 @@ std::optional<ProjectSettings> ProjectSettings::LoadPackage(std::string& error) 
     auto settings = Parse(text, error);
     if (!settings) error = path + ": " + error;
     return settings;
+}
+
+std::optional<ProjectSettings> ProjectSettings::LoadPackage(std::string& error) {
+    const std::string path = JoinPath(Application::dataPath(), std::string("Resources/") + kFileName);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !ec) {
+        Log::Warning(std::string("[ProjectSettings] the package has no Resources/") + kFileName +
+                     ": only the engine's own layers, tags and sorting layers are named");
+        return BuiltIn();
+    }
+    return Load(path, error);
 }
 
 namespace {

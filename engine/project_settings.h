@@ -35,6 +35,8 @@ struct ProjectSettings {
     static ProjectSettings BuiltIn();
     // The settings a file's text gives, or none with `error` saying what is wrong with it.
     static std::optional<ProjectSettings> Parse(std::string_view text, std::string& error);
+    // The settings of a file, or none with `error` naming the file and what is wrong.
+    static std::optional<ProjectSettings> Load(const std::string& path, std::string& error);
     // The package's file under the data path. Missing: the built-in names, with a warning in the
     // log. Refused: none, and `error` is one line naming the file and what is wrong.
     static std::optional<ProjectSettings> LoadPackage(std::string& error);

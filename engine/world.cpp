@@ -928,24 +928,20 @@ Scene* SceneManager::GetSceneAt(int index) {
 // ---- layers ----
 
 int LayerMask::NameToLayer(std::string_view name) {
-    auto& names = World::Current().m_project.layers;
+    auto& names = World::Current().project().layers;
     for (size_t i = 0; i < names.size(); ++i)
         if (!names[i].empty() && names[i] == name) return int(i);
     return -1;
 }
 
 std::string LayerMask::LayerToName(int layer) {
-    return layer >= 0 && layer < 32 ? World::Current().m_project.layers[size_t(layer)] : std::string();
-}
-
-void LayerMask::SetLayerName(int layer, std::string name) {
-    if (layer >= 0 && layer < 32) World::Current().m_project.layers[size_t(layer)] = std::move(name);
+    return layer >= 0 && layer < 32 ? World::Current().project().layers[size_t(layer)] : std::string();
 }
 
 int LayerMask::GetMask(std::initializer_list<std::string_view> names) {
     int mask = 0;
     for (auto n : names)
-        if (int l = NameToLayer(n); l >= 0) mask |= 1 << l;
+        mask |= Bit(NameToLayer(n));
     return mask;
 }
 

@@ -279,8 +279,6 @@ private:
     void AddService(std::size_t slot, std::unique_ptr<WorldService> service);
     std::vector<std::pair<std::size_t, std::unique_ptr<WorldService>>> m_services;
     std::vector<WorldService*> m_serviceSlots;
-    friend class LayerMask;
-    friend class SortingLayer;
     ProjectSettings m_project;
     bool m_processWorld = false;
     int m_nextId = 0;
@@ -348,13 +346,15 @@ private:
     static Scene* Build(const std::string& name, LoadSceneMode mode, const Builder& builder, int buildIndex);
 };
 
-// Layers by number and name (32 layers; 0 "Default", 5 "UI"); the names belong to the current world.
+// Layers by number and name (32 layers; 0 "Default", 5 "UI"); the names are the current world's
+// project settings.
 class LayerMask {
 public:
-    static int NameToLayer(std::string_view name);
+    static int NameToLayer(std::string_view name);  // -1 for a name the project does not give
     static std::string LayerToName(int layer);
-    static void SetLayerName(int layer, std::string name);
     static int GetMask(std::initializer_list<std::string_view> names);
+    // The mask of one layer; none (0) for a number outside 0 to 31, such as a missing name's -1.
+    static int Bit(int layer) { return layer >= 0 && layer < 32 ? int(1u << unsigned(layer)) : 0; }
 };
 
 }  // namespace engine

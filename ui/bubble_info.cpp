@@ -49,15 +49,7 @@ namespace {
 [[maybe_unused]] const bool g_bubbleReset = engine::World::AddProcessReset([] { BubbleState::Forget(); });
 
 // The layer the UI camera draws bubbles on.
-constexpr int kBubbleLayer = 8;
-constexpr const char* kBubbleLayerName = "Bubble3DUI";
-
-int BubbleLayer() {
-    int layer = engine::LayerMask::NameToLayer(kBubbleLayerName);
-    if (layer >= 0) return layer;
-    engine::LayerMask::SetLayerName(kBubbleLayer, kBubbleLayerName);
-    return kBubbleLayer;
-}
+int BubbleLayer() { return engine::LayerMask::NameToLayer("Bubble3DUI"); }
 
 template <class T>
 T* At(engine::GameObject* root, const char* path) {

@@ -47,8 +47,7 @@ void RTCameraCtrl::AddRTCamrea(int instanceId) {
     go->transform()->SetLocalPosition(glm::vec3(float(n * OneOffset), -200.0f, 0.0f));
     auto* cam = go->GetComponent<engine::Camera>();
     if (!cam) cam = go->AddComponent<engine::Camera>();
-    int layer = engine::LayerMask::NameToLayer("UIRT");
-    cam->SetCullingMask(layer >= 0 ? 1 << layer : 0);
+    cam->SetCullingMask(engine::LayerMask::Bit(engine::LayerMask::NameToLayer("UIRT")));
     cam->SetClearFlags(engine::CameraClearFlags::SolidColor);
     cam->SetBackgroundColor(engine::Color(0, 0, 0, 0));
     cam->SetUseOcclusionCulling(false);

@@ -129,8 +129,14 @@ GameObject* BuildNode(const nlohmann::json& d, Transform* parent, BuildContext& 
     if (auto it = d.find("layer"); it != d.end()) {
         if (it->is_number_integer())
             go->SetLayer(NumberAs<int>(*it, "layer"));
-        else if (it->is_string())
-            go->SetLayer(std::max(0, LayerMask::NameToLayer(it->get<std::string>())));
+        else if (it->is_string()) {
+            int layer = LayerMask::NameToLayer(it->get<std::string>());
+            if (layer < 0)
+                Log::Warning("[Template] " + go->name() + ": the project names no layer \"" + it->get<std::string>() +
+                             "\"; it stays on \"Default\"");
+            else
+                go->SetLayer(layer);
+        }
     }
     if (auto it = d.find("tag"); it != d.end() && it->is_string()) go->SetTag(it->get<std::string>());
     Transform* t = go->transform();

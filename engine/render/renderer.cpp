@@ -1,24 +1,11 @@
 #include "engine/render/renderer.h"
 
-#include <algorithm>
-
 #include "engine/assets/object_store.h"
 #include "engine/render/sprite.h"
 
 namespace engine {
 
 // ---- sorting layers ----
-
-int SortingLayer::Add(const std::string& name) {
-    auto& layers = World::Current().m_project.sortingLayers;
-    int next = 1;
-    for (auto& layer : layers) {
-        if (layer.name == name) return layer.id;
-        next = std::max(next, layer.id + 1);
-    }
-    layers.push_back({next, name});
-    return next;
-}
 
 int SortingLayer::NameToID(std::string_view name) {
     for (auto& layer : World::Current().project().sortingLayers)

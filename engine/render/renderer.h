@@ -23,8 +23,6 @@ class Sprite;
 class SortingLayer {
 public:
     using Layer = ProjectSettings::SortingLayerDef;
-    // Appends a layer after the others (drawn later); its id, or the existing one's.
-    static int Add(const std::string& name);
     static int NameToID(std::string_view name);  // 0 for an unknown name
     static std::string IDToName(int id);
     static int GetLayerValueFromID(int id);  // its place in the order

@@ -5,7 +5,6 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "battle/material_tool.h"
-#include "battle/model_layers.h"
 #include "battle/shadow_projector.h"
 #include "engine/assets/object_store.h"
 #include "engine/render/camera.h"
@@ -17,6 +16,7 @@
 namespace {
 
 using engine::GameObject;
+using testing_support::Layer;
 using engine::Material;
 
 class MaterialToolTest : public testing_support::WorldFixture {
@@ -116,13 +116,13 @@ TEST_F(ShadowTest, FitsOneCasterAtTheOriginSeenFromAbove) {
     ASSERT_TRUE(ShadowProjector::AddShadowCasterList(model, true, false));  // again: no renderer twice
     EXPECT_EQ(shadows->casterCount(), 1u);
     EXPECT_EQ(shadows->changedRootCount(), 2u);
-    EXPECT_EQ(model->layer(), ModelLayers::ShadowCaster());
+    EXPECT_EQ(model->layer(), Layer("ShadowCaster"));
     EXPECT_FALSE(model->transform()->Find("Shadow")->gameObject()->activeSelf());
     Step();
     engine::Camera* camera = shadows->lightCamera();
     ASSERT_NE(camera, nullptr);
-    EXPECT_EQ(camera->cullingMask(), 1 << ModelLayers::ShadowCaster());
-    EXPECT_EQ(projector->ignoreLayers, ~(1 << ModelLayers::ShadowReceive()));
+    EXPECT_EQ(camera->cullingMask(), 1 << Layer("ShadowCaster"));
+    EXPECT_EQ(projector->ignoreLayers, ~(1 << Layer("ShadowReceive")));
     glm::vec3 p = camera->transform()->position();
     EXPECT_NEAR(p.x, 0, 1e-5);
     EXPECT_NEAR(p.y, 1, 1e-5);
@@ -161,8 +161,8 @@ TEST_F(ShadowTest, TheFirstCasterAfterAClearRebuildsTheTextureOnce) {
     EXPECT_EQ(shadows->shadowTexture(), nullptr);
     EXPECT_FALSE(shadows->lightCamera()->enabled());
     for (GameObject* model : {hero, pet}) {
-        EXPECT_EQ(model->layer(), ModelLayers::Character());
-        EXPECT_EQ(model->transform()->Find("Body")->gameObject()->layer(), ModelLayers::Character());
+        EXPECT_EQ(model->layer(), Layer("Character"));
+        EXPECT_EQ(model->transform()->Find("Body")->gameObject()->layer(), Layer("Character"));
         EXPECT_TRUE(model->transform()->Find("Shadow")->gameObject()->activeSelf());
     }
     ShadowProjector::AddShadowCasterList(pet, false, false);

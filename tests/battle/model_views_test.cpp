@@ -4,7 +4,10 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "battle/model_layers.h"
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
 #include "battle/show_character_model.h"
 #include "battle/show_ui_model.h"
 #include "battle/velt_actor_ctrl.h"
@@ -14,6 +17,7 @@
 #include "engine/assets/object_store.h"
 #include "engine/render/lighting.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "tests/world/doll_fixture.h"
@@ -23,6 +27,7 @@
 namespace {
 
 using engine::GameObject;
+using testing_support::Layer;
 
 // A model with an idle loop, a 0.8 s attack and a special idle loop.
 std::string Mage() {
@@ -39,7 +44,11 @@ class ModelViewTest : public doll_test::DollFixture {
 protected:
     void SetUp() override {
         DollFixture::SetUp();
-        Start({{"mage", {{"Mage.prefab", Mage()}}}, {"hero", {{"Hero.prefab", Model("Hero")}}}, {"orc", {{"Orc.prefab", Model("Orc")}}}});
+        std::ifstream robot(std::string(CLIENT_SOURCE_DIR) + "/content/bundles/townrobot/TownRobot.prefab");
+        Start({{"mage", {{"Mage.prefab", Mage()}}},
+               {"hero", {{"Hero.prefab", Model("Hero")}}},
+               {"orc", {{"Orc.prefab", Model("Orc")}}},
+               {"townrobot", {{"TownRobot.prefab", std::string(std::istreambuf_iterator<char>(robot), {})}}}});
         ClientFramework::ResourceManager::ActorMaker() = [](GameObject* go, GameBase::ReleaseFunc release, int32_t f, int32_t force) {
             auto* actor = go->GetComponent<VeltActorCtrl>();
             if (!actor) actor = go->AddComponent<VeltActorCtrl>();
@@ -81,10 +90,10 @@ TEST_F(ModelViewTest, SidesShareLightsAndTheLastUserDestroysOne) {
     EXPECT_EQ(one->m_IDList, (std::vector<int32_t>{a, b, c}));
     EXPECT_EQ(one->m_Light->cullingMask, 1 << 5);
     ASSERT_NE(views->Light(2), nullptr);
-    EXPECT_EQ(views->Light(2)->m_Light->cullingMask, 1 << ModelLayers::UI2());
+    EXPECT_EQ(views->Light(2)->m_Light->cullingMask, 1 << Layer("UI2"));
     EXPECT_EQ(views->GetModelObj(c)->layer(), 5);  // side 3 stays on "UI"
-    EXPECT_EQ(views->GetModelObj(d)->layer(), ModelLayers::UI2());
-    EXPECT_EQ(views->GetModelObj(d)->transform()->Find("Shadow")->gameObject()->layer(), ModelLayers::UI2());
+    EXPECT_EQ(views->GetModelObj(d)->layer(), Layer("UI2"));
+    EXPECT_EQ(views->GetModelObj(d)->transform()->Find("Shadow")->gameObject()->layer(), Layer("UI2"));
 
     views->RemoveModelDoll(a);
     views->RemoveModelDoll(c);
@@ -136,7 +145,7 @@ TEST_F(ModelViewTest, ARenderTextureModelIsHeldOnceItArrives) {
     Step(10);
     EXPECT_EQ(arrived, 1);
     ASSERT_NE(views->Doll(early), nullptr);
-    EXPECT_EQ(views->GetModelObj(early)->layer(), ModelLayers::UI2());  // side 2 with a callback
+    EXPECT_EQ(views->GetModelObj(early)->layer(), Layer("UI2"));  // side 2 with a callback
     EXPECT_EQ(views->Light(102)->m_Light->gameObject()->name(), "UIModelRTLight");
     views->RemoveModelDoll(early);
     EXPECT_EQ(views->Doll(early), nullptr);
@@ -146,6 +155,19 @@ TEST_F(ModelViewTest, ARenderTextureModelIsHeldOnceItArrives) {
     Step(10);
     views->RemoveModelDoll(plain);
     EXPECT_EQ(views->ModelCount(), 0u);
+}
+
+// The shipped robot shown through a render texture is drawn into it: the camera sees the model's
+// layer, as the shipped project settings name it.
+TEST_F(ModelViewTest, ARenderTextureModelIsDrawnIntoItsTexture) {
+    auto* image = GameObject::CreateWith<engine::RectTransform>("Portrait")->AddComponent<engine::RawImage>();
+    views->CreateUIModelRT(1, "TownRobot", true, 100, glm::vec3(0, -1, 4), glm::vec3(0, 180, 0), nullptr, 64, 64, image, false, nullptr);
+    Step(10);
+    auto* texture = dynamic_cast<engine::RenderTexture*>(image->texture());
+    ASSERT_NE(texture, nullptr);
+    const engine::Color32* pixels = texture->drawPixels();
+    const auto drawn = std::count_if(pixels, pixels + texture->width() * texture->height(), [](engine::Color32 c) { return c.a > 0; });
+    EXPECT_GT(drawn, 64 * 64 / 20);
 }
 
 // The return to idle is one per model: a later animation or the removal cancels it.

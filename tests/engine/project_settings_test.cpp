@@ -111,9 +111,8 @@ TEST(ProjectSettings, ThePackageFileIsReadFromResourcesAndItsAbsenceWarnsOnce) {
 
 // The shipped file names every layer, tag and sorting layer the client's code looks up.
 TEST(ProjectSettings, TheSampleContentNamesWhatTheClientLooksUp) {
-    std::ifstream in(std::string(CLIENT_SOURCE_DIR) + "/content/package/Resources/ProjectSettings.json");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), error;
-    auto settings = ProjectSettings::Parse(text, error);
+    std::string error;
+    auto settings = ProjectSettings::Load(std::string(CLIENT_SOURCE_DIR) + "/content/package/Resources/ProjectSettings.json", error);
     ASSERT_TRUE(settings) << error;
     for (const char* layer : {"UI", "UI2", "UIRT", "Character", "ShadowCaster", "ShadowReceive", "SceneObstacle", "EffectSkill",
                               "Bubble3DUI"})

@@ -82,22 +82,15 @@ int g_resets = 0;
 [[maybe_unused]] const bool g_registered = World::AddProcessReset([] { ++g_resets; });
 
 TEST_F(WorldTest, ProcessStateStartsAgainWithEachProcessWorld) {
-    LayerMask::SetLayerName(8, "Ground");
-    EXPECT_EQ(LayerMask::NameToLayer("Ground"), 8);
-    EXPECT_EQ(LayerMask::GetMask({"Ground", "UI"}), (1 << 8) | (1 << 5));
     int before = g_resets;
     {
         World other;
         World::Scope in(other);
-        EXPECT_EQ(LayerMask::NameToLayer("Ground"), -1);  // layer names belong to their world
-        EXPECT_EQ(LayerMask::LayerToName(5), "UI");
     }
     EXPECT_EQ(g_resets, before);  // a world that was only scoped resets nothing
     NextWorld();
     EXPECT_EQ(g_resets, before + 1);
     EXPECT_TRUE(world->isProcessWorld());
-    EXPECT_EQ(LayerMask::NameToLayer("Ground"), -1);
-    EXPECT_EQ(LayerMask::LayerToName(2), "Ignore Raycast");
 }
 
 }  // namespace

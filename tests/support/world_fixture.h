@@ -1,6 +1,7 @@
 #pragma once
 // A fresh engine world per test: virtual clock driven by the frame loop, a temporary device
-// folder with its settings store, and a captured log.
+// folder with its settings store, a captured log, and the sample content's project settings
+// (its layers, tags and sorting layers), as the shipped client's worlds have them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "engine/application.h"
 #include "engine/clock.h"
 #include "engine/log.h"
+#include "engine/project_settings.h"
 #include "engine/settings.h"
 #include "engine/world.h"
 
@@ -23,9 +25,25 @@ inline std::filesystem::path MakeTempDir(const std::string& prefix = "client-tes
     return dir;
 }
 
+// The project settings the sample content ships.
+inline engine::ProjectSettings SampleProjectSettings() {
+    std::string error;
+    auto settings = engine::ProjectSettings::Load(std::string(CLIENT_SOURCE_DIR) + "/content/package/Resources/ProjectSettings.json", error);
+    EXPECT_TRUE(settings) << error;
+    return settings ? std::move(*settings) : engine::ProjectSettings::BuiltIn();
+}
+
+// The layer the current world's project settings give a name; a test failure where they give none.
+inline int Layer(const char* name) {
+    int layer = engine::LayerMask::NameToLayer(name);
+    EXPECT_GE(layer, 0) << "no layer named " << name;
+    return layer;
+}
+
 class WorldFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        engine::ProjectSettings::Use(SampleProjectSettings());
         root = MakeTempDir();
         engine::DeviceProfile profile;
         profile.persistentDataPath = (root / "device").string();
@@ -44,6 +62,7 @@ protected:
         engine::Settings::Instance().Close();
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
+        engine::ProjectSettings::Use(engine::ProjectSettings::BuiltIn());
     }
     virtual void Customize(engine::DeviceProfile&) {}
     // Ends the world and starts the next one, as the next run of the process would.

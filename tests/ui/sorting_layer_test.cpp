@@ -17,13 +17,9 @@ using Type = SortingLayerController::LayerSettingType;
 
 class SortingLayerTest : public testing_support::ResourceFixture {
 protected:
-    void SetUp() override {
-        ResourceFixture::SetUp();
-        for (const char* name : {"L", "T", "G"}) engine::SortingLayer::Add(name);
-    }
     void LoadPanelTable() {
         auto& m = Start({{"lua_config_ui",
-                          {{"UIPanelConfig.json.bytes", R"({"id": [7, 8], "layer_name": ["G", "T"], "layer_order": [300, 9]})"}}}});
+                          {{"UIPanelConfig.json.bytes", R"({"id": [7, 8], "layer_name": ["Panel", "Top"], "layer_order": [300, 9]})"}}}});
         m.LoadAssetBundleAsync("lua_config_ui", "", LoadedABType::RESIDENT, nullptr);
         StepUntilIdle();
     }
@@ -56,7 +52,7 @@ protected:
 
 TEST_F(SortingLayerTest, EffectsTakeThePanelsLayerAndTheirOffset) {
     LoadPanelTable();
-    GameObject* panel = Panel("L", 20);
+    GameObject* panel = Panel("Panel", 20);
     GameObject* effect = Node("Effect", panel);
     GameObject* sparks = Node("Sparks", effect);
     auto* ps = sparks->AddComponent<engine::ParticleSystem>();
@@ -67,7 +63,7 @@ TEST_F(SortingLayerTest, EffectsTakeThePanelsLayerAndTheirOffset) {
     Controller(effect, Type::Effect, 1);
     Step();
     for (engine::Renderer* r : std::vector<engine::Renderer*>{ps->renderer(), hiddenPs->renderer(), trail}) {
-        EXPECT_EQ(r->sortingLayerName(), "L");
+        EXPECT_EQ(r->sortingLayerName(), "Panel");
         EXPECT_EQ(r->sortingOrder(), 21);
     }
     EXPECT_EQ(effect->GetComponent<engine::Canvas>(), nullptr);
@@ -75,14 +71,14 @@ TEST_F(SortingLayerTest, EffectsTakeThePanelsLayerAndTheirOffset) {
 
 TEST_F(SortingLayerTest, NormalNodesGetTheirOwnOverridingCanvas) {
     LoadPanelTable();
-    GameObject* panel = Panel("T", 5);
+    GameObject* panel = Panel("Top", 5);
     GameObject* node = Node("Node", panel);
     node->AddComponent<engine::Canvas>();  // the node's own controlled canvas is passed over
     Controller(node, Type::Normal, 3);
     Step();
     auto* canvas = node->GetComponent<engine::Canvas>();
     EXPECT_TRUE(canvas->overrideSorting());
-    EXPECT_EQ(canvas->sortingLayerName(), "T");
+    EXPECT_EQ(canvas->sortingLayerName(), "Top");
     EXPECT_EQ(canvas->sortingOrder(), 8);
     EXPECT_NE(node->GetComponent<engine::GraphicRaycaster>(), nullptr);
 
@@ -106,24 +102,24 @@ TEST_F(SortingLayerTest, NoCanvasAboveButTheRootChangesNothing) {
 
 TEST_F(SortingLayerTest, AFixedPanelIdReadsTheTable) {
     LoadPanelTable();
-    GameObject* panel = Panel("T", 5);
+    GameObject* panel = Panel("Top", 5);
     GameObject* node = Node("Fixed", panel);
     Controller(node, Type::Normal, 2, 7);
     GameObject* missing = Node("Missing", panel);
     Controller(missing, Type::Normal, 0, 42);
     Step();
     EXPECT_TRUE(SortingLayerController::PanelTableCached());
-    EXPECT_EQ(node->GetComponent<engine::Canvas>()->sortingLayerName(), "G");
+    EXPECT_EQ(node->GetComponent<engine::Canvas>()->sortingLayerName(), "Panel");
     EXPECT_EQ(node->GetComponent<engine::Canvas>()->sortingOrder(), 302);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "42节点未找到！！！"));
     EXPECT_EQ(missing->GetComponent<engine::Canvas>(), nullptr);
     ASSERT_TRUE(SortingLayerController::GetPanelLayerFromConfig(8));
-    EXPECT_EQ(SortingLayerController::GetPanelLayerFromConfig(8)->layerName, "T");
+    EXPECT_EQ(SortingLayerController::GetPanelLayerFromConfig(8)->layerName, "Top");
 }
 
 TEST_F(SortingLayerTest, AMissingTableIsTriedAgainByTheNextController) {
     Start({});
-    GameObject* panel = Panel("T", 5);
+    GameObject* panel = Panel("Top", 5);
     GameObject* first = Node("First", panel);
     Controller(first, Type::Normal, 0, 7);
     Step();
@@ -139,7 +135,7 @@ TEST_F(SortingLayerTest, AMissingTableIsTriedAgainByTheNextController) {
 
 TEST_F(SortingLayerTest, WithoutAutoSettingOnlyTheScriptsApplyIt) {
     LoadPanelTable();
-    GameObject* panel = Panel("L", 20);
+    GameObject* panel = Panel("Panel", 20);
     GameObject* effect = Node("Effect", panel);
     SortingLayerController* c = Controller(effect, Type::Effect, 1, 0, false);
     Step();
@@ -147,7 +143,7 @@ TEST_F(SortingLayerTest, WithoutAutoSettingOnlyTheScriptsApplyIt) {
     auto* ps = Node("Late", effect)->AddComponent<engine::ParticleSystem>();
     EXPECT_EQ(ps->renderer()->sortingLayerName(), "Default");
     c->SetLayerSelf();
-    EXPECT_EQ(ps->renderer()->sortingLayerName(), "L");
+    EXPECT_EQ(ps->renderer()->sortingLayerName(), "Panel");
     EXPECT_EQ(ps->renderer()->sortingOrder(), 21);
 }
 

@@ -109,7 +109,8 @@ TEST_F(AdventureLevelTest, AMarkerInViewHoldsTheCameraUntilItLeaves) {
 }
 
 TEST_F(AdventureLevelTest, OverlayModeTakesTheLayersOnAnOverlayCamera) {
-    engine::LayerMask::SetLayerName(9, "Character");
+    const int character = engine::LayerMask::Bit(engine::LayerMask::NameToLayer("Character"));
+    ASSERT_NE(character, 0);
     level->AddCameraLayerNames("Character");
     level->AddCameraLayerNames("Character");
     EXPECT_EQ(level->cameraLayerNames().size(), 1u);
@@ -120,8 +121,8 @@ TEST_F(AdventureLevelTest, OverlayModeTakesTheLayersOnAnOverlayCamera) {
     EXPECT_EQ(level->subCamera()->gameObject()->name(), "PlayerCamera");
     ExpectNear(level->m_MainCameraOrginPos, {1, 2, 3});
     EXPECT_EQ(level->GetSubCamera(), level->subCamera()->Sub_Camera());
-    EXPECT_EQ(level->GetSubCamera()->cullingMask(), 1 << 9);
-    EXPECT_EQ(cam->cullingMask() & (1 << 9), 0);
+    EXPECT_EQ(level->GetSubCamera()->cullingMask(), character);
+    EXPECT_EQ(cam->cullingMask() & character, 0);
 
     MakePlayer();
     level->ResetCameraPos({0, 0, 0});  // through the overlay: the main camera moves at once

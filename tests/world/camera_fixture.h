@@ -1,15 +1,20 @@
 #pragma once
 // A host object with the game manager and its camera module, and cameras to adopt.
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/facade.h"
 #include "core/game_manager.h"
+#include "engine/assets/template.h"
 #include "engine/render/camera.h"
 #include "tests/support/world_fixture.h"
 #include "world/camera_module.h"
 #include "world/world_hooks.h"
+#include "world/world_types.h"
 
 namespace testing_support {
 
@@ -44,6 +49,17 @@ protected:
     CameraModule* module = nullptr;
     std::vector<glm::vec3> listener;
 };
+
+// Builds a scene file of the sample content (its path under content/) into the active scene.
+inline bool BuildContentScene(const std::string& path) {
+    std::ifstream file(std::string(CLIENT_SOURCE_DIR) + "/content/" + path);
+    if (!file) return false;
+    RegisterWorldTypes();
+    engine::SceneDescription scene;
+    scene.roots = nlohmann::json::parse(file)["roots"];
+    scene.BuildInto();
+    return true;
+}
 
 inline void ExpectNear(const glm::vec3& a, const glm::vec3& b, float eps = 1e-4f) {
     EXPECT_NEAR(a.x, b.x, eps);

@@ -263,7 +263,6 @@ class TacticsTest : public CameraFixture {
 protected:
     void SetUp() override {
         CameraFixture::SetUp();
-        engine::LayerMask::SetLayerName(12, "SceneObstacle");
         auto* rig = engine::GameObject::Create("BattleCamera");
         centre = engine::GameObject::Create("Node5_BattleTactics");
         centre->transform()->SetParent(rig->transform(), false);
@@ -329,7 +328,7 @@ TEST_F(TacticsTest, OneFingerOrbitsAndTwoPinchWithinTheLimits) {
 }
 
 TEST_F(TacticsTest, AnObstacleStopsTheCamera) {
-    Box("Rock", {0, 0, -6}, {4, 4, 1})->gameObject()->SetLayer(12);
+    Box("Rock", {0, 0, -6}, {4, 4, 1})->gameObject()->SetLayer(engine::LayerMask::NameToLayer("SceneObstacle"));
     module->SetPos({0, 0, -12});
     module->SetRot(Quaternions::Identity());
     touch->Active(true);
@@ -341,6 +340,26 @@ TEST_F(TacticsTest, AnObstacleStopsTheCamera) {
     glm::vec3 p = module->Pos();
     EXPECT_LT(glm::distance(p, glm::vec3(0)), 6.0f);
     EXPECT_GT(p.z, -6.0f);
+}
+
+// The shipped tactics scene: orbiting down to the lowest pitch, the camera stops in front of the
+// scene's obstacle (z -9.5 to -8.5), which lies on the layer the project settings name.
+class TacticsSceneTest : public CameraFixture {};
+
+TEST_F(TacticsSceneTest, OrbitingDownStopsInFrontOfTheObstacle) {
+    ASSERT_TRUE(testing_support::BuildContentScene("bundles/scenes_tactics/Scenes_Tactics.scene"));
+    Step();
+    auto* touch = engine::GameObject::Find("BattleCamera/CameraNode/Camera")->GetComponent<TouchCamera>();
+    ASSERT_NE(touch, nullptr);
+    touch->Active(true);
+    engine::InputQueue::Get().BeginTouch(0, {0, 0});
+    Step();
+    for (float y : {300.0f, 600.0f, 900.0f}) {
+        engine::InputQueue::Get().MoveTouch(0, {0, y});
+        Step();
+    }
+    EXPECT_NEAR(touch->pitch(), 15.0f, 1e-4f);
+    EXPECT_GT(module->Pos().z, -8.5f);
 }
 
 class LoneTouchCamera : public CameraFixture {};
@@ -363,7 +382,6 @@ class MapTest : public CameraFixture {
 protected:
     void SetUp() override {
         CameraFixture::SetUp();
-        engine::LayerMask::SetLayerName(20, "MapEvent");
         cam = MakeCamera("Cam");
         cam->transform()->SetPosition({0, 10, 0});
         cam->transform()->SetRotation(Quaternions::Euler({90, 0, 0}));

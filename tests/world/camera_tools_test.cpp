@@ -12,20 +12,13 @@ namespace {
 
 using testing_support::CameraFixture;
 using testing_support::ExpectNear;
+using testing_support::Layer;
 
-class CameraToolsTest : public CameraFixture {
-protected:
-    void SetUp() override {
-        CameraFixture::SetUp();
-        engine::LayerMask::SetLayerName(8, "Character");
-        engine::LayerMask::SetLayerName(9, "EffectSkill");
-        engine::LayerMask::SetLayerName(10, "UIRT");
-    }
-};
+class CameraToolsTest : public CameraFixture {};
 
 TEST_F(CameraToolsTest, TheOverlayTakesItsLayersFromTheMainCameraWhileShown) {
     engine::Camera* main = MakeCamera("Main");
-    main->SetCullingMask(0x7FF);
+    main->SetCullingMask(~0);
     main->SetDepth(3);
     Step();
     module->CreateBlackCamera();
@@ -41,21 +34,22 @@ TEST_F(CameraToolsTest, TheOverlayTakesItsLayersFromTheMainCameraWhileShown) {
     EXPECT_EQ(overlay->cullingMask(), 0);
     EXPECT_FALSE(overlay->gameObject()->activeSelf());
 
-    // Only the known default layers (Character 8, EffectSkill 9) move; twice changes nothing more.
-    const int moved = (1 << 8) | (1 << 9);
+    // The default layers of the shipped settings move, "Character" among them; twice changes
+    // nothing more.
+    const int moved = (1 << Layer("Character")) | (1 << Layer("EffectSkill")) | (1 << Layer("Bubble3DUI")) | (1 << Layer("ShadowCaster"));
     for (int i = 0; i < 2; ++i) {
         sub->ShowSubCamera(true);
-        EXPECT_EQ(main->cullingMask(), 0x7FF & ~moved);
+        EXPECT_EQ(main->cullingMask(), ~moved);
         EXPECT_EQ(overlay->cullingMask(), moved);
         EXPECT_TRUE(overlay->gameObject()->activeSelf());
     }
     sub->ShowSubCamera(false);
-    EXPECT_EQ(main->cullingMask(), 0x7FF);
+    EXPECT_EQ(main->cullingMask(), ~0);
     EXPECT_EQ(overlay->cullingMask(), 0);
 
     SubCamera* mine = SubCamera::CreateSubCamera("Own", {"UIRT"});
     mine->ShowSubCamera(true);
-    EXPECT_EQ(mine->Sub_Camera()->cullingMask(), 1 << 10);
+    EXPECT_EQ(mine->Sub_Camera()->cullingMask(), 1 << Layer("UIRT"));
     EXPECT_EQ(SubCamera::CreateSubCamera("Empty", {})->m_kSubLayerNames.size(), 4u);
 
     // The main camera's pose at once, through the module and on the camera itself.
@@ -73,7 +67,7 @@ TEST_F(CameraToolsTest, RenderTextureCamerasTakeSlotsThatAreNeverReusedWhileAnyI
     EXPECT_EQ(first->transform()->localPosition(), glm::vec3(10, -200, 0));
     EXPECT_EQ(first->transform()->parent()->gameObject(), RTCameraCtrl::Root());
     EXPECT_EQ(RTCameraCtrl::Root()->scene(), world->keptScene());
-    EXPECT_EQ(first->cullingMask(), 1 << 10);
+    EXPECT_EQ(first->cullingMask(), 1 << Layer("UIRT"));
     EXPECT_EQ(first->farClipPlane(), 10.0f);
     EXPECT_EQ(first->fieldOfView(), 45.0f);
     EXPECT_EQ(first->clearFlags(), engine::CameraClearFlags::SolidColor);

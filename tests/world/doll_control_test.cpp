@@ -10,6 +10,7 @@ namespace doll_test {
 namespace {
 
 using ClientFramework::ResourceManager;
+using testing_support::Layer;
 
 class DollTest : public DollFixture {};
 
@@ -75,13 +76,13 @@ TEST_F(DollTest, ReleaseAfterArrivalGivesTheModelBackAndDestroysTheNode) {
     EXPECT_EQ(Uses("Hero"), 2);
     engine::Ref<engine::GameObject> node(doll->DollObj());
     engine::Transform* collider = doll->ModelObj()->transform()->Find("Collider");
-    doll->ModelObj()->SetLayer(10);  // a shadow caster goes back to "Character"
+    doll->ModelObj()->SetLayer(Layer("ShadowCaster"));  // a shadow caster goes back to "Character"
     doll->Release();
     EXPECT_EQ(actor->released, 1);
     EXPECT_EQ(Uses("Hero"), 1);
     EXPECT_TRUE(collider->GetComponent<engine::BoxCollider>()->enabled());
     EXPECT_TRUE(collider->parent()->Find("Shadow")->gameObject()->activeSelf());
-    EXPECT_EQ(collider->gameObject()->layer(), 8);
+    EXPECT_EQ(collider->gameObject()->layer(), Layer("Character"));
     EXPECT_EQ(doll->ModelName, "");
     EXPECT_EQ(doll->DollType, DollTypeEnum::None);
     Step();
@@ -169,7 +170,7 @@ TEST_F(DollTest, RenderTextureDollShowsItsImageOnlyOnceModelAndTextureAreThere) 
     int key = doll->GetInstanceID();
     ASSERT_NE(RTCameraCtrl::FindRTCamera(key), nullptr);
     EXPECT_EQ(doll->DollObj()->transform()->parent(), RTCameraCtrl::GetRTCamreaObj(key)->transform());
-    EXPECT_EQ(doll->DollObj()->layer(), 9);
+    EXPECT_EQ(doll->DollObj()->layer(), Layer("UIRT"));
     EXPECT_FALSE(image->gameObject()->activeSelf());
     Step();
     EXPECT_FALSE(image->gameObject()->activeSelf());
@@ -182,10 +183,10 @@ TEST_F(DollTest, RenderTextureDollShowsItsImageOnlyOnceModelAndTextureAreThere) 
     EXPECT_TRUE(image->gameObject()->activeSelf());
     EXPECT_EQ(image->texture(), rt);
     EXPECT_EQ(DollControl::SharedMaterial()->GetFloat("_EnableMask"), 0.0f);
-    EXPECT_EQ(doll->ModelObj()->layer(), 9);
+    EXPECT_EQ(doll->ModelObj()->layer(), Layer("UIRT"));
     engine::Camera* camera = RTCameraCtrl::FindRTCamera(key);
     EXPECT_EQ(camera->targetTexture(), rt);
-    EXPECT_EQ(camera->cullingMask(), 1 << 9);
+    EXPECT_EQ(camera->cullingMask(), 1 << Layer("UIRT"));
 
     engine::Ref<engine::RenderTexture> texture(rt);
     doll->Release();

@@ -58,9 +58,6 @@ class DollFixture : public testing_support::ResourceFixture {
 protected:
     void SetUp() override {
         ResourceFixture::SetUp();
-        engine::LayerMask::SetLayerName(8, "Character");
-        engine::LayerMask::SetLayerName(9, "UIRT");
-        engine::LayerMask::SetLayerName(10, "ShadowCaster");
         WriteLocal("Material/UI_NoAlpha.mat", R"({"shader": "UI/Default"})");
         ClientFramework::ResourceManager::ActorMaker() = [](engine::GameObject* go, GameBase::ReleaseFunc release, int32_t, int32_t) {
             auto* actor = go->GetComponent<ActorStandIn>();

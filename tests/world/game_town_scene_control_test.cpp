@@ -392,7 +392,6 @@ TEST_F(TownTest, DragsReportTheirStartAndZoomOnlyFromTheRight) {
 }
 
 TEST_F(TownTest, HitsClassifyNearestFirstAndSkipBlocksAndCharacterWalks) {
-    engine::LayerMask::SetLayerName(8, "Character");
     OwnPlayer();
     auto doll = [this](const std::string& name) {
         GameObject* go = Collidable(name);
@@ -402,7 +401,7 @@ TEST_F(TownTest, HitsClassifyNearestFirstAndSkipBlocksAndCharacterWalks) {
     GameObject* blocker = Collidable("Wall");
     blocker->SetTag("Block_01");
     GameObject* onCharacter = Collidable("Body");
-    onCharacter->SetLayer(8);
+    onCharacter->SetLayer(engine::LayerMask::NameToLayer("Character"));
     GameObject* arena = objs->transform()->Find("PF_root/PF_Arena")->gameObject();
     arena->AddComponent<engine::BoxCollider>();
     auto* carrier = arena->AddComponent<HeadLookCameraConfigObj>();

@@ -1,11 +1,6 @@
 // The conquest isle: doll walks along paths, pans within the bounds, taps, listeners.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
-#include <fstream>
-
-#include "engine/assets/template.h"
 #include "engine/input/input.h"
 #include "engine/maths.h"
 #include "engine/render/camera.h"
@@ -15,7 +10,6 @@
 #include "ui/ui_manager.h"
 #include "world/head_look_camera.h"
 #include "world/isle_scene.h"
-#include "world/world_types.h"
 
 namespace {
 
@@ -208,12 +202,7 @@ namespace {
 class IsleContentTest : public doll_test::DollFixture {};
 
 TEST_F(IsleContentTest, TheContentSceneWiresItsControllerToItsRigAndDollRoot) {
-    std::ifstream file(std::string(CLIENT_SOURCE_DIR) + "/content/bundles/scenes_isle/Scenes_Isle.scene");
-    ASSERT_TRUE(file);
-    RegisterWorldTypes();
-    engine::SceneDescription scene;
-    scene.roots = nlohmann::json::parse(file)["roots"];
-    scene.BuildInto();
+    ASSERT_TRUE(testing_support::BuildContentScene("bundles/scenes_isle/Scenes_Isle.scene"));
     Step();
     IsleOfConquestSceneControl* isle = IsleOfConquestSceneControl::Instance;
     ASSERT_NE(isle, nullptr);

@@ -259,14 +259,8 @@ Result Pack(const Options& options) {
     // The package's project settings ship with the client as they are: a file the client would
     // refuse is refused here.
     if (fs::path settings = fs::path(options.contentDir) / "package/Resources" / engine::ProjectSettings::kFileName;
-        fs::exists(settings)) {
-        std::ifstream in(settings, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), why;
-        if (!engine::ProjectSettings::Parse(text, why)) {
-            result.error = settings.string() + ": " + why;
-            return result;
-        }
-    }
+        fs::exists(settings) && !engine::ProjectSettings::Load(settings.string(), result.error))
+        return result;
     MergedContent merged;
     if (!MergeOverlay(options, merged, result.error)) return result;
     fs::path content = merged.dir;
