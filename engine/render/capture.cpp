@@ -14,7 +14,7 @@ namespace engine {
 
 bool WriteScreenPng(const std::string& path) {
     RenderTexture& screen = RenderPipeline::Get().screen();
-    std::vector<uint8_t> png = EncodePng(screen.width(), screen.height(), screen.colorBuffer(), false);
+    std::vector<uint8_t> png = EncodePng(screen.width(), screen.height(), screen.readBuffer(), false);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!png.empty() && out) out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     if (png.empty() || !out) {
@@ -40,8 +40,8 @@ bool ScreenCapture::AfterFrame(unsigned frame) {
 
 uint64_t ScreenHash() {
     RenderTexture& screen = RenderPipeline::Get().screen();
-    const auto* bytes = reinterpret_cast<const uint8_t*>(screen.colorBuffer());
-    size_t size = size_t(screen.width()) * size_t(screen.height()) * sizeof(*screen.colorBuffer());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(screen.readBuffer());
+    size_t size = size_t(screen.width()) * size_t(screen.height()) * sizeof(Color32);
     uint64_t h = 1469598103934665603ull;  // FNV-1a, eight bytes at a time
     size_t i = 0;
     for (; i + 8 <= size; i += 8) {

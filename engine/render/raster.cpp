@@ -1,9 +1,13 @@
 #include "engine/render/raster.h"
 
 #include "engine/render/camera.h"
+#include "engine/render/fill.h"
+
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace engine {
 
@@ -21,7 +25,68 @@ RasterTarget RasterTarget::Of(RenderTexture& rt, const Rect& viewport) {
     return t;
 }
 
+void RasterTarget::ClipTo(int cx0, int cy0, int cx1, int cy1) {
+    x0 = std::max(x0, cx0);
+    y0 = std::max(y0, cy0);
+    x1 = std::min(x1, cx1);
+    y1 = std::min(y1, cy1);
+}
+
 namespace {
+
+// Pixels are blended in 8-bit integers: v / 255 rounded, for v up to 255 * 255 * 2.
+inline uint32_t Div255(uint32_t v) {
+    v += 128;
+    return (v + (v >> 8)) >> 8;
+}
+
+inline uint8_t ToByte(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+inline Color32 ToColor32(const glm::vec4& c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+
+inline void BlendPixel(Color32& d, Color32 s, BlendMode mode) {
+    switch (mode) {
+    case BlendMode::Opaque: d = s; return;
+    case BlendMode::Alpha: {
+        uint32_t a = s.a, k = 255 - a;
+        d = {uint8_t(Div255(s.r * a + d.r * k)), uint8_t(Div255(s.g * a + d.g * k)), uint8_t(Div255(s.b * a + d.b * k)),
+             uint8_t(Div255(a * 255 + d.a * k))};
+        return;
+    }
+    case BlendMode::Additive: {
+        uint32_t a = s.a;
+        auto add = [a](uint8_t dst, uint8_t src) { return uint8_t(std::min<uint32_t>(255, dst + Div255(src * a))); };
+        d = {add(d.r, s.r), add(d.g, s.g), add(d.b, s.b), d.a};
+        return;
+    }
+    }
+}
+
+// One colour alpha-blended over a run of pixels, four at a time.
+void BlendSpan(Color32* d, size_t n, Color32 s) {
+    if (s.a == 255) {
+        FillSpan(d, n, s);
+        return;
+    }
+    if (s.a == 0) return;
+    const uint16_t a = s.a, k = 255 - a;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i source = _mm_setr_epi16(int16_t(s.r * a), int16_t(s.g * a), int16_t(s.b * a), int16_t(255 * a), int16_t(s.r * a),
+                                          int16_t(s.g * a), int16_t(s.b * a), int16_t(255 * a));
+    const __m128i keep = _mm_set1_epi16(int16_t(k)), half = _mm_set1_epi16(128);
+    auto blend = [&](__m128i px) {
+        __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(px, zero), keep), source), half);
+        __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(px, zero), keep), source), half);
+        lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+        return _mm_packus_epi16(lo, hi);
+    };
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        auto* p = reinterpret_cast<__m128i*>(d + i);
+        _mm_storeu_si128(p, blend(_mm_loadu_si128(p)));
+    }
+    for (; i < n; ++i) BlendPixel(d[i], s, BlendMode::Alpha);
+}
 
 struct ScreenVertex {
     float x, y, z;  // pixels, depth 0..1
@@ -30,26 +95,8 @@ struct ScreenVertex {
     glm::vec4 cw;    // colour / w
 };
 
-inline uint8_t ToByte(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
-
-inline void Blend(Color32& dst, const glm::vec4& src, BlendMode mode) {
-    switch (mode) {
-    case BlendMode::Opaque: dst = {ToByte(src.r), ToByte(src.g), ToByte(src.b), ToByte(src.a)}; return;
-    case BlendMode::Alpha: {
-        float a = std::clamp(src.a, 0.0f, 1.0f), k = 1.0f - a;
-        dst = {ToByte(src.r * a + dst.r / 255.0f * k), ToByte(src.g * a + dst.g / 255.0f * k), ToByte(src.b * a + dst.b / 255.0f * k),
-               ToByte(a + dst.a / 255.0f * k)};
-        return;
-    }
-    case BlendMode::Additive: {
-        float a = std::clamp(src.a, 0.0f, 1.0f);
-        dst = {ToByte(dst.r / 255.0f + src.r * a), ToByte(dst.g / 255.0f + src.g * a), ToByte(dst.b / 255.0f + src.b * a), dst.a};
-        return;
-    }
-    }
-}
-
-void Rasterize(RasterTarget& t, const RasterState& s, ScreenVertex v0, ScreenVertex v1, ScreenVertex v2) {
+// `sameColour`: the three vertices have one colour (told by the caller, which has it unscaled).
+void Rasterize(RasterTarget& t, const RasterState& s, ScreenVertex v0, ScreenVertex v1, ScreenVertex v2, bool sameColour) {
     float area = (v1.x - v0.x) * (v2.y - v0.y) - (v1.y - v0.y) * (v2.x - v0.x);
     if (area == 0 || !std::isfinite(area)) return;
     // Clockwise on screen (negative area with y up) is the front.
@@ -66,57 +113,125 @@ void Rasterize(RasterTarget& t, const RasterState& s, ScreenVertex v0, ScreenVer
     int maxY = std::min(t.y1 - 1, int(std::ceil(std::max({v0.y, v1.y, v2.y}))));
     if (minX > maxX || minY > maxY) return;
 
-    float inv = 1.0f / area;
-    // Edge functions, each zero on one edge and the area at the opposite vertex.
-    auto edge = [](const ScreenVertex& a, const ScreenVertex& b, float px, float py) {
-        return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+    // Edge functions, each zero on one edge and the area at the opposite vertex; a pixel whose
+    // centre none of them puts outside is drawn.
+    struct Edge {
+        float ax, ay, bx, by;
+        float at(float px, float py) const { return (bx - ax) * (py - ay) - (by - ay) * (px - ax); }
     };
-    float dx0 = -(v2.y - v1.y), dx1 = -(v0.y - v2.y), dx2 = -(v1.y - v0.y);
+    const Edge edges[3] = {{v1.x, v1.y, v2.x, v2.y}, {v2.x, v2.y, v0.x, v0.y}, {v0.x, v0.y, v1.x, v1.y}};
+    auto inside = [&](int x, float py) {
+        float px = float(x) + 0.5f;
+        return edges[0].at(px, py) >= 0 && edges[1].at(px, py) >= 0 && edges[2].at(px, py) >= 0;
+    };
+    const float inv = 1.0f / area;
+    // Along a row each edge function grows by -(by - ay) a pixel, and so do depth and the rest.
+    const float step[3] = {-(v2.y - v1.y), -(v0.y - v2.y), -(v1.y - v0.y)};
+    const float dz = (step[0] * v0.z + step[1] * v1.z + step[2] * v2.z) * inv;
 
-    bool textured = s.texture != nullptr;
+    const Color32* texels = s.texture ? s.texture->drawPixels() : nullptr;
+    bool textured = texels && s.texture->width() > 0 && s.texture->height() > 0;
     glm::vec4 tint = s.tint.vec();
-    bool flatColour = !textured && v0.cw * (1.0f / v0.invW) == v1.cw * (1.0f / v1.invW) &&
-                      v1.cw * (1.0f / v1.invW) == v2.cw * (1.0f / v2.invW);
+    bool flatColour = !textured && sameColour;
     glm::vec4 fogColor = s.fogColor.vec();
     auto fog = [&](glm::vec4 c) {
         if (s.fogFactor >= 1.0f) return c;
         return glm::vec4(glm::mix(glm::vec3(fogColor), glm::vec3(c), s.fogFactor), c.a);
     };
-    glm::vec4 flat = fog(tint * (v0.cw / v0.invW));
-    Color32 flat32{ToByte(flat.r), ToByte(flat.g), ToByte(flat.b), ToByte(flat.a)};
-    bool opaqueFlat = flatColour && s.blend == BlendMode::Opaque;
+    const Color32 flat = ToColor32(fog(tint * (v0.cw / v0.invW)));
+    const bool test = t.depth && s.depthTest, write = t.depth && s.depthWrite;
     const int stride = t.width;
+    auto shade = [&](Color32& pixel, float e0, float e1, float e2) {
+        float b0 = e0 * inv, b1 = e1 * inv, b2 = e2 * inv;
+        float w = 1.0f / (b0 * v0.invW + b1 * v1.invW + b2 * v2.invW);
+        glm::vec4 c = tint * ((b0 * v0.cw + b1 * v1.cw + b2 * v2.cw) * w);
+        if (textured) {
+            glm::vec2 uv = (b0 * v0.uvw + b1 * v1.uvw + b2 * v2.uvw) * w;
+            uv = uv * glm::vec2(s.uvScaleOffset) + glm::vec2(s.uvScaleOffset.z, s.uvScaleOffset.w);
+            Color32 texel = s.texture->Sample32(uv);
+            c *= glm::vec4(texel.r, texel.g, texel.b, texel.a) * (1.0f / 255.0f);
+        }
+        BlendPixel(pixel, ToColor32(fog(c)), s.blend);
+    };
+
+    if (maxX - minX < 32) {
+        // A narrow triangle: every pixel of its box is tested, cheaper than working out runs.
+        for (int y = minY; y <= maxY; ++y) {
+            float py = float(y) + 0.5f, px = float(minX) + 0.5f;
+            float e0 = edges[0].at(px, py), e1 = edges[1].at(px, py), e2 = edges[2].at(px, py);
+            Color32* row = t.color + size_t(y) * size_t(stride);
+            float* drow = t.depth ? t.depth + size_t(y) * size_t(stride) : nullptr;
+            for (int x = minX; x <= maxX; ++x, e0 += step[0], e1 += step[1], e2 += step[2]) {
+                if (e0 < 0 || e1 < 0 || e2 < 0) continue;
+                float z = (e0 * v0.z + e1 * v1.z + e2 * v2.z) * inv;
+                if (z < 0.0f || z > 1.0f) continue;
+                if (test && z > drow[x]) continue;
+                if (write) drow[x] = z;
+                if (flatColour && s.blend == BlendMode::Opaque)
+                    row[x] = flat;
+                else if (flatColour)
+                    BlendPixel(row[x], flat, s.blend);
+                else
+                    shade(row[x], e0, e1, e2);
+            }
+        }
+        return;
+    }
 
     for (int y = minY; y <= maxY; ++y) {
-        float py = float(y) + 0.5f, px = float(minX) + 0.5f;
-        float e0 = edge(v1, v2, px, py), e1 = edge(v2, v0, px, py), e2 = edge(v0, v1, px, py);
+        const float py = float(y) + 0.5f;
+        // The run of pixels inside: solved from the edges, then settled by the edge functions
+        // themselves at its ends.
+        float lo = -INFINITY, hi = INFINITY;
+        bool none = false;
+        for (int i = 0; i < 3; ++i) {
+            const Edge& e = edges[i];
+            float k = (e.bx - e.ax) * (py - e.ay);
+            if (step[i] > 0) lo = std::max(lo, e.ax - k / step[i]);
+            else if (step[i] < 0) hi = std::min(hi, e.ax - k / step[i]);
+            else none = none || k < 0;
+        }
+        if (none || !(lo <= hi + 2.0f)) continue;
+        int xl = std::max(minX, int(std::ceil(std::max(lo - 0.5f, float(minX) - 1.0f))));
+        int xr = std::min(maxX, int(std::floor(std::min(hi - 0.5f, float(maxX) + 1.0f))));
+        while (xl > minX && inside(xl - 1, py)) --xl;
+        while (xl <= xr && !inside(xl, py)) ++xl;
+        while (xr < maxX && inside(xr + 1, py)) ++xr;
+        while (xr >= xl && !inside(xr, py)) --xr;
+        if (xl > xr) continue;
+
+        const float px = float(xl) + 0.5f;
+        const float e0 = edges[0].at(px, py), e1 = edges[1].at(px, py), e2 = edges[2].at(px, py);
+        const float z0 = (e0 * v0.z + e1 * v1.z + e2 * v2.z) * inv;
         Color32* row = t.color + size_t(y) * size_t(stride);
         float* drow = t.depth ? t.depth + size_t(y) * size_t(stride) : nullptr;
-        for (int x = minX; x <= maxX; ++x, e0 += dx0, e1 += dx1, e2 += dx2) {
-            if (e0 < 0 || e1 < 0 || e2 < 0) continue;
-            float b0 = e0 * inv, b1 = e1 * inv, b2 = e2 * inv;
-            float z = b0 * v0.z + b1 * v1.z + b2 * v2.z;
+        if (flatColour && s.blend == BlendMode::Opaque) {
+            for (int x = xl; x <= xr; ++x) {
+                float z = z0 + float(x - xl) * dz;
+                if (z < 0.0f || z > 1.0f) continue;
+                if (test && z > drow[x]) continue;
+                if (write) drow[x] = z;
+                row[x] = flat;
+            }
+            continue;
+        }
+        if (flatColour) {
+            for (int x = xl; x <= xr; ++x) {
+                float z = z0 + float(x - xl) * dz;
+                if (z < 0.0f || z > 1.0f) continue;
+                if (test && z > drow[x]) continue;
+                if (write) drow[x] = z;
+                BlendPixel(row[x], flat, s.blend);
+            }
+            continue;
+        }
+        for (int x = xl; x <= xr; ++x) {
+            float k = float(x - xl);
+            float z = z0 + k * dz;
             if (z < 0.0f || z > 1.0f) continue;
-            if (drow && s.depthTest && z > drow[x]) continue;
-            if (drow && s.depthWrite) drow[x] = z;
-            if (opaqueFlat) {
-                row[x] = flat32;
-                continue;
-            }
-            glm::vec4 c;
-            if (flatColour) {
-                c = flat;
-            } else {
-                float w = 1.0f / (b0 * v0.invW + b1 * v1.invW + b2 * v2.invW);
-                c = tint * ((b0 * v0.cw + b1 * v1.cw + b2 * v2.cw) * w);
-                if (textured) {
-                    glm::vec2 uv = (b0 * v0.uvw + b1 * v1.uvw + b2 * v2.uvw) * w;
-                    uv = uv * glm::vec2(s.uvScaleOffset) + glm::vec2(s.uvScaleOffset.z, s.uvScaleOffset.w);
-                    c *= s.texture->Sample(uv).vec();
-                }
-                c = fog(c);
-            }
-            Blend(row[x], c, s.blend);
+            if (test && z > drow[x]) continue;
+            if (write) drow[x] = z;
+            shade(row[x], e0 + k * step[0], e1 + k * step[1], e2 + k * step[2]);
         }
     }
 }
@@ -138,14 +253,116 @@ RasterVertex Lerp(const RasterVertex& a, const RasterVertex& b, float t) {
     return {a.clip + (b.clip - a.clip) * t, a.uv + (b.uv - a.uv) * t, Color(a.color.vec() + (b.color.vec() - a.color.vec()) * t)};
 }
 
+// ---- upright rectangles ----
+
+// A quad of two triangles (a b c, c d a) that covers an upright rectangle of one colour, with
+// texture coordinates that follow x and y alone: the corners' places and coordinates.
+struct UprightQuad {
+    float x0, y0, x1, y1;  // x0 < x1, y0 < y1
+    float u0, u1, v0, v1;  // at x0, x1 and y0, y1
+    Color color;
+};
+
+bool AsUprightQuad(const Vertex2D* q[4], UprightQuad& out) {
+    const Color& c = q[0]->color;
+    if (!(q[1]->color == c && q[2]->color == c && q[3]->color == c)) return false;
+    // Either edge 0-1 is vertical (0-1 and 2-3 vertical, 1-2 and 3-0 horizontal) or horizontal.
+    auto p = [&](int i) { return q[i]->position; };
+    auto uv = [&](int i) { return q[i]->uv; };
+    int vertical;  // a vertex pair that shares x: (0, 1) or (1, 2)
+    if (p(0).x == p(1).x && p(2).x == p(3).x && p(1).y == p(2).y && p(3).y == p(0).y)
+        vertical = 0;
+    else if (p(1).x == p(2).x && p(3).x == p(0).x && p(0).y == p(1).y && p(2).y == p(3).y)
+        vertical = 1;
+    else
+        return false;
+    int a = vertical, b = vertical + 1, c2 = (vertical + 2) % 4, d = (vertical + 3) % 4;  // a-b and c2-d share x
+    if (!(uv(a).x == uv(b).x && uv(c2).x == uv(d).x && uv(b).y == uv(c2).y && uv(d).y == uv(a).y)) return false;
+    // a-b vertical at one x, c2-d at the other; b-c2 horizontal at one y, d-a at the other.
+    float xa = p(a).x, xc = p(c2).x, yb = p(b).y, yd = p(d).y;
+    if (xa == xc || yb == yd) return false;
+    float ua = uv(a).x, uc = uv(c2).x, vb = uv(b).y, vd = uv(d).y;
+    if (xa < xc) out.x0 = xa, out.x1 = xc, out.u0 = ua, out.u1 = uc;
+    else out.x0 = xc, out.x1 = xa, out.u0 = uc, out.u1 = ua;
+    if (yd < yb) out.y0 = yd, out.y1 = yb, out.v0 = vd, out.v1 = vb;
+    else out.y0 = yb, out.y1 = yd, out.v0 = vb, out.v1 = vd;
+    out.color = c;
+    return true;
+}
+
+// Draws the rectangle's pixels whose centres lie inside it or on its edges, each once: a span
+// per row, the texture's places worked out once per column and row.
+void DrawUprightQuad(RasterTarget& t, const RasterState& s, const UprightQuad& q) {
+    int px0 = std::max(t.x0, int(std::ceil(q.x0 - 0.5f))), px1 = std::min(t.x1 - 1, int(std::floor(q.x1 - 0.5f)));
+    int py0 = std::max(t.y0, int(std::ceil(q.y0 - 0.5f))), py1 = std::min(t.y1 - 1, int(std::floor(q.y1 - 0.5f)));
+    if (px0 > px1 || py0 > py1) return;
+    glm::vec4 c = s.tint.vec() * q.color.vec();
+    const Texture* tex = s.texture;
+    const Color32* texels = tex ? tex->drawPixels() : nullptr;
+    size_t n = size_t(px1 - px0 + 1);
+    if (!texels || tex->width() <= 0 || tex->height() <= 0) {
+        Color32 flat = ToColor32(c);
+        for (int y = py0; y <= py1; ++y) {
+            Color32* row = t.color + size_t(y) * size_t(t.width) + size_t(px0);
+            if (s.blend == BlendMode::Alpha)
+                BlendSpan(row, n, flat);
+            else
+                for (size_t i = 0; i < n; ++i) BlendPixel(row[i], flat, s.blend);
+        }
+        return;
+    }
+    // The colour in 16-bit fixed point, so that a texel is multiplied in with one rounding.
+    auto fixed = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 65535.0f + 0.5f); };
+    const uint32_t cr = fixed(c.r), cg = fixed(c.g), cb = fixed(c.b), ca = fixed(c.a);
+    if (ca == 0 && s.blend != BlendMode::Opaque) return;
+    bool bilinear = tex->filterMode != FilterMode::Point;
+    thread_local std::vector<TexelAxis> columns;
+    columns.resize(n);
+    float du = (q.u1 - q.u0) / (q.x1 - q.x0), dv = (q.v1 - q.v0) / (q.y1 - q.y0);
+    for (size_t i = 0; i < n; ++i)
+        columns[i] = TexelAxis::At(q.u0 + (float(px0 + int(i)) + 0.5f - q.x0) * du, tex->width(), tex->wrapMode, bilinear);
+    auto times = [](uint32_t fixedColour, uint32_t channel) { return (fixedColour * channel + 32767) / 65535; };
+    // A white texel (glyph coverage) gives the colour itself.
+    const uint8_t wr = uint8_t(times(cr, 255)), wg = uint8_t(times(cg, 255)), wb = uint8_t(times(cb, 255));
+    const int width = tex->width();
+    for (int y = py0; y <= py1; ++y) {
+        TexelAxis rowAxis = TexelAxis::At(q.v0 + (float(y) + 0.5f - q.y0) * dv, tex->height(), tex->wrapMode, bilinear);
+        const Color32* texelRow = texels + size_t(rowAxis.first) * size_t(width);
+        Color32* row = t.color + size_t(y) * size_t(t.width) + size_t(px0);
+        for (size_t i = 0; i < n; ++i) {
+            const TexelAxis& column = columns[i];
+            Color32 texel = column.weight == 0 && rowAxis.weight == 0 ? texelRow[column.first]
+                                                                      : Texture::Blend32(texels, width, column, rowAxis);
+            bool white = texel.r == 255 && texel.g == 255 && texel.b == 255;
+            uint8_t sr = white ? wr : uint8_t(times(cr, texel.r)), sg = white ? wg : uint8_t(times(cg, texel.g)),
+                    sb = white ? wb : uint8_t(times(cb, texel.b));
+            if (s.blend == BlendMode::Alpha) {
+                // Alpha kept at 16 bits through the blend: one rounding for the whole pixel.
+                uint32_t a = (ca * texel.a + 127) / 255, k = 65535 - a;
+                if (a == 0) continue;
+                Color32& d = row[i];
+                if (a == 65535) {
+                    d = {sr, sg, sb, 255};
+                    continue;
+                }
+                auto mix = [&](uint32_t src, uint32_t dst) { return uint8_t((src * a + dst * k + 32767) / 65535); };
+                d = {mix(sr, d.r), mix(sg, d.g), mix(sb, d.b), mix(255, d.a)};
+            } else {
+                BlendPixel(row[i], {sr, sg, sb, uint8_t(times(ca, texel.a))}, s.blend);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void DrawTriangle(RasterTarget& target, const RasterState& state, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c) {
     // Clip against the near plane (z >= -w); the rest is clipped per pixel.
     auto inside = [](const RasterVertex& v) { return v.clip.z >= -v.clip.w && v.clip.w > 1e-6f; };
     bool ia = inside(a), ib = inside(b), ic = inside(c);
+    bool same = a.color == b.color && b.color == c.color;
     if (ia && ib && ic) {
-        Rasterize(target, state, ToScreen(target, a), ToScreen(target, b), ToScreen(target, c));
+        Rasterize(target, state, ToScreen(target, a), ToScreen(target, b), ToScreen(target, c), same);
         return;
     }
     if (!ia && !ib && !ic) return;
@@ -166,7 +383,7 @@ void DrawTriangle(RasterTarget& target, const RasterState& state, const RasterVe
     }
     for (int i = 1; i + 1 < n; ++i) {
         if (out[0].clip.w <= 1e-6f || out[i].clip.w <= 1e-6f || out[i + 1].clip.w <= 1e-6f) continue;
-        Rasterize(target, state, ToScreen(target, out[0]), ToScreen(target, out[i]), ToScreen(target, out[i + 1]));
+        Rasterize(target, state, ToScreen(target, out[0]), ToScreen(target, out[i]), ToScreen(target, out[i + 1]), same);
     }
 }
 
@@ -181,10 +398,25 @@ void DrawTriangles2D(RasterTarget& target, const RasterState& state, std::span<c
         s.cw = v.color.vec();
         return s;
     };
+    // Upright rectangles (most of a canvas) go the span way when nothing else per pixel applies.
+    bool spans = state.cull == CullMode::Off && !(state.depthTest && target.depth) && !state.depthWrite && state.fogFactor >= 1.0f &&
+                 state.uvScaleOffset == glm::vec4(1, 1, 0, 0);
+    size_t count = vertices.size();
     for (size_t i = 0; i + 2 < indices.size(); i += 3) {
         size_t a = size_t(indices[i]), b = size_t(indices[i + 1]), c = size_t(indices[i + 2]);
-        if (a >= vertices.size() || b >= vertices.size() || c >= vertices.size()) continue;
-        Rasterize(target, state, conv(vertices[a]), conv(vertices[b]), conv(vertices[c]));
+        if (a >= count || b >= count || c >= count) continue;
+        if (spans && i + 5 < indices.size() && size_t(indices[i + 3]) == c && size_t(indices[i + 5]) == a &&
+            size_t(indices[i + 4]) < count) {
+            const Vertex2D* quad[4] = {&vertices[a], &vertices[b], &vertices[c], &vertices[size_t(indices[i + 4])]};
+            UprightQuad q;
+            if (AsUprightQuad(quad, q)) {
+                DrawUprightQuad(target, state, q);
+                i += 3;
+                continue;
+            }
+        }
+        const Color& ca = vertices[a].color;
+        Rasterize(target, state, conv(vertices[a]), conv(vertices[b]), conv(vertices[c]), ca == vertices[b].color && ca == vertices[c].color);
     }
 }
 

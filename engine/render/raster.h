@@ -1,7 +1,7 @@
 #pragma once
 // The rasteriser of the software renderer: z-buffered triangles with interpolated colour and
 // perspective-correct texture coordinates, clipped against the near plane and a pixel clip
-// rectangle, blended opaque, alpha or additive. Canvases draw through it too, with vertices
+// rectangle, blended opaque, alpha or additive in 8-bit integers. Canvases draw through it too, with vertices
 // already in target pixels (clip w = 1).
 #include <span>
 
@@ -20,6 +20,8 @@ struct RasterTarget {
     // Where clip space lands (the camera's pixel rect).
     Rect viewport;
     static RasterTarget Of(RenderTexture& rt, const Rect& viewport);
+    // Draws only inside [cx0, cx1) x [cy0, cy1) as well.
+    void ClipTo(int cx0, int cy0, int cx1, int cy1);
 };
 
 enum class CullMode { Off, Back, Front };
@@ -45,7 +47,9 @@ struct RasterVertex {
 // One triangle in clip space; front faces wind clockwise on screen.
 void DrawTriangle(RasterTarget& target, const RasterState& state, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
 
-// Triangles of vertices given in target pixels (x, y, depth 0..1), for 2D drawing.
+// Triangles of vertices given in target pixels (x, y, depth 0..1), for 2D drawing. A quad of one
+// colour that covers an upright rectangle (triangles a b c, c d a) is drawn as spans, each pixel
+// whose centre it covers once.
 struct Vertex2D {
     glm::vec3 position;
     glm::vec2 uv{0.0f};

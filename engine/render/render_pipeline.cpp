@@ -34,55 +34,18 @@ RenderTexture& RenderPipeline::currentTarget() {
     return screen();
 }
 
-uint64_t RenderPipeline::AddCameraDrawer(CameraDrawer fn) {
-    m_drawers.push_back({++m_nextDrawer, std::move(fn), nullptr});
+uint64_t RenderPipeline::AddCameraDrawer(Drawer drawer) {
+    m_drawers.push_back({++m_nextDrawer, false, std::move(drawer)});
     return m_nextDrawer;
 }
 
-uint64_t RenderPipeline::AddOverlayDrawer(OverlayDrawer fn) {
-    m_drawers.push_back({++m_nextDrawer, nullptr, std::move(fn)});
+uint64_t RenderPipeline::AddOverlayDrawer(Drawer drawer) {
+    m_drawers.push_back({++m_nextDrawer, true, std::move(drawer)});
     return m_nextDrawer;
 }
 
 void RenderPipeline::RemoveDrawer(uint64_t id) {
-    std::erase_if(m_drawers, [id](const Drawer& d) { return d.id == id; });
-}
-
-namespace {
-// Whether the first camera to render draws on the screen and, before anything can see the screen,
-// clears all of it (colour and depth): then clearing the screen first is wasted work.
-bool FirstCameraClearsScreen(const std::vector<Camera*>& order, const RenderTexture& screen) {
-    if (order.empty()) return false;
-    const Camera& cam = *order.front();
-    if (cam.targetTexture()) return false;
-    if (cam.clearFlags() != CameraClearFlags::SolidColor && cam.clearFlags() != CameraClearFlags::Skybox) return false;
-    if (!CameraList::Get().onPreCull.empty()) return false;
-    // Listeners run before the clear; an effect writes the screen from its own picture.
-    if (GameObject* go = cam.gameObject())
-        for (const auto& c : go->components())
-            if (dynamic_cast<const CameraEvents*>(c.get()) || dynamic_cast<const ImageEffect*>(c.get())) return false;
-    Rect r = cam.pixelRect();
-    return std::floor(r.xMin()) <= 0 && std::floor(r.yMin()) <= 0 && std::ceil(r.xMax()) >= float(screen.width()) &&
-           std::ceil(r.yMax()) >= float(screen.height());
-}
-}  // namespace
-
-void RenderPipeline::RenderFrame() {
-    RenderTexture& scr = screen();
-    std::vector<Camera*> cams = Camera::allCameras();
-    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) {
-        bool ta = a->targetTexture() != nullptr, tb = b->targetTexture() != nullptr;
-        if (ta != tb) return ta;
-        return a->depth() < b->depth();
-    });
-    if (!FirstCameraClearsScreen(cams, scr)) scr.Clear(true, true, Color::black());
-    std::vector<Ref<Camera>> order(cams.begin(), cams.end());
-    for (auto& ref : order)
-        if (Camera* c = ref.get(); c && c->isActiveAndEnabled()) RenderCamera(*c);
-    auto drawers = m_drawers;
-    for (auto& d : drawers)
-        if (d.overlay) d.overlay(scr);
-    ++m_frames;
+    std::erase_if(m_drawers, [id](const Entry& d) { return d.id == id; });
 }
 
 namespace {
@@ -102,6 +65,269 @@ void ForEachOn(GameObject* go, Fn&& fn) {
             fn(dynamic_cast<T*>(c));
         }
 }
+
+bool HasImageEffect(const Camera& cam) {
+    bool found = false;
+    ForEachOn<ImageEffect>(cam.gameObject(), [&](ImageEffect*) { found = true; });
+    return found;
+}
+
+// Whether the first camera to render draws on the screen and, before anything can see the screen,
+// clears all of it (colour and depth): then clearing the screen first is wasted work.
+bool FirstCameraClearsScreen(const std::vector<Camera*>& order, const RenderTexture& screen) {
+    if (order.empty()) return false;
+    const Camera& cam = *order.front();
+    if (cam.targetTexture()) return false;
+    if (cam.clearFlags() != CameraClearFlags::SolidColor && cam.clearFlags() != CameraClearFlags::Skybox) return false;
+    if (!CameraList::Get().onPreCull.empty()) return false;
+    // Listeners run before the clear; an effect writes the screen from its own picture.
+    if (GameObject* go = cam.gameObject())
+        for (const auto& c : go->components())
+            if (dynamic_cast<const CameraEvents*>(c.get()) || dynamic_cast<const ImageEffect*>(c.get())) return false;
+    Rect r = cam.pixelRect();
+    return std::floor(r.xMin()) <= 0 && std::floor(r.yMin()) <= 0 && std::ceil(r.xMax()) >= float(screen.width()) &&
+           std::ceil(r.yMax()) >= float(screen.height());
+}
+
+bool ClearsColour(const Camera& cam) {
+    return cam.clearFlags() == CameraClearFlags::SolidColor || cam.clearFlags() == CameraClearFlags::Skybox;
+}
+
+PixelBox BoxOf(const RasterTarget& t) { return {t.x0, t.y0, t.x1, t.y1}; }
+
+// fn(first pixel, count) over the box's rows: one run when the box is as wide as the target.
+template <class Fn>
+void FillBox(const RasterTarget& t, Fn&& fn) {
+    if (t.x0 >= t.x1 || t.y0 >= t.y1) return;
+    bool whole = t.x0 == 0 && t.x1 == t.width;
+    size_t run = size_t(t.x1 - t.x0) * (whole ? size_t(t.y1 - t.y0) : 1);
+    for (int y = t.y0; y < (whole ? t.y0 + 1 : t.y1); ++y) fn(size_t(y) * size_t(t.width) + size_t(t.x0), run);
+}
+
+PixelBox PixelBoxOf(const Camera& cam, const RenderTexture& target) {
+    Rect r = cam.pixelRect();
+    auto clampTo = [](float v, int hi) { return std::clamp(int(v), 0, hi); };
+    return {clampTo(std::floor(r.xMin()), target.width()), clampTo(std::floor(r.yMin()), target.height()),
+            clampTo(std::ceil(r.xMax()), target.width()), clampTo(std::ceil(r.yMax()), target.height())};
+}
+
+void AddBag(engine::Fingerprint& f, const PropertyBag& bag) {
+    auto name = [&](const std::string& n) { f.AddBytes(n.data(), n.size()); };
+    for (const auto& [n, v] : bag.floats) name(n), f.Add(v);
+    for (const auto& [n, v] : bag.vectors) name(n), f.Add(v);
+    for (const auto& [n, v] : bag.matrices) name(n), f.Add(v);
+    for (const auto& [n, v] : bag.textureST) name(n), f.Add(v);
+    for (const auto& [n, ref] : bag.textures) {
+        name(n);
+        const Texture* t = ref.get();
+        f.Add(t ? t->GetInstanceID() : 0).Add(t ? t->contentVersion() : 0);
+        if (t) f.Add(t->filterMode).Add(t->wrapMode);
+    }
+}
+
+}  // namespace
+
+uint64_t RenderPipeline::MeshFingerprint(const Mesh* mesh) {
+    if (!mesh) return 0;
+    auto [it, fresh] = m_fingerprints.try_emplace(mesh, 0);
+    if (!fresh) return it->second;
+    engine::Fingerprint f;
+    f.Add(mesh->GetInstanceID()).Add(mesh->bounds);
+    f.AddBytes(mesh->vertices.data(), mesh->vertices.size() * sizeof(glm::vec3));
+    f.Add(mesh->vertices.size());
+    f.AddBytes(mesh->uv.data(), mesh->uv.size() * sizeof(glm::vec2));
+    f.Add(mesh->uv.size());
+    f.AddBytes(mesh->colors.data(), mesh->colors.size() * sizeof(Color));
+    f.Add(mesh->colors.size());
+    f.AddBytes(mesh->triangles.data(), mesh->triangles.size() * sizeof(int));
+    return it->second = f.value();
+}
+
+uint64_t RenderPipeline::MaterialFingerprint(const Material* m) {
+    if (!m) return 0;
+    auto [it, fresh] = m_fingerprints.try_emplace(m, 0);
+    if (!fresh) return it->second;
+    engine::Fingerprint f;
+    f.Add(m->GetInstanceID()).Add(m->renderQueue());
+    if (const Shader* s = m->shader()) {
+        f.Add(s->GetInstanceID()).Add(s->lit).Add(s->blend).Add(s->renderQueue);
+        for (const auto& [tag, value] : s->tags) f.AddBytes(tag.data(), tag.size()), f.AddBytes(value.data(), value.size());
+    }
+    AddBag(f, m->values());
+    return it->second = f.value();
+}
+
+// Everything the camera's own drawing reads, apart from its drawers (they keep their records).
+uint64_t RenderPipeline::Fingerprint(Camera& cam) {
+    engine::Fingerprint f;
+    f.Add(cam.GetInstanceID()).Add(cam.pixelRect()).Add(cam.clearFlags()).Add(cam.backgroundColor()).Add(cam.cullingMask());
+    f.Add(cam.projectionMatrix()).Add(cam.worldToCameraMatrix()).Add(cam.cullingMatrix()).Add(GL::invertCulling);
+    if (Shader* r = cam.replacementShader()) {
+        f.Add(r->GetInstanceID()).Add(r->lit).Add(r->blend).Add(r->renderQueue);
+        f.AddBytes(cam.replacementTag().data(), cam.replacementTag().size());
+    }
+    if (cam.clearFlags() == CameraClearFlags::Skybox) {
+        f.Add(MaterialFingerprint(RenderSettings::skybox()));
+        if (auto* own = cam.GetComponent<Skybox>(); own && own->isActiveAndEnabled()) f.Add(MaterialFingerprint(own->material()));
+    }
+    const SceneRenderState& st = SceneRenderState::Get();
+    f.Add(st.ambientLight).Add(st.ambientIntensity).Add(st.fog);
+    if (st.fog) f.Add(st.fogMode).Add(st.fogColor).Add(st.fogDensity).Add(st.fogStartDistance).Add(st.fogEndDistance);
+    for (Light* l : LightList::Get().all())
+        if (l->isActiveAndEnabled()) f.Add(l->type).Add(l->direction()).Add(l->color).Add(l->intensity).Add(l->cullingMask);
+    for (Renderer* r : RendererList::Get().all()) {
+        GameObject* go = r->gameObject();
+        if (!r->enabled() || !go || !go->activeInHierarchy() || r->IsDestroying() || go->IsDestroying()) continue;
+        if (!(cam.cullingMask() & (1 << go->layer()))) continue;
+        f.Add(r->GetInstanceID()).Add(go->layer()).Add(r->sortingLayerID()).Add(r->sortingOrder());
+        f.Add(r->transform()->localToWorldMatrix()).Add(r->bounds());
+        f.Add(MeshFingerprint(r->drawMesh()));
+        for (const Material* m : r->sharedMaterials()) f.Add(MaterialFingerprint(m));
+        AddBag(f, r->propertyBlock().bag);
+        if (auto* sprite = dynamic_cast<SpriteRenderer*>(r)) {
+            f.Add(sprite->color).Add(sprite->flipX).Add(sprite->flipY);
+            const Texture* t = sprite->sprite() ? sprite->sprite()->texture.get() : nullptr;
+            f.Add(t ? t->GetInstanceID() : 0).Add(t ? t->contentVersion() : 0);
+            if (t) f.Add(t->filterMode).Add(t->wrapMode);
+        }
+    }
+    return f.value();
+}
+
+DamageRegion RenderPipeline::Plan(RenderTexture& target, const std::vector<Camera*>& cams, bool screen) {
+    DamageRegion region(target.width(), target.height());
+    TargetRecord& rec = m_targets[&target];
+    rec.seen = m_frames;
+    // Off the screen the pictures build on what the target held unless the first camera clears
+    // it wherever the others draw.
+    bool redraws = screen;
+    if (!screen && !cams.empty() && ClearsColour(*cams.front())) {
+        PixelBox cleared = PixelBoxOf(*cams.front(), target);
+        redraws = std::all_of(cams.begin(), cams.end(), [&](const Camera* c) {
+            PixelBox box = PixelBoxOf(*c, target);
+            return box.Intersect(cleared) == box;
+        });
+    }
+    bool same = redraws && rec.targetId == target.GetInstanceID() && rec.versionAfter == target.contentVersion() &&
+                rec.cameras.size() == cams.size();
+    // What is drawn in order: each camera's clear, renderers and drawers, then the overlays; an
+    // opaque box (a colour clear, a drawer's opaque graphic) hides what comes before it.
+    struct Cover {
+        size_t stage;
+        PixelBox box;
+    };
+    std::vector<Cover> covers;
+    std::vector<PixelBox> opaque;
+    std::vector<std::pair<int, uint64_t>> now;
+    std::vector<size_t> changed;  // cameras whose own drawing changed
+    now.reserve(cams.size());
+    auto drawers = m_drawers;
+    for (size_t i = 0; i < cams.size(); ++i) {
+        Camera& cam = *cams[i];
+        uint64_t fp = Fingerprint(cam);
+        now.emplace_back(cam.GetInstanceID(), fp);
+        if (HasImageEffect(cam)) same = false;
+        if (same && rec.cameras[i].first != cam.GetInstanceID()) same = false;
+        if (same && rec.cameras[i].second != fp) changed.push_back(i);
+        if (ClearsColour(cam)) covers.push_back({3 * i, PixelBoxOf(cam, target)});
+        for (auto& d : drawers)
+            if (!d.overlay && d.drawer.damage) {
+                opaque.clear();
+                d.drawer.damage(&cam, target, region, opaque);
+                for (const PixelBox& box : opaque) covers.push_back({3 * i + 2, box});
+            }
+    }
+    if (screen)
+        for (auto& d : drawers)
+            if (d.overlay && d.drawer.damage) {
+                opaque.clear();
+                d.drawer.damage(nullptr, target, region, opaque);
+                for (const PixelBox& box : opaque) covers.push_back({3 * cams.size(), box});
+            }
+    // A camera whose change something opaque drawn later hides wholly draws nothing new.
+    for (size_t i : changed) {
+        PixelBox box = PixelBoxOf(*cams[i], target);
+        bool hidden = std::any_of(covers.begin(), covers.end(),
+                                  [&](const Cover& c) { return c.stage > 3 * i + 1 && c.box.Intersect(box) == box; });
+        if (!hidden) region.Add(box);
+    }
+    if (!same) region.AddAll();
+    rec.targetId = target.GetInstanceID();
+    rec.cameras = std::move(now);
+    return region;
+}
+
+void RenderPipeline::DrawRun(RenderTexture& target, const std::vector<Camera*>& cams, bool screen) {
+    DamageRegion region = Plan(target, cams, screen);
+    if (screen) {
+        m_screenPixelsDrawn = 0;
+        for (const PixelBox& box : region.boxes()) m_screenPixelsDrawn += box.area();
+        if (!region.empty() && !FirstCameraClearsScreen(cams, target)) {
+            RasterTarget whole = RasterTarget::Of(target, Rect(0, 0, float(target.width()), float(target.height())));
+            std::vector<RasterTarget> boxes;
+            for (const PixelBox& box : region.boxes()) {
+                RasterTarget t = whole;
+                t.ClipTo(box.x0, box.y0, box.x1, box.y1);
+                boxes.push_back(t);
+            }
+            Color32 black = Color32::From(Color::black());
+            for (const RasterTarget& t : boxes) FillBox(t, [&](size_t at, size_t run) { FillSpan(t.color + at, run, black); });
+            ClearDepthLater(boxes);
+        }
+    }
+    std::vector<Ref<Camera>> refs(cams.begin(), cams.end());
+    for (auto& ref : refs)
+        if (Camera* c = ref.get(); c && c->isActiveAndEnabled()) RenderCameraIn(*c, region);
+    if (screen && !region.empty()) {
+        auto drawers = m_drawers;
+        for (auto& d : drawers)
+            if (d.overlay && d.drawer.draw)
+                for (const PixelBox& box : region.boxes()) d.drawer.draw(nullptr, target, box);
+    }
+    // A texture keeps its depth for whoever draws into it next; the screen's next frame clears
+    // the depth of whatever it draws first.
+    if (!screen) ClearPendingDepth();
+    m_pendingDepth.clear();
+    m_targets[&target].versionAfter = target.contentVersion();
+}
+
+void RenderPipeline::RenderFrame() {
+    RenderTexture& scr = screen();
+    std::vector<Camera*> sorted = Camera::allCameras();
+    std::stable_sort(sorted.begin(), sorted.end(), [](Camera* a, Camera* b) {
+        bool ta = a->targetTexture() != nullptr, tb = b->targetTexture() != nullptr;
+        if (ta != tb) return ta;
+        return a->depth() < b->depth();
+    });
+    m_fingerprints.clear();
+    // Each camera with its target (none: the screen), as handles: a callback may destroy either.
+    struct Slot {
+        Ref<Camera> camera;
+        const RenderTexture* key;
+        Ref<RenderTexture> target;
+    };
+    std::vector<Slot> slots;
+    for (Camera* c : sorted) slots.push_back({Ref<Camera>(c), c->targetTexture(), Ref<RenderTexture>(c->targetTexture())});
+    // The cameras drawing into one target in a row plan and draw together; the screen's come last.
+    bool screenDrawn = false;
+    for (size_t i = 0; i < slots.size();) {
+        size_t end = i;
+        while (end < slots.size() && slots[end].key == slots[i].key) ++end;
+        std::vector<Camera*> run;
+        for (size_t k = i; k < end; ++k)
+            if (Camera* c = slots[k].camera.get(); c && c->isActiveAndEnabled()) run.push_back(c);
+        RenderTexture* target = slots[i].key ? slots[i].target.get() : &scr;
+        if (target && (!run.empty() || target == &scr)) DrawRun(*target, run, target == &scr);
+        screenDrawn = screenDrawn || !slots[i].key;
+        i = end;
+    }
+    if (!screenDrawn) DrawRun(scr, {}, true);
+    // Records of targets no camera drew into for a while go (their memory may hold another).
+    std::erase_if(m_targets, [this](const auto& entry) { return m_frames - entry.second.seen > 60; });
+    ++m_frames;
+}
+
+namespace {
 
 // Whether a world box lies at least partly inside the frustum of a culling matrix.
 bool InFrustum(const Bounds& b, const glm::mat4& m) {
@@ -168,8 +394,8 @@ float FogFactor(float distance) {
 
 }  // namespace
 
-void RenderPipeline::DrawRenderer(Renderer& r, Camera& cam, RasterTarget& target, const glm::mat4& viewProj, const glm::vec3& eye,
-                                  bool transparentPass) {
+void RenderPipeline::DrawRenderer(Renderer& r, Camera& cam, std::span<RasterTarget> boxes, const glm::mat4& viewProj,
+                                  const glm::vec3& eye, bool transparentPass) {
     const Mesh* mesh = r.drawMesh();
     if (!mesh || mesh->triangles.empty()) return;
     const glm::mat4& model = r.transform()->localToWorldMatrix();
@@ -247,12 +473,35 @@ void RenderPipeline::DrawRenderer(Renderer& r, Camera& cam, RasterTarget& target
             RasterVertex va{clip[a], hasUv ? mesh->uv[a] : glm::vec2(0.0f), hasColors ? mesh->colors[a] : Color::white()};
             RasterVertex vb{clip[b], hasUv ? mesh->uv[b] : glm::vec2(0.0f), hasColors ? mesh->colors[b] : Color::white()};
             RasterVertex vc{clip[c], hasUv ? mesh->uv[c] : glm::vec2(0.0f), hasColors ? mesh->colors[c] : Color::white()};
-            DrawTriangle(target, state, va, vb, vc);
+            for (RasterTarget& box : boxes) DrawTriangle(box, state, va, vb, vc);
         }
     }
 }
 
+void RenderPipeline::ClearDepthLater(const std::vector<RasterTarget>& boxes) {
+    m_pendingDepth.insert(m_pendingDepth.end(), boxes.begin(), boxes.end());
+}
+
+void RenderPipeline::ClearPendingDepth() {
+    for (const RasterTarget& t : m_pendingDepth)
+        if (t.depth) FillBox(t, [&](size_t at, size_t run) { FillSpan(t.depth + at, run, 1.0f); });
+    m_pendingDepth.clear();
+}
+
 void RenderPipeline::RenderCamera(Camera& cam) {
+    RenderTexture& target = cam.targetTexture() ? *cam.targetTexture() : screen();
+    // The drawers' records move on to what is drawn now.
+    DamageRegion region(target.width(), target.height());
+    std::vector<PixelBox> opaque;
+    auto drawers = m_drawers;
+    for (auto& d : drawers)
+        if (!d.overlay && d.drawer.damage) d.drawer.damage(&cam, target, region, opaque);
+    region.AddAll();
+    RenderCameraIn(cam, region);
+    ClearPendingDepth();  // its target keeps the depth it would have had
+}
+
+void RenderPipeline::RenderCameraIn(Camera& cam, const DamageRegion& region) {
     CameraList& list = CameraList::Get();
     Camera* previous = list.current;
     list.current = &cam;
@@ -272,32 +521,35 @@ void RenderPipeline::RenderCamera(Camera& cam) {
     }
 
     RenderTexture& finalTarget = cam.targetTexture() ? *cam.targetTexture() : screen();
+    bool drawing = !region.empty();
     std::vector<ImageEffect*> effects;
     ForEachOn<ImageEffect>(cam.gameObject(), [&](ImageEffect* e) { effects.push_back(e); });
     // With image effects the camera draws into a picture of the target's size first.
-    RenderTexture* picture = effects.empty() ? &finalTarget
-                                             : RenderTexture::GetTemporary(finalTarget.width(), finalTarget.height(), 24,
-                                                                           finalTarget.format());
+    RenderTexture* picture = effects.empty() || !drawing
+                                 ? &finalTarget
+                                 : RenderTexture::GetTemporary(finalTarget.width(), finalTarget.height(), 24, finalTarget.format());
     if (picture != &finalTarget) {
         // Outside the camera's rect the target keeps what it had.
         size_t n = size_t(finalTarget.width()) * size_t(finalTarget.height());
-        std::copy(finalTarget.colorBuffer(), finalTarget.colorBuffer() + n, picture->colorBuffer());
+        std::copy(finalTarget.readBuffer(), finalTarget.readBuffer() + n, picture->colorBuffer());
     }
-    Rect pixels = cam.pixelRect();
-    RasterTarget target = RasterTarget::Of(*picture, pixels);
-
-    // Clear the camera's rect.
-    auto clearRect = [&](bool color, bool depth, Color32 value) {
-        if (target.x0 >= target.x1 || target.y0 >= target.y1) return;
-        // A rect as wide as the target is one run; else one run per row.
-        bool whole = target.x0 == 0 && target.x1 == target.width;
-        size_t run = size_t(target.x1 - target.x0) * (whole ? size_t(target.y1 - target.y0) : 1);
-        for (int y = target.y0; y < (whole ? target.y0 + 1 : target.y1); ++y) {
-            size_t at = size_t(y) * size_t(target.width) + size_t(target.x0);
-            if (color) FillSpan(target.color + at, run, value);
-            if (depth && target.depth) FillSpan(target.depth + at, run, 1.0f);
+    // The camera's rect within each box to draw.
+    std::vector<RasterTarget> boxes;
+    if (drawing) {
+        RasterTarget whole = RasterTarget::Of(*picture, cam.pixelRect());
+        for (const PixelBox& box : region.boxes()) {
+            RasterTarget t = whole;
+            t.ClipTo(box.x0, box.y0, box.x1, box.y1);
+            if (t.x0 < t.x1 && t.y0 < t.y1) boxes.push_back(t);
         }
+    }
+
+    // Clear the camera's rect. A depth clear waits until something is drawn with depth, here or
+    // by a later camera of the run: most cameras that clear depth draw only canvases.
+    auto clearColour = [&](Color32 value) {
+        for (const RasterTarget& target : boxes) FillBox(target, [&](size_t at, size_t run) { FillSpan(target.color + at, run, value); });
     };
+    bool depthNow = picture != &finalTarget;  // an image effect's picture is the camera's own
     switch (cam.clearFlags()) {
     case CameraClearFlags::Skybox: {
         Color sky = cam.backgroundColor();
@@ -310,13 +562,18 @@ void RenderPipeline::RenderCamera(Camera& cam) {
                     break;
                 }
         }
-        clearRect(true, true, Color32::From(sky));
+        clearColour(Color32::From(sky));
+        ClearDepthLater(boxes);
         break;
     }
-    case CameraClearFlags::SolidColor: clearRect(true, true, Color32::From(cam.backgroundColor())); break;
-    case CameraClearFlags::Depth: clearRect(false, true, {}); break;
+    case CameraClearFlags::SolidColor:
+        clearColour(Color32::From(cam.backgroundColor()));
+        ClearDepthLater(boxes);
+        break;
+    case CameraClearFlags::Depth: ClearDepthLater(boxes); break;
     case CameraClearFlags::Nothing: break;
     }
+    if (depthNow) ClearPendingDepth();
 
     raise(&CameraEvents::OnPreRender, list.onPreRender);
 
@@ -338,25 +595,29 @@ void RenderPipeline::RenderCamera(Camera& cam) {
         }
     list.current = &cam;  // a reflection rendered from inside may have changed it
     std::erase_if(visible, [](const Ref<Renderer>& r) { return !r; });
-    for (auto& ref : visible) DrawRenderer(*ref, cam, target, viewProj, eye, false);
-    // Transparent: by sorting layer, then order, then farthest first.
-    std::vector<std::pair<Renderer*, float>> sorted;
-    for (auto& ref : visible) sorted.emplace_back(ref.get(), glm::length(ref->bounds().center - eye));
-    std::stable_sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) {
-        int la = SortingLayer::GetLayerValueFromID(a.first->sortingLayerID()), lb = SortingLayer::GetLayerValueFromID(b.first->sortingLayerID());
-        if (la != lb) return la < lb;
-        if (a.first->sortingOrder() != b.first->sortingOrder()) return a.first->sortingOrder() < b.first->sortingOrder();
-        return a.second > b.second;
-    });
-    for (auto& [r, d] : sorted) DrawRenderer(*r, cam, target, viewProj, eye, true);
+    if (!boxes.empty()) {
+        if (std::any_of(visible.begin(), visible.end(), [](const Ref<Renderer>& r) { return r->drawMesh(); })) ClearPendingDepth();
+        for (auto& ref : visible) DrawRenderer(*ref, cam, boxes, viewProj, eye, false);
+        // Transparent: by sorting layer, then order, then farthest first.
+        std::vector<std::pair<Renderer*, float>> sorted;
+        for (auto& ref : visible) sorted.emplace_back(ref.get(), glm::length(ref->bounds().center - eye));
+        std::stable_sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) {
+            int la = SortingLayer::GetLayerValueFromID(a.first->sortingLayerID()), lb = SortingLayer::GetLayerValueFromID(b.first->sortingLayerID());
+            if (la != lb) return la < lb;
+            if (a.first->sortingOrder() != b.first->sortingOrder()) return a.first->sortingOrder() < b.first->sortingOrder();
+            return a.second > b.second;
+        });
+        for (auto& [r, d] : sorted) DrawRenderer(*r, cam, boxes, viewProj, eye, true);
 
-    auto drawers = m_drawers;
-    for (auto& d : drawers)
-        if (d.camera && alive) d.camera(cam, *picture);
+        auto drawers = m_drawers;
+        for (auto& d : drawers)
+            if (!d.overlay && d.drawer.draw && alive)
+                for (const RasterTarget& box : boxes) d.drawer.draw(&cam, *picture, BoxOf(box));
+    }
 
     if (alive) raise(&CameraEvents::OnPostRender, list.onPostRender);
 
-    if (!effects.empty()) {
+    if (!effects.empty() && drawing) {
         // Each effect reads the last picture and writes the next; the last one writes the target.
         RenderTexture* source = picture;
         for (size_t i = 0; i < effects.size(); ++i) {
@@ -369,7 +630,7 @@ void RenderPipeline::RenderCamera(Camera& cam) {
             source = dest;
         }
     }
-    finalTarget.Quantize();
+    if (drawing) finalTarget.Quantize();
     list.current = previous;
 }
 

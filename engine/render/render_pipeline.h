@@ -10,17 +10,30 @@
 // Drawing: flat-shaded triangles, lit by the directional lights over the ambient light when the
 // shader is lit, coloured by "_Color" and "_MainTex" (a property block's values first), fogged
 // per triangle when fog is on. Particle systems, trails and projectors draw nothing.
+//
+// A frame draws again only what changed. The cameras drawing into one target in a row, and the
+// overlays after them on the screen, keep a fingerprint of everything they draw from (camera,
+// renderers, meshes, materials, textures, lights, fog) and their drawers keep their own records;
+// a camera whose fingerprint changed marks its rect, a drawer the boxes it drew differently, and
+// only those boxes are cleared and drawn again, every camera in its order. A target written by
+// anything else since, a change of its cameras, or an image effect draws all of it, as does a
+// target whose cameras do not clear it first (their pictures build on what was there) and every
+// render asked for outside the frame (Camera::Render).
 #include <functional>
 #include <memory>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/camera.h"
+#include "engine/render/damage.h"
 #include "engine/render/material.h"
 #include "engine/render/raster.h"
 #include "engine/render/texture.h"
 
 namespace engine {
 
+class Mesh;
 class Renderer;
 
 class RenderPipeline : public WorldService {
@@ -32,16 +45,24 @@ public:
     // The screen: Screen::width() x Screen::height(), with a depth buffer.
     RenderTexture& screen();
     void RenderFrame();
+    // Renders one camera now, all of its rect.
     void RenderCamera(Camera& camera);
-    // Frames composed so far.
+    // Frames composed so far, and the screen pixels the last one cleared and drew again.
     unsigned framesRendered() const { return m_frames; }
+    long long screenPixelsDrawn() const { return m_screenPixelsDrawn; }
 
-    // Extra drawing: after a camera's renderers (with its target and pixel rect), or over the
-    // whole screen after every camera. Returns an id to remove it.
-    using CameraDrawer = std::function<void(Camera&, RenderTexture& target)>;
-    using OverlayDrawer = std::function<void(RenderTexture& screen)>;
-    uint64_t AddCameraDrawer(CameraDrawer fn);
-    uint64_t AddOverlayDrawer(OverlayDrawer fn);
+    // Extra drawing: after a camera's renderers (camera drawers, told the camera), or over the
+    // whole screen after every camera (overlay drawers, told no camera). `damage` adds to the
+    // region the boxes of the target whose drawing changed since the drawer last drew for that
+    // camera, and takes what it draws now as drawn; it may add to `opaque` boxes it paints over
+    // wholly (what was drawn there before it cannot show). `draw` then draws inside one box of
+    // the region (never outside it). Returns an id to remove the drawer.
+    struct Drawer {
+        std::function<void(Camera* camera, RenderTexture& target, DamageRegion& region, std::vector<PixelBox>& opaque)> damage;
+        std::function<void(Camera* camera, RenderTexture& target, const PixelBox& box)> draw;
+    };
+    uint64_t AddCameraDrawer(Drawer drawer);
+    uint64_t AddOverlayDrawer(Drawer drawer);
     void RemoveDrawer(uint64_t id);
 
     // Where a blit to "no target" goes: the target of the image effect running now, else the
@@ -49,18 +70,41 @@ public:
     RenderTexture& currentTarget();
 
 private:
-    struct Drawer {
+    struct Entry {
         uint64_t id;
-        CameraDrawer camera;
-        OverlayDrawer overlay;
+        bool overlay;
+        Drawer drawer;
     };
-    void DrawRenderer(Renderer& r, Camera& cam, RasterTarget& target, const glm::mat4& viewProj, const glm::vec3& eye,
+    // What a target's cameras drew from at their last frame.
+    struct TargetRecord {
+        int targetId = 0;
+        uint64_t versionAfter = 0;
+        std::vector<std::pair<int, uint64_t>> cameras;  // instance id, fingerprint
+        unsigned seen = 0;
+    };
+    // The boxes that the cameras drawing into the target in a row (and the overlays on the
+    // screen) draw again this frame; then their drawing.
+    DamageRegion Plan(RenderTexture& target, const std::vector<Camera*>& cams, bool screen);
+    void DrawRun(RenderTexture& target, const std::vector<Camera*>& cams, bool screen);
+    uint64_t Fingerprint(Camera& cam);
+    uint64_t MeshFingerprint(const Mesh* mesh);
+    uint64_t MaterialFingerprint(const Material* material);
+    void RenderCameraIn(Camera& camera, const DamageRegion& region);
+    // A depth clear of these boxes, done before the next drawing with depth.
+    void ClearDepthLater(const std::vector<RasterTarget>& boxes);
+    void ClearPendingDepth();
+    std::vector<RasterTarget> m_pendingDepth;
+    void DrawRenderer(Renderer& r, Camera& cam, std::span<RasterTarget> boxes, const glm::mat4& viewProj, const glm::vec3& eye,
                       bool transparentPass);
     std::unique_ptr<RenderTexture> m_screen;
-    std::vector<Drawer> m_drawers;
+    std::vector<Entry> m_drawers;
     uint64_t m_nextDrawer = 0;
     unsigned m_frames = 0;
+    long long m_screenPixelsDrawn = 0;
     std::vector<RenderTexture*> m_effectTargets;
+    std::unordered_map<const RenderTexture*, TargetRecord> m_targets;
+    // Fingerprints of meshes and materials within one frame: many renderers share them.
+    std::unordered_map<const Object*, uint64_t> m_fingerprints;
 };
 
 // Drawing with materials outside the cameras.

@@ -36,6 +36,26 @@ float Wrap(float t, TextureWrapMode mode) {
     return t;
 }
 
+}  // namespace
+
+TexelAxis TexelAxis::At(float t, int size, TextureWrapMode wrap, bool bilinear) {
+    float wrapped = Wrap(t, wrap);
+    auto place = [&](int i) {
+        if (wrap == TextureWrapMode::Repeat) return ((i % size) + size) % size;
+        return std::clamp(i, 0, size - 1);
+    };
+    if (!bilinear) {
+        int i = std::clamp(int(wrapped * float(size)), 0, size - 1);
+        return {i, i, 0};
+    }
+    float f = wrapped * float(size) - 0.5f;
+    float lower = std::floor(f);
+    int i = int(lower);
+    return {place(i), place(i + 1), int(std::lround((f - lower) * 4096.0f))};
+}
+
+namespace {
+
 Color BilinearAt(const Color32* px, int w, int h, glm::vec2 uv, TextureWrapMode wrap) {
     float fx = Wrap(uv.x, wrap) * float(w) - 0.5f, fy = Wrap(uv.y, wrap) * float(h) - 0.5f;
     int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
@@ -69,6 +89,13 @@ Color Texture::Sample(glm::vec2 uv) const {
     if (!px || m_width <= 0 || m_height <= 0) return Color::white();
     if (filterMode == FilterMode::Point) return NearestAt(px, m_width, m_height, uv, wrapMode).ToColor();
     return BilinearAt(px, m_width, m_height, uv, wrapMode);
+}
+
+Color32 Texture::Sample32(glm::vec2 uv) const {
+    const Color32* px = drawPixels();
+    if (!px || m_width <= 0 || m_height <= 0) return {255, 255, 255, 255};
+    bool bilinear = filterMode != FilterMode::Point;
+    return Blend32(px, m_width, TexelAxis::At(uv.x, m_width, wrapMode, bilinear), TexelAxis::At(uv.y, m_height, wrapMode, bilinear));
 }
 
 Color32 Texture::SampleNearest32(glm::vec2 uv) const {
@@ -163,14 +190,20 @@ void Texture2D::SetPixels32(std::span<const Color32> colors) {
         return;
     }
     Touch();
-    for (size_t i = 0; i < m_pixels.size(); ++i) m_pixels[i] = Stored(colors[i].ToColor());
+    switch (m_format) {
+    case TextureFormat::RGBA32:
+    case TextureFormat::ARGB32:
+    case TextureFormat::BGRA32: std::copy(colors.begin(), colors.begin() + long(m_pixels.size()), m_pixels.begin()); break;
+    default:
+        for (size_t i = 0; i < m_pixels.size(); ++i) m_pixels[i] = Stored(colors[i].ToColor());
+    }
 }
 
 void Texture2D::ReadPixels(const Rect& source, int destX, int destY, bool recalculateMipMaps) {
     (void)recalculateMipMaps;
     RenderTexture* target = RenderTexture::active();
     if (!target) target = &RenderPipeline::Get().screen();
-    const Color32* src = target->colorBuffer();
+    const Color32* src = target->readBuffer();
     int sw = target->width(), sh = target->height();
     int sx = int(std::floor(source.x)), sy = int(std::floor(source.y));
     int w = int(source.width), h = int(source.height);
@@ -199,6 +232,7 @@ void Texture2D::ReadPixels(const Rect& source, int destX, int destY, bool recalc
 
 void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable) {
     (void)updateMipmaps;
+    ContentChanged();
     m_uploaded.clear();
     m_uploaded.shrink_to_fit();
     if (makeNoLongerReadable) isReadable = false;
@@ -212,6 +246,7 @@ bool Texture2D::Resize(int width, int height, TextureFormat format, bool hasMipM
     m_height = height;
     m_format = format;
     m_mipChain = hasMipMap;
+    ContentChanged();
     m_uploaded.clear();
     m_pixels.assign(size_t(width) * size_t(height), Stored(Color::clear()));
     return true;
@@ -233,6 +268,7 @@ bool Texture2D::LoadImage(std::span<const uint8_t> png) {
     m_format = image.hasAlpha ? TextureFormat::RGBA32 : TextureFormat::RGB24;
     m_pixels = std::move(image.pixels);
     m_uploaded.clear();
+    ContentChanged();
     return true;
 }
 
@@ -292,6 +328,7 @@ bool RenderTexture::Create() {
 }
 
 void RenderTexture::Release() {
+    ContentChanged();
     m_pixels.clear();
     m_pixels.shrink_to_fit();
     m_depth.clear();
@@ -300,6 +337,12 @@ void RenderTexture::Release() {
 }
 
 Color32* RenderTexture::colorBuffer() {
+    Create();
+    ContentChanged();
+    return m_pixels.data();
+}
+
+const Color32* RenderTexture::readBuffer() {
     Create();
     return m_pixels.data();
 }
@@ -311,6 +354,7 @@ float* RenderTexture::depthBuffer() {
 
 void RenderTexture::Clear(bool clearDepth, bool clearColor, const Color& color, float depthValue) {
     Create();
+    ContentChanged();
     // Every pixel gets one value: quantised once, it is what Quantize would leave.
     if (clearColor) FillSpan(m_pixels.data(), m_pixels.size(), QuantizedForFormat(Color32::From(color)));
     if (clearDepth) FillSpan(m_depth.data(), m_depth.size(), depthValue);

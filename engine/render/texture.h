@@ -24,6 +24,14 @@ enum class RenderTextureReadWrite { Default = 0, Linear = 1, sRGB = 2 };
 enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
 enum class TextureWrapMode { Repeat = 0, Clamp = 1, Mirror = 2, MirrorOnce = 3 };
 
+// Where a texture coordinate falls along one axis of a texture of `size` texels: the texels a
+// sample blends and the second one's weight out of 4096 (nearest: one texel, weight 0).
+struct TexelAxis {
+    int first = 0, second = 0;
+    int weight = 0;
+    static TexelAxis At(float t, int size, TextureWrapMode wrap, bool bilinear);
+};
+
 class Texture : public Object {
 public:
     int width() const { return m_width; }
@@ -37,15 +45,46 @@ public:
     // What drawing sees: colour at texture coordinates, with this texture's filter and wrap.
     Color Sample(glm::vec2 uv) const;
     Color32 SampleNearest32(glm::vec2 uv) const;
+    // Sample in 8-bit channels, as the rasteriser draws it (white without pixels).
+    Color32 Sample32(glm::vec2 uv) const;
+    // The texels of two axis places (TexelAxis::At), blended in integers.
+    static Color32 Blend32(const Color32* pixels, int width, const TexelAxis& x, const TexelAxis& y) {
+        const Color32* r0 = pixels + size_t(y.first) * size_t(width);
+        const Color32* r1 = pixels + size_t(y.second) * size_t(width);
+        auto mix = [](uint32_t a, uint32_t b, uint32_t w) { return a * (4096 - w) + b * w; };
+        auto channel = [&](uint8_t Color32::*c) {
+            uint32_t top = mix(r0[x.first].*c, r0[x.second].*c, uint32_t(x.weight));
+            uint32_t bottom = mix(r1[x.first].*c, r1[x.second].*c, uint32_t(x.weight));
+            return uint8_t((mix(top, bottom, uint32_t(y.weight)) + (1u << 23)) >> 24);
+        };
+        return {channel(&Color32::r), channel(&Color32::g), channel(&Color32::b), channel(&Color32::a)};
+    }
+    // Grows whenever what drawing reads of this texture changes (unique across textures).
+    uint64_t contentVersion() const { return m_version.value; }
     // The pixels drawing reads (row 0 at the bottom).
     virtual const Color32* drawPixels() const { return m_pixels.data(); }
 
 protected:
     Texture() = default;
     Texture(const Texture& other) = default;
+    void ContentChanged() { m_version = Version(); }
     int m_width = 0;
     int m_height = 0;
     std::vector<Color32> m_pixels;
+
+private:
+    // A fresh number for every change and every copy (main thread).
+    struct Version {
+        static inline uint64_t s_last = 0;
+        uint64_t value = ++s_last;
+        Version() = default;
+        Version(const Version&) : Version() {}
+        Version& operator=(const Version&) {
+            value = ++s_last;
+            return *this;
+        }
+    };
+    Version m_version;
 };
 
 class Texture2D : public Texture {
@@ -121,8 +160,10 @@ public:
     // Bits of one pixel in this format (ARGB32 and Default 32, the 16-bit formats 16).
     int bitsPerPixel() const;
 
-    // Drawing access (creates the buffers when needed).
+    // Drawing access (creates the buffers when needed): the pixels count as changed.
     Color32* colorBuffer();
+    // The pixels to read, unchanged.
+    const Color32* readBuffer();
     float* depthBuffer();  // none without depth bits
     void Clear(bool clearDepth, bool clearColor, const Color& color, float depthValue = 1.0f);
     // Keeps only what the format stores (after drawing into it).

@@ -22,93 +22,157 @@ Rect ScreenBounds(const GraphicDrawState& d) {
     return Rect::MinMax(lo.x, lo.y, hi.x, hi.y);
 }
 
-void ClipTo(RasterTarget& t, const Rect& r) {
-    t.x0 = std::max(t.x0, int(std::floor(r.xMin() + 0.5f)));
-    t.y0 = std::max(t.y0, int(std::floor(r.yMin() + 0.5f)));
-    t.x1 = std::min(t.x1, int(std::floor(r.xMax() + 0.5f)));
-    t.y1 = std::min(t.y1, int(std::floor(r.yMax() + 0.5f)));
+// The pixels a clip rect lets through.
+PixelBox ClipBox(const Rect& r) {
+    return {int(std::floor(r.xMin() + 0.5f)), int(std::floor(r.yMin() + 0.5f)), int(std::floor(r.xMax() + 0.5f)),
+            int(std::floor(r.yMax() + 0.5f))};
+}
+
+// What of the graphic is drawn, and the clip that applies: false when nothing is.
+bool Drawable(const Graphic& g, PixelBox& clip) {
+    const GraphicDrawState& d = g.drawState();
+    if (d.depth < 0 || g.mesh().indices.empty() || d.alpha * g.rendererColor().a <= 0) return false;
+    if (auto* mask = g.GetComponent<Mask>(); mask && mask->MaskEnabled() && !mask->showMaskGraphic()) return false;
+    if (d.clipped) clip = clip.Intersect(ClipBox(d.clipRect));
+    for (const Graphic* stencil : d.stencils)
+        if (stencil) clip = clip.Intersect(ClipBox(ScreenBounds(stencil->drawState())));
+    return !clip.empty();
+}
+
+void AddTexture(Fingerprint& f, const Texture* t) {
+    f.Add(t ? t->GetInstanceID() : 0);
+    if (t) f.Add(t->contentVersion()).Add(t->filterMode).Add(t->wrapMode);
+}
+
+// Everything of the graphic that its pixels depend on, but for the camera.
+uint64_t GraphicFingerprint(const Graphic& g, const PixelBox& clip) {
+    const GraphicDrawState& d = g.drawState();
+    Fingerprint f;
+    f.Add(g.GetInstanceID()).Add(g.rebuildCount()).Add(d.localToWorld).Add(d.alpha).Add(g.rendererColor()).Add(clip);
+    AddTexture(f, g.mainTexture());
+    const Material* material = g.materialForRendering();
+    f.Add(material ? material->GetInstanceID() : 0);
+    if (material) AddTexture(f, material->GetTexture("_EmojiTex"));
+    return f.value();
+}
+
+// The pixels the mesh's local box covers on the target, within the clip.
+PixelBox CoveredBox(const glm::vec3& lo, const glm::vec3& hi, const glm::mat4& localToWorld, const ScreenProjector& project, bool inWorld,
+                    const PixelBox& clip) {
+    glm::vec2 min(INFINITY), max(-INFINITY);
+    for (int i = 0; i < 8; ++i) {
+        glm::vec3 corner((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+        glm::vec3 s = project(glm::vec3(localToWorld * glm::vec4(corner, 1.0f)));
+        // A world canvas reaching behind the camera can cover anything in front.
+        if (inWorld && !(s.z > 0)) return clip;
+        min = glm::min(min, glm::vec2(s));
+        max = glm::max(max, glm::vec2(s));
+    }
+    if (!std::isfinite(min.x) || !std::isfinite(min.y) || !std::isfinite(max.x) || !std::isfinite(max.y)) return clip;
+    auto floorOf = [](float v) { return int(std::max(-1e9f, std::floor(v))) - 1; };
+    auto ceilOf = [](float v) { return int(std::min(1e9f, std::ceil(v))) + 1; };
+    return clip.Intersect({floorOf(min.x), floorOf(min.y), ceilOf(max.x), ceilOf(max.y)});
+}
+
+// An untextured quad of one opaque colour that lands as an upright rectangle paints every
+// pixel whose centre it covers.
+void AddOpaque(const Graphic& g, const ScreenProjector& project, const PixelBox& clip, std::vector<PixelBox>& opaque) {
+    const UIMesh& mesh = g.mesh();
+    const GraphicDrawState& d = g.drawState();
+    if (mesh.vertices.size() != 4 || mesh.indices.size() != 6 || g.mainTexture() || g.rendererColor().a * d.alpha < 1.0f) return;
+    if (const Material* m = g.materialForRendering(); m && m->GetTexture("_EmojiTex")) return;
+    glm::vec2 p[4];
+    for (int i = 0; i < 4; ++i) {
+        if (mesh.vertices[size_t(i)].color.a != 255) return;
+        p[i] = glm::vec2(project(glm::vec3(d.localToWorld * glm::vec4(mesh.vertices[size_t(i)].position, 1.0f))));
+    }
+    bool upright = (p[0].x == p[1].x && p[2].x == p[3].x && p[1].y == p[2].y && p[3].y == p[0].y) ||
+                   (p[1].x == p[2].x && p[3].x == p[0].x && p[0].y == p[1].y && p[2].y == p[3].y);
+    if (!upright) return;
+    glm::vec2 lo = glm::min(glm::min(p[0], p[1]), glm::min(p[2], p[3])), hi = glm::max(glm::max(p[0], p[1]), glm::max(p[2], p[3]));
+    PixelBox box{int(std::ceil(lo.x - 0.5f)), int(std::ceil(lo.y - 0.5f)), int(std::floor(hi.x - 0.5f)) + 1, int(std::floor(hi.y - 0.5f)) + 1};
+    box = box.Intersect(clip);
+    if (!box.empty()) opaque.push_back(box);
 }
 
 // Graphics are drawn flat in screen pixels. On a world canvas (inWorld) the camera's near and far
 // planes clip them as they clip meshes: a triangle wholly within the depth range is drawn flat,
 // one wholly past the far plane is dropped and the rest go through the clipping rasteriser, so
 // a camera draws nothing of a canvas behind it or beyond its far plane.
-void DrawGroup(const CanvasRegistry::Group& group, const Camera* cam, bool inWorld, RenderTexture& target, const Rect& viewport) {
-    RasterTarget base = RasterTarget::Of(target, viewport);
-    base.depth = nullptr;
-    std::vector<Vertex2D> verts;
-    std::vector<glm::vec4> clip;
-    std::vector<int> indices;
+void DrawGraphic(const Graphic& g, const Camera* cam, bool inWorld, const RasterTarget& base, const PixelBox& clip) {
+    const GraphicDrawState& d = g.drawState();
+    const UIMesh& mesh = g.mesh();
+    RasterTarget t = base;
+    t.ClipTo(clip.x0, clip.y0, clip.x1, clip.y1);
+    if (t.x1 <= t.x0 || t.y1 <= t.y0) return;
+    Color tint = g.rendererColor();
+    tint.a *= d.alpha;
+    thread_local std::vector<Vertex2D> verts;
+    thread_local std::vector<glm::vec4> clipSpace;
+    thread_local std::vector<int> indices, batch;
+    verts.clear();
+    verts.reserve(mesh.vertices.size());
+    clipSpace.clear();
     glm::mat4 worldToClip = inWorld ? cam->projectionMatrix() * cam->worldToCameraMatrix() : glm::mat4(1.0f);
-    for (Graphic* g : group.graphics) {
-        const GraphicDrawState& d = g->drawState();
-        if (d.depth < 0) continue;
-        if (auto* mask = g->GetComponent<Mask>(); mask && mask->MaskEnabled() && !mask->showMaskGraphic()) continue;
-        const UIMesh& mesh = g->mesh();
-        if (mesh.indices.empty()) continue;
-        float alpha = d.alpha * g->rendererColor().a;
-        if (alpha <= 0) continue;
-        RasterTarget t = base;
-        if (d.clipped) ClipTo(t, d.clipRect);
-        for (const Graphic* stencil : d.stencils)
-            if (stencil) ClipTo(t, ScreenBounds(stencil->drawState()));
-        if (t.x1 <= t.x0 || t.y1 <= t.y0) continue;
-        Color tint = g->rendererColor();
-        tint.a = alpha;
-        verts.clear();
-        verts.reserve(mesh.vertices.size());
-        clip.clear();
-        for (const UIVertex& v : mesh.vertices) {
-            glm::vec4 world = d.localToWorld * glm::vec4(v.position, 1.0f);
-            if (inWorld) clip.push_back(worldToClip * world);
-            glm::vec3 s = WorldToScreen(cam, glm::vec3(world));
-            verts.push_back({{s.x, s.y, 0.0f}, v.uv0, v.color.ToColor() * tint});
-        }
-        indices.assign(mesh.indices.begin(), mesh.indices.end());
-        RasterState state;
-        state.blend = BlendMode::Alpha;
-        state.depthTest = false;
-        state.depthWrite = false;
-        state.cull = CullMode::Off;
-        state.texture = g->mainTexture();
-        auto draw = [&](std::span<const int> triangles) {
-            if (!inWorld) {
-                DrawTriangles2D(t, state, verts, triangles);
-                return;
-            }
-            auto at = [&](int i) { return RasterVertex{clip[size_t(i)], verts[size_t(i)].uv, verts[size_t(i)].color}; };
-            auto within = [&](int i) { return clip[size_t(i)].w > 0 && std::abs(clip[size_t(i)].z) <= clip[size_t(i)].w; };
-            auto beyond = [&](int i) { return clip[size_t(i)].z > clip[size_t(i)].w; };
-            for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
-                std::span<const int> triangle = triangles.subspan(i, 3);
-                int a = triangle[0], b = triangle[1], c = triangle[2];
-                if (std::max({a, b, c}) >= int(verts.size()) || std::min({a, b, c}) < 0) continue;
-                if (within(a) && within(b) && within(c))
-                    DrawTriangles2D(t, state, verts, triangle);
-                else if (!(beyond(a) && beyond(b) && beyond(c)))
-                    DrawTriangle(t, state, at(a), at(b), at(c));
-            }
-        };
-        // A material with an emoji sheet draws the quads that carry second texture coordinates
-        // (emoji cells) from that sheet, the rest from the main texture.
-        const Material* material = g->materialForRendering();
-        const Texture* sheet = material ? material->GetTexture("_EmojiTex") : nullptr;
-        if (sheet) {
-            std::vector<int> own, emoji;
-            for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-                bool cell = true;
-                for (size_t k = 0; k < 3; ++k) cell = cell && mesh.vertices[size_t(indices[i + k])].uv1 != glm::vec2(0.0f);
-                auto& into = cell ? emoji : own;
-                into.insert(into.end(), indices.begin() + long(i), indices.begin() + long(i + 3));
-            }
-            draw(own);
-            for (size_t i = 0; i < verts.size(); ++i) verts[i].uv = mesh.vertices[i].uv1;
-            state.texture = sheet;
-            draw(emoji);
-            continue;
-        }
-        draw(indices);
+    ScreenProjector project = cam ? cam->projector() : ScreenProjector(nullptr);
+    for (const UIVertex& v : mesh.vertices) {
+        glm::vec4 world = d.localToWorld * glm::vec4(v.position, 1.0f);
+        if (inWorld) clipSpace.push_back(worldToClip * world);
+        glm::vec3 s = project(glm::vec3(world));
+        verts.push_back({{s.x, s.y, 0.0f}, v.uv0, v.color.ToColor() * tint});
     }
+    indices.assign(mesh.indices.begin(), mesh.indices.end());
+    RasterState state;
+    state.blend = BlendMode::Alpha;
+    state.depthTest = false;
+    state.depthWrite = false;
+    state.cull = CullMode::Off;
+    state.texture = g.mainTexture();
+    auto draw = [&](std::span<const int> triangles) {
+        if (!inWorld) {
+            DrawTriangles2D(t, state, verts, triangles);
+            return;
+        }
+        // Runs of triangles within the depth range keep their order and their quads.
+        batch.clear();
+        auto flush = [&] {
+            DrawTriangles2D(t, state, verts, batch);
+            batch.clear();
+        };
+        auto at = [&](int i) { return RasterVertex{clipSpace[size_t(i)], verts[size_t(i)].uv, verts[size_t(i)].color}; };
+        auto within = [&](int i) { return clipSpace[size_t(i)].w > 0 && std::abs(clipSpace[size_t(i)].z) <= clipSpace[size_t(i)].w; };
+        auto beyond = [&](int i) { return clipSpace[size_t(i)].z > clipSpace[size_t(i)].w; };
+        for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+            int a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
+            if (std::max({a, b, c}) >= int(verts.size()) || std::min({a, b, c}) < 0) continue;
+            if (within(a) && within(b) && within(c)) {
+                batch.insert(batch.end(), {a, b, c});
+                continue;
+            }
+            flush();
+            if (!(beyond(a) && beyond(b) && beyond(c))) DrawTriangle(t, state, at(a), at(b), at(c));
+        }
+        flush();
+    };
+    // A material with an emoji sheet draws the quads that carry second texture coordinates
+    // (emoji cells) from that sheet, the rest from the main texture.
+    const Material* material = g.materialForRendering();
+    const Texture* sheet = material ? material->GetTexture("_EmojiTex") : nullptr;
+    if (sheet) {
+        std::vector<int> own, emoji;
+        for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+            bool cell = true;
+            for (size_t k = 0; k < 3; ++k) cell = cell && mesh.vertices[size_t(indices[i + k])].uv1 != glm::vec2(0.0f);
+            auto& into = cell ? emoji : own;
+            into.insert(into.end(), indices.begin() + long(i), indices.begin() + long(i + 3));
+        }
+        draw(own);
+        for (size_t i = 0; i < verts.size(); ++i) verts[i].uv = mesh.vertices[i].uv1;
+        state.texture = sheet;
+        draw(emoji);
+        return;
+    }
+    draw(indices);
 }
 
 }  // namespace
@@ -119,8 +183,11 @@ bool CanvasRenderer::IsOverlay(const Canvas& root) {
 
 CanvasRenderer::CanvasRenderer() {
     RenderPipeline& pipeline = RenderPipeline::Get();
-    m_overlay = pipeline.AddOverlayDrawer([this](RenderTexture& screen) { DrawOverlay(screen); });
-    m_camera = pipeline.AddCameraDrawer([this](Camera& cam, RenderTexture& target) { DrawForCamera(cam, target); });
+    RenderPipeline::Drawer drawer{[this](Camera* cam, RenderTexture& target, DamageRegion& region,
+                                         std::vector<PixelBox>& opaque) { Damage(cam, target, region, opaque); },
+                                  [this](Camera* cam, RenderTexture& target, const PixelBox& box) { Draw(cam, target, box); }};
+    m_overlay = pipeline.AddOverlayDrawer(drawer);
+    m_camera = pipeline.AddCameraDrawer(drawer);
 }
 
 CanvasRenderer::~CanvasRenderer() {
@@ -131,30 +198,124 @@ CanvasRenderer::~CanvasRenderer() {
         }
 }
 
-void CanvasRenderer::DrawOverlay(RenderTexture& screen) {
-    auto* registry = World::Current().FindService<CanvasRegistry>();
-    if (!registry) return;
-    Rect whole(0, 0, float(screen.width()), float(screen.height()));
-    for (const auto& group : registry->drawOrder())
-        if (group.canvas && IsOverlay(*group.root)) {
-            registry->Place(group);
-            DrawGroup(group, nullptr, false, screen, whole);
-        }
-}
-
-void CanvasRenderer::DrawForCamera(Camera& camera, RenderTexture& target) {
+template <class Fn>
+void CanvasRenderer::ForGroups(Camera* camera, Fn&& fn) {
     auto* registry = World::Current().FindService<CanvasRegistry>();
     if (!registry) return;
     for (const auto& group : registry->drawOrder()) {
         if (!group.canvas) continue;
         const Canvas* root = group.root;
-        if (IsOverlay(*root)) continue;
-        bool inWorld = root->m_renderMode != RenderMode::ScreenSpaceCamera;
-        bool mine = inWorld ? (camera.cullingMask() & (1 << root->gameObject()->layer())) != 0 : root->camera() == &camera;
-        if (!mine) continue;
+        bool inWorld = false;
+        if (!camera) {
+            if (!IsOverlay(*root)) continue;
+        } else {
+            if (IsOverlay(*root)) continue;
+            inWorld = root->m_renderMode != RenderMode::ScreenSpaceCamera;
+            bool mine = inWorld ? (camera->cullingMask() & (1 << root->gameObject()->layer())) != 0 : root->camera() == camera;
+            if (!mine) continue;
+        }
         registry->Place(group);
-        DrawGroup(group, &camera, inWorld, target, camera.pixelRect());
+        fn(group, inWorld);
     }
+}
+
+void CanvasRenderer::Damage(Camera* camera, RenderTexture& target, DamageRegion& region, std::vector<PixelBox>& opaque) {
+    const unsigned frame = RenderPipeline::Get().framesRendered() + 1;
+    Records& records = m_records[camera ? camera->GetInstanceID() : 0];
+    records.seen = frame;
+    Fingerprint view;
+    Rect viewport = camera ? camera->pixelRect() : Rect(0, 0, float(target.width()), float(target.height()));
+    view.Add(viewport).Add(target.width()).Add(target.height());
+    if (camera) view.Add(camera->projectionMatrix()).Add(camera->worldToCameraMatrix());
+    bool viewSame = view.value() == records.view;
+    records.view = view.value();
+    ScreenProjector project = camera ? camera->projector() : ScreenProjector(nullptr);
+    PixelBox whole{0, 0, target.width(), target.height()};
+    whole = whole.Intersect(ClipBox(viewport));
+
+    std::vector<Drawn>& old = records.drawn;
+    std::vector<bool> matched(old.size(), false);
+    std::unordered_map<int, size_t> index;  // made only once the orders part
+    std::vector<Drawn> now;
+    now.reserve(old.size());
+    size_t next = 0, lastMatched = 0;
+    bool anyMatched = false;
+    ForGroups(camera, [&](const CanvasRegistry::Group& group, bool inWorld) {
+        for (Graphic* g : group.graphics) {
+            PixelBox clip = whole;
+            if (!Drawable(*g, clip)) continue;
+            Drawn d{g->GetInstanceID(), GraphicFingerprint(*g, clip), g->rebuildCount(), {}, {}, {}};
+            size_t j = old.size();
+            if (next < old.size() && old[next].id == d.id) {
+                j = next;
+            } else {
+                if (index.empty())
+                    for (size_t k = 0; k < old.size(); ++k) index.emplace(old[k].id, k);
+                if (auto it = index.find(d.id); it != index.end()) j = it->second;
+            }
+            const Drawn* before = j < old.size() && !matched[j] ? &old[j] : nullptr;
+            if (before && before->meshVersion == d.meshVersion) {
+                d.meshMin = before->meshMin;
+                d.meshMax = before->meshMax;
+            } else {
+                glm::vec3 lo(INFINITY), hi(-INFINITY);
+                for (const UIVertex& v : g->mesh().vertices) lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
+                d.meshMin = lo;
+                d.meshMax = hi;
+            }
+            bool unchanged = before && viewSame && before->fingerprint == d.fingerprint;
+            d.box = unchanged ? before->box : CoveredBox(d.meshMin, d.meshMax, g->drawState().localToWorld, project, inWorld, clip);
+            if (!before) {
+                region.Add(d.box);
+            } else {
+                matched[j] = true;
+                if (!unchanged) {
+                    region.Add(before->box);
+                    region.Add(d.box);
+                } else if (anyMatched && j < lastMatched) {
+                    region.Add(d.box);  // drawn in another order than before
+                }
+                anyMatched = true;
+                lastMatched = j;
+                next = j + 1;
+            }
+            if (!inWorld) AddOpaque(*g, project, clip, opaque);
+            now.push_back(d);
+        }
+    });
+    for (size_t k = 0; k < old.size(); ++k)
+        if (!matched[k]) region.Add(old[k].box);
+    old = std::move(now);
+    // Records of cameras that stopped drawing canvases go once they are old.
+    if (frame - m_frame > 60) {
+        m_frame = frame;
+        std::erase_if(m_records, [frame](const auto& entry) { return frame - entry.second.seen > 60; });
+    }
+}
+
+void CanvasRenderer::Draw(Camera* camera, RenderTexture& target, const PixelBox& box) {
+    Rect viewport = camera ? camera->pixelRect() : Rect(0, 0, float(target.width()), float(target.height()));
+    RasterTarget base = RasterTarget::Of(target, viewport);
+    base.depth = nullptr;
+    base.ClipTo(box.x0, box.y0, box.x1, box.y1);
+    if (base.x1 <= base.x0 || base.y1 <= base.y0) return;
+    // The records of this frame's Damage give each graphic's pixels, in the same order.
+    auto it = m_records.find(camera ? camera->GetInstanceID() : 0);
+    const std::vector<Drawn>* drawn = it != m_records.end() ? &it->second.drawn : nullptr;
+    size_t next = 0;
+    PixelBox whole{0, 0, target.width(), target.height()};
+    whole = whole.Intersect(ClipBox(viewport));
+    ForGroups(camera, [&](const CanvasRegistry::Group& group, bool inWorld) {
+        for (Graphic* g : group.graphics) {
+            PixelBox clip = whole;
+            if (!Drawable(*g, clip)) continue;
+            if (drawn && next < drawn->size() && (*drawn)[next].id == g->GetInstanceID()) {
+                bool reaches = !(*drawn)[next++].box.Intersect(box).empty();
+                if (!reaches) continue;
+            }
+            DrawGraphic(*g, camera, inWorld, base, clip);
+        }
+    });
 }
 
 }  // namespace engine
