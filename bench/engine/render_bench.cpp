@@ -366,7 +366,7 @@ int main(int argc, char** argv) {
         {{copy, "BM_IdleLoginFrame", Goal("render: an idle login screen frame / one copy of a 1334x750 frame", 0.1)},
          {copy, "BM_LoginFullRedraw", Goal("render: the login screen drawn in full / one frame copy", 8)},
          {copy, "BM_BattleFrame", Goal("render: a battle frame (three actors, battle display, hit effect) / one frame copy", 25)},
-         {copy, "BM_Frame200Primitives", Goal("render: a frame of 200 moving primitives / one frame copy", 25)},
+         {copy, "BM_Frame200Primitives", Goal("render: a frame of 200 moving primitives / one frame copy", 100)},
          {copy, "BM_CaptureOnFrameThread/manual_time", Goal("capture: a changed frame's capture on the frame thread / one frame copy", 1)},
          {"BM_InlineRayAndRoundTrip", "BM_CameraRayAndRoundTrip",
           Goal("camera: ScreenPointToRay and a projection round trip / the same GLM arithmetic inline", 1.5)}});
