@@ -252,7 +252,9 @@ int RunClient(const ClientOptions& options, ClientRunSummary* summary) {
         elapsed += dt;
         start.TakeFirstError();
     }
+    // The pictures still being written are finished before the run ends.
     if (changes) changes->Finish();
+    if (capture) capture->Finish();
     world.Quit();
     clientHooks.luaStartFailed = nullptr;
 

@@ -278,7 +278,8 @@ void BM_Frame200Primitives(benchmark::State& state) {
 BENCHMARK(BM_Frame200Primitives)->Unit(benchmark::kMicrosecond);
 
 // What a change capture costs the frame that writes a picture: the enter button changes colour
-// every frame, and only the capture's own call after the frame is timed.
+// every frame, and only the capture's own call after the frame is timed (the worker writes the
+// picture before the next frame).
 void BM_CaptureOnFrameThread(benchmark::State& state) {
     LoginScreen screen;
     std::filesystem::path folder = std::filesystem::temp_directory_path() / ("render-bench-" + std::to_string(::getpid()));
@@ -291,12 +292,14 @@ void BM_CaptureOnFrameThread(benchmark::State& state) {
             auto t0 = std::chrono::steady_clock::now();
             capture.AfterFrame(1.0f / 60.0f);
             state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            capture.Wait();
         }
     }
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }
-BENCHMARK(BM_CaptureOnFrameThread)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Each picture is also encoded and written (off the timed part): a fixed count keeps it short.
+BENCHMARK(BM_CaptureOnFrameThread)->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
 
 // The same arithmetic as ScreenPointToRay and a projection round trip, from the camera's pose.
 struct CameraScene {
@@ -367,7 +370,7 @@ int main(int argc, char** argv) {
          {copy, "BM_LoginFullRedraw", Goal("render: the login screen drawn in full / one frame copy", 8)},
          {copy, "BM_BattleFrame", Goal("render: a battle frame (three actors, battle display, hit effect) / one frame copy", 25)},
          {copy, "BM_Frame200Primitives", Goal("render: a frame of 200 moving primitives / one frame copy", 100)},
-         {copy, "BM_CaptureOnFrameThread/manual_time", Goal("capture: a changed frame's capture on the frame thread / one frame copy", 1)},
+         {copy, "BM_CaptureOnFrameThread/iterations:40/manual_time", Goal("capture: a changed frame's capture on the frame thread / one frame copy", 1)},
          {"BM_InlineRayAndRoundTrip", "BM_CameraRayAndRoundTrip",
           Goal("camera: ScreenPointToRay and a projection round trip / the same GLM arithmetic inline", 1.5)}});
 }

@@ -15,7 +15,7 @@ struct ContextDeleter {
 using Context = std::unique_ptr<spng_ctx, ContextDeleter>;
 }  // namespace
 
-std::vector<uint8_t> EncodePng(int width, int height, const Color32* pixels, bool withAlpha) {
+std::vector<uint8_t> EncodePng(int width, int height, const Color32* pixels, bool withAlpha, PngEncoding encoding) {
     if (width <= 0 || height <= 0) {
         Log::Error("[PNG] cannot encode an empty image");
         return {};
@@ -34,6 +34,10 @@ std::vector<uint8_t> EncodePng(int width, int height, const Color32* pixels, boo
     }
     Context ctx(spng_ctx_new(SPNG_CTX_ENCODER));
     spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    if (encoding == PngEncoding::Fast) {
+        spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, 1);
+        spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP);
+    }
     spng_ihdr ihdr{};
     ihdr.width = uint32_t(width);
     ihdr.height = uint32_t(height);

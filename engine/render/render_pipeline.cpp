@@ -257,7 +257,24 @@ DamageRegion RenderPipeline::Plan(RenderTexture& target, const std::vector<Camer
     return region;
 }
 
+std::optional<std::vector<PixelBox>> RenderPipeline::ScreenDrawnSince(uint64_t version) {
+    uint64_t now = screen().contentVersion();
+    std::vector<PixelBox> boxes;
+    if (version == now) return boxes;
+    // The frames since: a chain of versions from the one asked for to the screen's own.
+    size_t first = m_screenFrames.size();
+    while (first > 0 && m_screenFrames[first - 1].after != version) --first;
+    if (first == 0 || m_screenFrames.back().after != now) return std::nullopt;
+    for (size_t i = first; i < m_screenFrames.size(); ++i) {
+        uint64_t before = i == first ? version : m_screenFrames[i - 1].after;
+        if (m_screenFrames[i].before != before) return std::nullopt;
+        boxes.insert(boxes.end(), m_screenFrames[i].boxes.begin(), m_screenFrames[i].boxes.end());
+    }
+    return boxes;
+}
+
 void RenderPipeline::DrawRun(RenderTexture& target, const std::vector<Camera*>& cams, bool screen) {
+    uint64_t before = target.contentVersion();
     DamageRegion region = Plan(target, cams, screen);
     if (screen) {
         m_screenPixelsDrawn = 0;
@@ -289,6 +306,10 @@ void RenderPipeline::DrawRun(RenderTexture& target, const std::vector<Camera*>& 
     if (!screen) ClearPendingDepth();
     m_pendingDepth.clear();
     m_targets[&target].versionAfter = target.contentVersion();
+    if (screen) {
+        m_screenFrames.push_back({before, target.contentVersion(), region.boxes()});
+        if (m_screenFrames.size() > 64) m_screenFrames.pop_front();
+    }
 }
 
 void RenderPipeline::RenderFrame() {

@@ -19,7 +19,9 @@
 // anything else since, a change of its cameras, or an image effect draws all of it, as does a
 // target whose cameras do not clear it first (their pictures build on what was there) and every
 // render asked for outside the frame (Camera::Render).
+#include <deque>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <span>
 #include <unordered_map>
@@ -50,6 +52,10 @@ public:
     // Frames composed so far, and the screen pixels the last one cleared and drew again.
     unsigned framesRendered() const { return m_frames; }
     long long screenPixelsDrawn() const { return m_screenPixelsDrawn; }
+    // The screen boxes the frames drew since its pixels were at a content version, for those who
+    // keep a copy of it; none when that is not known (too long ago, or the screen was written
+    // outside the frames since).
+    std::optional<std::vector<PixelBox>> ScreenDrawnSince(uint64_t version);
 
     // Extra drawing: after a camera's renderers (camera drawers, told the camera), or over the
     // whole screen after every camera (overlay drawers, told no camera). `damage` adds to the
@@ -94,6 +100,12 @@ private:
     void ClearDepthLater(const std::vector<RasterTarget>& boxes);
     void ClearPendingDepth();
     std::vector<RasterTarget> m_pendingDepth;
+    // The screen's content versions before and after the last frames, and the boxes they drew.
+    struct ScreenFrame {
+        uint64_t before, after;
+        std::vector<PixelBox> boxes;
+    };
+    std::deque<ScreenFrame> m_screenFrames;
     void DrawRenderer(Renderer& r, Camera& cam, std::span<RasterTarget> boxes, const glm::mat4& viewProj, const glm::vec3& eye,
                       bool transparentPass);
     std::unique_ptr<RenderTexture> m_screen;
