@@ -114,7 +114,7 @@ TEST_F(RedrawTest, AChangeHiddenBehindAnOpaqueImageDrawsNothingUntilTheImageGoes
 }
 
 TEST_F(RedrawTest, ATextureCameraDrawsWhenItsSceneChangesOrWhenItsPictureBuildsOnTheLastOne) {
-    auto* rt = new RenderTexture(32, 32, 24);
+    auto* rt = New<RenderTexture>(32, 32, 24);
     Camera* cam = GameObject::Create("Model")->AddComponent<Camera>();
     cam->SetClearFlags(CameraClearFlags::SolidColor);
     cam->SetBackgroundColor(Color::black());
