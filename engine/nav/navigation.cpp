@@ -25,6 +25,7 @@ constexpr int kMaxPathPolys = 512;
 constexpr int kMaxCorners = 256;
 constexpr int kLayersPerTile = 4;
 constexpr int kMaxObstacles = 256;
+constexpr int kMaxPostsPerObstacle = 8;
 constexpr unsigned char kWalkableCode = DT_TILECACHE_WALKABLE_AREA;  // area 0 in Recast's codes
 const float kPlaceExtents[3] = {1.0f, 2.0f, 1.0f};   // how far an agent may stand off the mesh
 const float kTargetExtents[3] = {2.0f, 4.0f, 2.0f};  // how far a path end may lie off it
@@ -54,13 +55,43 @@ struct PlainCompressor : dtTileCacheCompressor {
     }
 };
 
-// Polygon flags carry the area bit that query filters test.
+// Polygon flags carry the area bit that query filters test; every tile is offered the surfaces'
+// off-mesh links, and Detour keeps those that start in it.
 struct AreaFlags : dtTileCacheMeshProcess {
+    std::vector<float> linkVerts;  // start and end of each
+    std::vector<float> linkRadii;
+    std::vector<unsigned short> linkFlags;
+    std::vector<unsigned char> linkAreas, linkDirs;
+    std::vector<unsigned int> linkIds;
+
+    void ClearLinks() {
+        linkVerts.clear();
+        linkRadii.clear();
+        linkFlags.clear();
+        linkAreas.clear();
+        linkDirs.clear();
+        linkIds.clear();
+    }
+    void AddLink(const glm::vec3& start, const glm::vec3& end, float radius, int area, bool bidirectional) {
+        linkVerts.insert(linkVerts.end(), {start.x, start.y, start.z, end.x, end.y, end.z});
+        linkRadii.push_back(radius);
+        linkFlags.push_back((unsigned short)(1u << area));
+        linkAreas.push_back(AreaCode(area));
+        linkDirs.push_back(bidirectional ? DT_OFFMESH_CON_BIDIR : 0);
+        linkIds.push_back((unsigned int)linkIds.size());
+    }
     void process(dtNavMeshCreateParams* params, unsigned char* polyAreas, unsigned short* polyFlags) override {
         for (int i = 0; i < params->polyCount; ++i) {
             int area = AreaOfCode(polyAreas[i]);
             polyFlags[i] = (unsigned short)(area < 16 ? 1u << area : 0u);
         }
+        params->offMeshConCount = int(linkRadii.size());
+        params->offMeshConVerts = linkVerts.data();
+        params->offMeshConRad = linkRadii.data();
+        params->offMeshConFlags = linkFlags.data();
+        params->offMeshConAreas = linkAreas.data();
+        params->offMeshConDir = linkDirs.data();
+        params->offMeshConUserID = linkIds.data();
     }
 };
 
@@ -312,7 +343,10 @@ NavMeshWorld::NavMeshWorld() : m_impl(std::make_unique<Impl>()) {
 
 NavMeshWorld::~NavMeshWorld() {
     for (NavMeshAgent* a : m_agents) a->m_crowdIndex = -1;
-    for (NavMeshObstacle* o : m_obstacles) o->m_ref = 0;
+    for (NavMeshObstacle* o : m_obstacles) {
+        o->m_ref = 0;
+        o->m_posts.clear();
+    }
 }
 
 size_t NavMeshWorld::agentCount() const { return m_agents.size(); }
@@ -349,7 +383,11 @@ void NavMeshWorld::Rebuild() {
     m_dirty = false;
     m_impl->CorridorsChanged();
     for (NavMeshAgent* a : m_agents) UnplaceAgent(*a);
-    for (NavMeshObstacle* o : m_obstacles) o->m_ref = 0;
+    for (NavMeshObstacle* o : m_obstacles) {
+        o->m_ref = 0;
+        o->m_posts.clear();
+    }
+    m_impl->process.ClearLinks();
     m_impl->crowd.reset();
     m_impl->query.reset();
     m_impl->mesh.reset();
@@ -386,6 +424,15 @@ void NavMeshWorld::Rebuild() {
                 areas.push_back(AreaCode(s->area));
             }
         }
+        for (const NavMeshLink& link : s->offMeshLinks) {
+            if (link.area < 0 || link.area > 15 || link.area == NavMesh::NotWalkableArea) {
+                Log::Warning("[NavMeshSurface] " + s->gameObject()->name() + ": an off-mesh link of area " + std::to_string(link.area) +
+                             " is left out");
+                continue;
+            }
+            m_impl->process.AddLink(glm::vec3(m * glm::vec4(link.start, 1.0f)), glm::vec3(m * glm::vec4(link.end, 1.0f)),
+                                    m_impl->settings.agentRadius, link.area, link.bidirectional);
+        }
     }
     if (tris.empty()) return;
     if (!m_impl->Build(verts, tris, areas)) {
@@ -396,8 +443,7 @@ void NavMeshWorld::Rebuild() {
         return;
     }
     m_impl->InitCrowd(std::max(64, m_impl->crowdCapacity));
-    for (NavMeshObstacle* o : m_obstacles)
-        if (o->m_carving) Carve(*o);
+    for (NavMeshObstacle* o : m_obstacles) PlaceObstacle(*o);
     FlushCuts();
     for (NavMeshAgent* a : m_agents) PlaceAgent(*a);
 }
@@ -470,16 +516,7 @@ void NavMeshWorld::PlaceAgent(NavMeshAgent& a) {
         Log::Warning("[NavMeshAgent] " + a.gameObject()->name() + ": failed to create agent because it is not close enough to the NavMesh");
         return;
     }
-    int placedCount = int(std::count_if(m_agents.begin(), m_agents.end(), [](NavMeshAgent* x) { return x->m_crowdIndex >= 0; }));
-    if (placedCount >= m_impl->crowdCapacity) {
-        // A full crowd is made again, larger, with everyone where they stand.
-        std::vector<NavMeshAgent*> placed;
-        for (NavMeshAgent* other : m_agents)
-            if (other->m_crowdIndex >= 0) placed.push_back(other);
-        for (NavMeshAgent* other : placed) UnplaceAgent(*other);
-        m_impl->InitCrowd(m_impl->crowdCapacity * 2);
-        for (NavMeshAgent* other : placed) PlaceAgent(*other);
-    }
+    ReserveCrowd(1);
     dtCrowdAgentParams p{};
     p.radius = a.m_radius;
     p.height = a.m_height;
@@ -496,6 +533,27 @@ void NavMeshWorld::PlaceAgent(NavMeshAgent& a) {
     ApplyParams(a);
     a.m_writtenPosition = glm::vec3(std::numeric_limits<float>::infinity());
     if (a.m_hasPath && !RequestPath(a)) a.m_hasPath = false;
+}
+
+void NavMeshWorld::ReserveCrowd(int n) {
+    int used = 0;
+    for (NavMeshAgent* a : m_agents) used += a->m_crowdIndex >= 0;
+    for (NavMeshObstacle* o : m_obstacles) used += int(o->m_posts.size());
+    if (used + n <= m_impl->crowdCapacity) return;
+    // Everyone is taken out and put back where they stand.
+    std::vector<NavMeshAgent*> placed;
+    for (NavMeshAgent* a : m_agents)
+        if (a->m_crowdIndex >= 0) placed.push_back(a);
+    std::vector<NavMeshObstacle*> posted;
+    for (NavMeshObstacle* o : m_obstacles)
+        if (!o->m_posts.empty()) posted.push_back(o);
+    for (NavMeshAgent* a : placed) UnplaceAgent(*a);
+    for (NavMeshObstacle* o : posted) Unpost(*o);
+    int capacity = m_impl->crowdCapacity;
+    while (capacity < used + n) capacity *= 2;
+    m_impl->InitCrowd(capacity);
+    for (NavMeshObstacle* o : posted) Post(*o);
+    for (NavMeshAgent* a : placed) PlaceAgent(*a);
 }
 
 void NavMeshWorld::UnplaceAgent(NavMeshAgent& a) {
@@ -609,12 +667,24 @@ void NavMeshWorld::FinishAgentStep(NavMeshAgent& a, float dt) {
 
 void NavMeshWorld::AddObstacle(NavMeshObstacle* o) {
     if (std::find(m_obstacles.begin(), m_obstacles.end(), o) == m_obstacles.end()) m_obstacles.push_back(o);
-    if (o->m_carving && m_impl->cache) Carve(*o);
+    PlaceObstacle(*o);
 }
 
 void NavMeshWorld::RemoveObstacle(NavMeshObstacle* o) {
-    Uncarve(*o);
+    UnplaceObstacle(*o);
     std::erase(m_obstacles, o);
+}
+
+void NavMeshWorld::PlaceObstacle(NavMeshObstacle& o) {
+    if (o.m_carving)
+        Carve(o);
+    else
+        Post(o);
+}
+
+void NavMeshWorld::UnplaceObstacle(NavMeshObstacle& o) {
+    Uncarve(o);
+    Unpost(o);
 }
 
 void NavMeshWorld::Carve(NavMeshObstacle& o) {
@@ -640,8 +710,61 @@ void NavMeshWorld::Carve(NavMeshObstacle& o) {
         return;
     }
     o.m_ref = ref;
-    o.m_carvedPose = t->localToWorldMatrix();
+    o.m_placedPose = t->localToWorldMatrix();
     m_impl->cutsPending = true;
+}
+
+// The crowd steers round circles only: a box's footprint is covered by a row of them along its
+// longer side. Each is an agent that stays without a state, so the crowd never moves it, while
+// the others see it among their neighbours, avoid it and are pushed off it.
+void NavMeshWorld::Post(NavMeshObstacle& o) {
+    if (!m_impl->crowd || !o.m_posts.empty()) return;
+    Transform* t = o.transform();
+    o.m_placedPose = t->localToWorldMatrix();
+    const glm::vec3 scale = glm::abs(t->lossyScale());
+    const glm::vec3 center = t->TransformPoint(o.center);
+    std::vector<glm::vec3> at;
+    float radius, height;
+    if (o.shape == NavMeshObstacleShape::Box) {
+        const glm::vec3 half = glm::abs(o.size) * scale * 0.5f;
+        const bool alongX = half.x >= half.z;
+        const float across = std::min(half.x, half.z), along = std::max(half.x, half.z);
+        const int n = std::clamp(int(std::ceil(along / std::max(across, 1e-3f))), 1, kMaxPostsPerObstacle);
+        const float step = 2.0f * along / float(n);
+        radius = std::sqrt(across * across + step * step * 0.25f);
+        height = 2.0f * half.y;
+        glm::vec3 axis = t->rotation() * (alongX ? glm::vec3(1, 0, 0) : glm::vec3(0, 0, 1));
+        axis.y = 0;
+        axis = glm::length(axis) > 1e-4f ? glm::normalize(axis) : glm::vec3(1, 0, 0);
+        for (int i = 0; i < n; ++i) at.push_back(center + axis * (step * (float(i) + 0.5f) - along));
+    } else {
+        radius = std::fabs(o.radius) * std::max(scale.x, scale.z);
+        height = std::fabs(o.height) * scale.y;
+        at.push_back(center);
+    }
+    if (radius <= 0) return;
+    ReserveCrowd(int(at.size()));
+    const float extents[3] = {radius, height * 0.5f + kPlaceExtents[1], radius};
+    for (const glm::vec3& p : at) {
+        glm::vec3 onMesh;
+        if (!m_impl->Nearest(p, extents, NavMesh::AllAreas, onMesh)) continue;
+        dtCrowdAgentParams params{};
+        params.radius = radius;
+        params.height = std::max(height, 0.01f);
+        int idx = m_impl->crowd->addAgent(&onMesh.x, &params);
+        if (idx < 0) {
+            Log::Warning("[NavMeshObstacle] " + o.gameObject()->name() + ": the crowd refused the obstacle");
+            break;
+        }
+        m_impl->crowd->getEditableAgent(idx)->state = DT_CROWDAGENT_STATE_INVALID;
+        o.m_posts.push_back(idx);
+    }
+}
+
+void NavMeshWorld::Unpost(NavMeshObstacle& o) {
+    if (m_impl->crowd)
+        for (int idx : o.m_posts) m_impl->crowd->removeAgent(idx);
+    o.m_posts.clear();
 }
 
 void NavMeshWorld::Uncarve(NavMeshObstacle& o) {
@@ -656,9 +779,9 @@ void NavMeshWorld::SyncObstacles() {
     if (Transform::poseStamp() != m_impl->obstacleStamp) {
         m_impl->obstacleStamp = Transform::poseStamp();
         for (NavMeshObstacle* o : m_obstacles)
-            if (o->m_ref && o->transform()->localToWorldMatrix() != o->m_carvedPose) {
-                Uncarve(*o);
-                Carve(*o);
+            if (o->transform()->localToWorldMatrix() != o->m_placedPose) {
+                UnplaceObstacle(*o);
+                PlaceObstacle(*o);
             }
     }
     if (m_impl->cutsPending) FlushCuts();
@@ -711,6 +834,19 @@ void NavMeshSurface::Deserialize(const nlohmann::json& f) {
         for (const auto& p : *it) polygons.push_back(p.get<std::vector<int>>());
     }
     area = f.value("area", area);
+    if (auto it = f.find("offMeshLinks"); it != f.end() && it->is_array()) {
+        std::vector<NavMeshLink> links;
+        for (const auto& l : *it) {
+            if (!l.is_object()) continue;
+            NavMeshLink link;
+            link.start = ReadVec3(l.value("start", nlohmann::json()), link.start);
+            link.end = ReadVec3(l.value("end", nlohmann::json()), link.end);
+            link.bidirectional = l.value("bidirectional", link.bidirectional);
+            link.area = l.value("area", link.area);
+            links.push_back(link);
+        }
+        offMeshLinks = std::move(links);
+    }
     if (auto it = f.find("settings"); it != f.end() && it->is_object()) {
         settings.agentRadius = it->value("agentRadius", settings.agentRadius);
         settings.agentHeight = it->value("agentHeight", settings.agentHeight);
@@ -896,19 +1032,14 @@ void NavMeshObstacle::OnDisable() { Nav().RemoveObstacle(this); }
 void NavMeshObstacle::SetCarving(bool carve) {
     if (carve == m_carving) return;
     m_carving = carve;
-    if (!isActiveAndEnabled()) return;
-    NavMeshWorld& nav = Nav();
-    if (carve)
-        nav.Carve(*this);
-    else
-        nav.Uncarve(*this);
+    Refresh();
 }
 
 void NavMeshObstacle::Refresh() {
-    if (!isActiveAndEnabled() || !m_carving) return;
+    if (!isActiveAndEnabled()) return;
     NavMeshWorld& nav = Nav();
-    nav.Uncarve(*this);
-    nav.Carve(*this);
+    nav.UnplaceObstacle(*this);
+    nav.PlaceObstacle(*this);
 }
 
 void NavMeshObstacle::Deserialize(const nlohmann::json& f) {

@@ -4,7 +4,10 @@
 // The walkable geometry comes from scene data: every enabled NavMeshSurface adds its polygons
 // (in its object's space, with one area). The mesh is built, as a grid of tiles, the first time
 // navigation is used after the surfaces changed; the walkable area keeps the bake radius away
-// from edges and walls. Carving obstacles cut holes that follow them while they are enabled.
+// from edges and walls. Carving obstacles cut holes that follow them while they are enabled;
+// the others stand in the agents' way, which steer round them or stop at them. A surface's
+// off-mesh links join points of the mesh that no walkable polygon joins (a jump, a ladder);
+// agents cross them in a straight line.
 //
 // Areas: 0 "Walkable", 1 "Not Walkable" (never part of the mesh), 2 "Jump", up to 31; an area
 // mask has bit n for area n (AllAreas: every area).
@@ -72,16 +75,26 @@ struct NavMesh {
     static int GetAreaFromName(std::string_view name);
 };
 
+// A link between two points near the mesh, in its surface's space.
+struct NavMeshLink {
+    glm::vec3 start{0.0f};
+    glm::vec3 end{0.0f};
+    bool bidirectional = true;
+    int area = NavMesh::WalkableArea;
+};
+
 // Walkable geometry of a scene: vertices and convex polygons (vertex indices), in the object's
 // space, with one area. Template fields: "vertices" [[x, y, z], ...], "polygons" [[i, j, k, ...]],
-// "area", and optional "settings" {agentRadius, agentHeight, agentClimb, agentSlope, voxelSize,
-// tileSize} (the first enabled surface's settings build the mesh).
+// "area", "offMeshLinks" [{"start": [x, y, z], "end": [x, y, z], "bidirectional", "area"}], and
+// optional "settings" {agentRadius, agentHeight, agentClimb, agentSlope, voxelSize, tileSize}
+// (the first enabled surface's settings build the mesh).
 class NavMeshSurface : public Behaviour {
 public:
     NavMeshSurface() = default;
     NavMeshSurface(const NavMeshSurface&) = default;
     std::vector<glm::vec3> vertices;
     std::vector<std::vector<int>> polygons;
+    std::vector<NavMeshLink> offMeshLinks;
     int area = NavMesh::WalkableArea;
     NavMeshBuildSettings settings;
     // Call after changing the geometry of an enabled surface.
@@ -187,8 +200,9 @@ private:
 
 enum class NavMeshObstacleShape { Capsule = 0, Box = 1 };
 
-// A carving obstacle cuts the mesh where it stands while it is enabled; a non-carving one only
-// marks a place (the stand-in's agents do not steer around it).
+// A carving obstacle cuts the mesh where it stands while it is enabled; paths go round it. A
+// non-carving one leaves the mesh as it is and stands in the agents' way: agents that avoid
+// obstacles steer round it, or stop at it where there is no way round.
 class NavMeshObstacle : public Behaviour {
 public:
     NavMeshObstacle() = default;
@@ -211,8 +225,9 @@ public:
 private:
     friend class NavMeshWorld;
     bool m_carving = false;
-    unsigned int m_ref = 0;  // the cut in the tile cache
-    glm::mat4 m_carvedPose{0.0f};
+    unsigned int m_ref = 0;    // the cut in the tile cache
+    std::vector<int> m_posts;  // not carving: the crowd's unmoving agents that cover it
+    glm::mat4 m_placedPose{0.0f};
 };
 
 // The navigation state of one engine world (World::Service<NavMeshWorld>()).
@@ -252,6 +267,13 @@ private:
     void RemoveObstacle(NavMeshObstacle* o);
     void Carve(NavMeshObstacle& o);
     void Uncarve(NavMeshObstacle& o);
+    void Post(NavMeshObstacle& o);
+    void Unpost(NavMeshObstacle& o);
+    // Places the obstacle as it is now: a cut, or posts in the crowd.
+    void PlaceObstacle(NavMeshObstacle& o);
+    void UnplaceObstacle(NavMeshObstacle& o);
+    // Room in the crowd for n more; a full crowd is made again, larger, with everyone in it.
+    void ReserveCrowd(int n);
     void SyncObstacles();
     void FlushCuts();
     void Rebuild();

@@ -284,4 +284,69 @@ TEST_F(NavTest, AgentControlsAndFailures) {
     EXPECT_FALSE(agent->isOnNavMesh());
 }
 
+// Obstacles that do not carve leave the paths as they are and stand in the agents' way: an agent
+// steers round a pillar, stops at a closed door that fills a corridor, and walks through once the
+// door's obstacle is off.
+TEST_F(NavTest, NonCarvingObstaclesStandInTheAgentsWay) {
+    Floor(10);
+    GameObject* pillar = GameObject::Create("pillar");
+    pillar->transform()->SetPosition({0, 1, 0});
+    pillar->AddComponent<NavMeshObstacle>()->size = {2, 2, 2};
+    NavMeshPath straight;
+    ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0.2f}, {6, 0, 0.2f}, NavMesh::AllAreas, straight));
+    EXPECT_EQ(straight.corners().size(), 2u);  // the path goes through it
+    NavMeshAgent* walker = Agent({-6, 0, 0.2f});
+    ASSERT_TRUE(walker->SetDestination({6, 0, 0.2f}));
+    Walk round = WalkFor(walker);
+    float nearest = 1e9f;
+    for (const glm::vec3& p : round.positions) nearest = std::min(nearest, std::max(std::fabs(p.x), std::fabs(p.z)));
+    EXPECT_GT(nearest, 1.0f + 0.4f);  // outside the pillar by most of the agent's radius
+    EXPECT_LT(round.remaining, 0.1f);
+
+    world.reset();
+    world = std::make_unique<World>();
+    world->DriveClock(&clock);
+    auto* corridor = GameObject::Create("corridor")->AddComponent<NavMeshSurface>();
+    corridor->vertices = {{-1.5f, 0, -8}, {-1.5f, 0, 8}, {1.5f, 0, 8}, {1.5f, 0, -8}};
+    corridor->polygons = {{0, 1, 2, 3}};
+    corridor->Rebuild();
+    GameObject* door = GameObject::Create("door");
+    door->transform()->SetPosition({0, 1.2f, 0});
+    door->transform()->SetLocalScale({2.4f, 2.4f, 0.3f});
+    auto* obstacle = door->AddComponent<NavMeshObstacle>();
+    obstacle->size = {1.25f, 1, 2};
+    NavMeshAgent* agent = Agent({0, 0, -6});
+    ASSERT_TRUE(agent->SetDestination({0, 0, 6}));
+    Walk blocked = WalkFor(agent);
+    EXPECT_GT(blocked.positions[60].z, -4.0f);  // it set off
+    EXPECT_LT(agent->transform()->position().z, -0.3f - 0.4f);
+    EXPECT_TRUE(agent->hasPath());
+    obstacle->SetEnabled(false);
+    Walk through = WalkFor(agent);
+    EXPECT_LT(through.remaining, 0.1f);
+    EXPECT_NEAR(agent->transform()->position().z, 6.0f, 0.1f);
+}
+
+// A surface's off-mesh link joins two floors no polygon joins: paths and agents cross it.
+TEST_F(NavTest, OffMeshLinksJoinFloorsApart) {
+    auto* s = GameObject::Create("floors")->AddComponent<NavMeshSurface>();
+    s->vertices = {{-8, 0, -2}, {-8, 0, 2}, {-2, 0, 2}, {-2, 0, -2}, {2, 0, -2}, {2, 0, 2}, {8, 0, 2}, {8, 0, -2}};
+    s->polygons = {{0, 1, 2, 3}, {4, 5, 6, 7}};
+    s->Rebuild();
+    NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathPartial);
+
+    s->offMeshLinks = {{{-2.8f, 0, 0}, {2.8f, 0, 0}, false, NavMesh::WalkableArea}};
+    s->Rebuild();
+    ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathComplete);
+    ASSERT_TRUE(NavMesh::CalculatePath({6, 0, 0}, {-6, 0, 0}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathPartial);  // one way only
+    NavMeshAgent* agent = Agent({-6, 0, 0});
+    ASSERT_TRUE(agent->SetDestination({6, 0, 0}));
+    WalkFor(agent);
+    EXPECT_NEAR(agent->transform()->position().x, 6.0f, 0.1f);
+}
+
 }  // namespace
