@@ -41,7 +41,9 @@ const fs::path& Device() {
     static const fs::path folder = [] {
         std::error_code ec;
         std::string name = (fs::is_directory("/dev/shm", ec) ? "/dev/shm" : "/tmp") + std::string("/fuzz-device-XXXXXX");
-        fs::path dir = ::mkdtemp(name.data()) ? fs::path(name) : fs::temp_directory_path();
+        // No fallback folder: the exit removes the whole of it.
+        if (!::mkdtemp(name.data())) std::abort();
+        fs::path dir(name);
         engine::DeviceProfile profile;
         profile.persistentDataPath = dir.string();
         profile.dataPath = (dir / "package").string();
