@@ -145,12 +145,6 @@ void LuaManager::LuaGC() {
     if (m_lua) m_lua->LuaGC();
 }
 
-uint64_t LuaManager::MemoryBytes() const {
-    if (!m_lua || !m_lua->IsOpen()) return 0;
-    lua_State* L = m_lua->L();
-    return uint64_t(lua_gc(L, LUA_GCCOUNT, 0)) * 1024u + uint64_t(lua_gc(L, LUA_GCCOUNTB, 0));
-}
-
 void LuaManager::AttachProfiler() {
     if (m_profiler.valid() || !m_lua || !m_lua->IsOpen()) return;
     lua_State* L = m_lua->L();
@@ -237,10 +231,6 @@ void LuaManager::InstallHooks() {
     CoreServiceHooks& services = CoreServiceHooks::Get();
     services.luaFullGC = [] {
         if (LuaManager* m = Registered()) m->LuaGC();
-    };
-    services.luaMemoryBytes = []() -> uint64_t {
-        LuaManager* m = Registered();
-        return m ? m->MemoryBytes() : 0;
     };
 }
 

@@ -52,7 +52,6 @@ public:
     LuaLoader* loader() const { return m_loader.get(); }
     engine::lua::LuaLooper* loop() const { return m_loop.get(); }
     bool HasProfiler() const { return m_profiler.valid(); }
-    uint64_t MemoryBytes() const;
 
     void OnDestroy() override { Close(); }
 

@@ -1,12 +1,8 @@
 #include "core/profiler.h"
 
-#include <algorithm>
-#include <fstream>
-#include <limits>
 #include <stdexcept>
-#include <unistd.h>
 
-#include "core/service_hooks.h"
+#include "engine/profiler.h"
 #include "engine/world.h"
 
 std::vector<std::string> LuaProfiler::list;
@@ -19,45 +15,14 @@ const bool kTypes = [] {
     return true;
 }();
 
-// The figure as the platform's 32-bit counter holds it, in megabytes.
-float Megabytes(uint64_t bytes) {
-    return float(uint32_t(std::min<uint64_t>(bytes, std::numeric_limits<uint32_t>::max()))) * ZQProfiler::RATIO;
-}
-
-// Virtual size and resident set of this process, in bytes.
-void ProcessMemory(uint64_t& reserved, uint64_t& used) {
-    reserved = used = 0;
-    std::ifstream statm("/proc/self/statm");
-    uint64_t pagesSize = 0, pagesResident = 0;
-    if (statm >> pagesSize >> pagesResident) {
-        const uint64_t page = uint64_t(sysconf(_SC_PAGESIZE));
-        reserved = pagesSize * page;
-        used = pagesResident * page;
-    }
-}
-
-uint64_t ScriptHeap() {
-    auto& hook = CoreServiceHooks::Get().luaMemoryBytes;
-    return hook ? hook() : 0;
-}
+float Megabytes(uint32_t bytes) { return float(bytes) * ZQProfiler::RATIO; }
 
 }  // namespace
 
-float ZQProfiler::TotalAllocMemory() {
-    uint64_t reserved, used;
-    ProcessMemory(reserved, used);
-    return Megabytes(reserved);
-}
-
-float ZQProfiler::TotalUsedMemory() {
-    uint64_t reserved, used;
-    ProcessMemory(reserved, used);
-    return Megabytes(used);
-}
-
-// The script heap has no separate reserve: its size is its use.
-float ZQProfiler::MonoAllocMemory() { return Megabytes(ScriptHeap()); }
-float ZQProfiler::MonoUsedMemory() { return Megabytes(ScriptHeap()); }
+float ZQProfiler::TotalAllocMemory() { return Megabytes(engine::Profiler::GetTotalReservedMemory()); }
+float ZQProfiler::TotalUsedMemory() { return Megabytes(engine::Profiler::GetTotalAllocatedMemory()); }
+float ZQProfiler::MonoAllocMemory() { return Megabytes(engine::Profiler::GetScriptHeapSize()); }
+float ZQProfiler::MonoUsedMemory() { return Megabytes(engine::Profiler::GetScriptHeapUsed()); }
 
 void ZQProfiler::Sample(float dt) {
     if (RefreshInterval < dt) {
@@ -75,13 +40,8 @@ void ZQProfiler::Sample(float dt) {
 
 void ZQProfiler::Update() { Sample(engine::Time::unscaledDeltaTime()); }
 
-void ZQProfiler::OnEnable() {
-    if (auto& hook = CoreServiceHooks::Get().setProfilerEnabled) hook(true);
-}
-
-void ZQProfiler::OnDisable() {
-    if (auto& hook = CoreServiceHooks::Get().setProfilerEnabled) hook(false);
-}
+void ZQProfiler::OnEnable() { engine::Profiler::SetEnabled(true); }
+void ZQProfiler::OnDisable() { engine::Profiler::SetEnabled(false); }
 
 int32_t LuaProfiler::GetID(const std::string& name) {
     list.push_back(name);

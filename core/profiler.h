@@ -16,7 +16,8 @@ public:
     std::function<void()> RefreshAction;
     float FPS() const { return m_fCurFPS; }
 
-    // Megabytes: reserved and allocated by the process, and the script heap's size and use.
+    // Megabytes of the platform profiler's counters: reserved and allocated by the native
+    // allocator, and the script heap's size and use.
     static float TotalAllocMemory();
     static float TotalUsedMemory();
     static float MonoAllocMemory();
@@ -25,6 +26,7 @@ public:
     // One frame of dt unscaled seconds (Update feeds it the engine's frame time).
     void Sample(float dt);
 
+    // The platform profiler is on while the sampler is enabled.
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;

@@ -23,11 +23,8 @@ struct CoreServiceHooks {
     // Bundle manager: the saved language ("LanguageType" of "GameSetting"); when not installed
     // the setting is read directly.
     std::function<std::string()> savedLanguage;
-    // Lua host: a full garbage collection; the state's memory in bytes (0 when absent).
+    // Lua host: a full garbage collection.
     std::function<void()> luaFullGC;
-    std::function<uint64_t()> luaMemoryBytes;
     // Device: internet reachability (the desktop host answers local-area network).
     std::function<NetworkReachability()> reachability;
-    // Platform profiler switch (the sampler turns it on while enabled).
-    std::function<void(bool)> setProfilerEnabled;
 };

@@ -13,6 +13,7 @@
 #include "engine/lua/script_files.h"
 #include "engine/lua/stack.h"
 #include "engine/path.h"
+#include "engine/profiler.h"
 #include "engine/world.h"
 
 namespace engine::lua {
@@ -39,6 +40,18 @@ void UnregisterOpen(StateToken* token) {
         StateToken* mine = token;
         slot.compare_exchange_strong(mine, nullptr);
     }
+}
+
+// The script heap the profiler reads: every open state's own count. The collector counts only
+// what it holds; its allocator's reserve cannot be read, so the heap's size is that count too.
+Profiler::ScriptHeap OpenStatesHeap() {
+    uint64_t bytes = 0;
+    for (auto& slot : g_openStates) {
+        StateToken* token = slot.load();
+        if (!token || !token->live) continue;
+        bytes += uint64_t(lua_gc(token->live, LUA_GCCOUNT, 0)) * 1024u + uint64_t(lua_gc(token->live, LUA_GCCOUNTB, 0));
+    }
+    return {bytes, bytes};
 }
 
 // Unregisters before freeing, so a signal arriving on this thread never sees a freed state.
@@ -257,6 +270,7 @@ LuaState::LuaState() : m_token(std::make_shared<StateToken>()) {
     lua_State* L = luaL_newstate();
     m_token->L = m_token->live = L;
     RegisterOpen(m_token.get());
+    Profiler::SetScriptHeapSource(OpenStatesHeap);
     luaL_openlibs(L);
     InitNumberSupport(L);
     InstallSafeEnvironment(L);

@@ -99,6 +99,14 @@ TEST_F(CoreServicesBindings, PropertiesReadAndReplaceLikeFields) {
     EXPECT_EQ(Eval("sampler.RefreshAction"), "nil");
 }
 
+// The sampler's script heap figures are the scripts' own memory, in megabytes.
+TEST_F(CoreServicesBindings, TheSamplersScriptHeapIsTheScriptsMemoryInMegabytes) {
+    Run("collectgarbage() before = ZQProfiler.MonoUsedMemory");
+    EXPECT_EQ(Eval("before > 0 and ZQProfiler.MonoAllocMemory >= before"), "true");
+    Run("held = {} for i = 1, 2^20 - 1 do held[i] = i end collectgarbage()");  // 8 MiB of numbers
+    EXPECT_EQ(Eval("math.abs(ZQProfiler.MonoUsedMemory - before - 8) < 0.1"), "true") << Eval("ZQProfiler.MonoUsedMemory - before");
+}
+
 TEST_F(CoreServicesBindings, ATouchFindsWhatTheRayThroughThePointHits) {
     Run(R"(
         local go = GameObject.New("Main Camera")

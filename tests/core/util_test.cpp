@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -8,6 +9,7 @@
 #include "core/util.h"
 #include "engine/application.h"
 #include "engine/lua/binding.h"
+#include "engine/profiler.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
@@ -218,7 +220,6 @@ TEST_F(UtilWorld, ProfilerFrameRateOverTheInterval) {
     p.RefreshInterval = 0;
     p.Sample(0.1f);
     EXPECT_NEAR(p.FPS(), 10.0f, 0.001f);
-    EXPECT_GT(ZQProfiler::TotalUsedMemory(), 0.0f);
 
     LuaProfiler::Clear();
     EXPECT_EQ(LuaProfiler::GetID("a"), 0);
@@ -227,6 +228,41 @@ TEST_F(UtilWorld, ProfilerFrameRateOverTheInterval) {
     LuaProfiler::Clear();
     EXPECT_EQ(LuaProfiler::GetID("c"), 0);
     EXPECT_THROW(LuaProfiler::BeginSample(3), std::out_of_range);
+}
+
+// The platform profiler is on exactly while a sampler is enabled.
+TEST_F(UtilWorld, ProfilerIsOnWhileTheSamplerIsEnabled) {
+    EXPECT_FALSE(engine::Profiler::enabled());
+    engine::GameObject* go = engine::GameObject::Create("Sampler");
+    auto* sampler = go->AddComponent<ZQProfiler>();
+    EXPECT_TRUE(engine::Profiler::enabled());
+    sampler->SetEnabled(false);
+    EXPECT_FALSE(engine::Profiler::enabled());
+    sampler->SetEnabled(true);
+    EXPECT_TRUE(engine::Profiler::enabled());
+    go->SetActive(false);
+    EXPECT_FALSE(engine::Profiler::enabled());
+    go->SetActive(true);
+    EXPECT_TRUE(engine::Profiler::enabled());
+    engine::Destroy(go);
+    Step();
+    EXPECT_FALSE(engine::Profiler::enabled());
+}
+
+void* volatile g_kept = nullptr;  // keeps a block the compiler would otherwise leave out
+
+// The memory figures are megabytes: a 64 MiB block adds 64 to the native ones.
+TEST_F(UtilWorld, ProfilerMemoryFiguresAreMegabytes) {
+    const float reserved = ZQProfiler::TotalAllocMemory(), used = ZQProfiler::TotalUsedMemory();
+    EXPECT_GT(used, 0.0f);
+    EXPECT_GE(reserved, used);
+    g_kept = std::malloc(64 << 20);
+    ASSERT_NE(g_kept, nullptr);
+    EXPECT_NEAR(ZQProfiler::TotalUsedMemory() - used, 64.0f, 1.0f);
+    EXPECT_GE(ZQProfiler::TotalAllocMemory() - reserved, 63.0f);
+    std::free(g_kept);
+    g_kept = nullptr;
+    EXPECT_NEAR(ZQProfiler::TotalUsedMemory(), used, 1.0f);
 }
 
 TEST(StringJoinerTest, AppendReplaceAndLower) {

@@ -1,16 +1,36 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/path.h"
+#include "engine/profiler.h"
 #include "engine/settings.h"
 #include "tests/support/world_fixture.h"
 
 using namespace engine;
 
 namespace {
+
+void* volatile g_kept = nullptr;  // keeps a block the compiler would otherwise leave out
+
+// The native counters are the allocator's bytes: a 64 MiB block shows in both and leaves the
+// allocated one when it is freed.
+TEST(ProfilerTest, NativeCountersCountTheAllocatorsBytes) {
+    constexpr double kBlock = 64 << 20, kSlack = 1 << 20;
+    const double reserved = Profiler::GetTotalReservedMemory(), allocated = Profiler::GetTotalAllocatedMemory();
+    EXPECT_GT(allocated, 0);
+    EXPECT_GE(reserved, allocated);
+    g_kept = std::malloc(size_t(kBlock));
+    ASSERT_NE(g_kept, nullptr);
+    EXPECT_NEAR(Profiler::GetTotalAllocatedMemory() - allocated, kBlock, kSlack);
+    EXPECT_GE(Profiler::GetTotalReservedMemory() - reserved, kBlock - kSlack);
+    std::free(g_kept);
+    g_kept = nullptr;
+    EXPECT_NEAR(Profiler::GetTotalAllocatedMemory(), allocated, kSlack);
+}
 
 TEST(SettingsStore, ValuesAreTypedAndSurviveReopening) {
     auto dir = testing_support::MakeTempDir();

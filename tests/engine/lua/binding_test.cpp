@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "engine/lua/binding.h"
+#include "engine/profiler.h"
 #include "tests/engine/lua/lua_test_support.h"
 #include "tests/support/child_process.h"
 
@@ -507,4 +508,21 @@ TEST_F(BindingTest, AnInterruptEndsTheRunningScriptOnlyUntilItsOutermostCallRetu
         EXPECT_TRUE(lua_toboolean(idle.L(), -1));
     };
     EXPECT_IN_CHILD(run(), 20);
+}
+
+// The profiler's script heap is the state's own count: a held array of 2^20 numbers (8 MiB)
+// shows in it, and leaves it once collected.
+TEST_F(BindingTest, TheProfilersScriptHeapIsTheStatesCount) {
+    constexpr double kArray = 8 << 20, kSlack = 64 << 10;
+    state->LuaGC();
+    const double used = engine::Profiler::GetScriptHeapUsed();
+    EXPECT_GT(used, 0);
+    EXPECT_EQ(engine::Profiler::GetScriptHeapSize(), engine::Profiler::GetScriptHeapUsed());
+    Run("held = {} for i = 1, 2^20 - 1 do held[i] = i end collectgarbage()");
+    EXPECT_NEAR(engine::Profiler::GetScriptHeapUsed() - used, kArray, kSlack);
+    Run("held = nil");
+    state->LuaGC();
+    EXPECT_NEAR(engine::Profiler::GetScriptHeapUsed(), used, kSlack);
+    state.reset();
+    EXPECT_EQ(engine::Profiler::GetScriptHeapUsed(), 0u);
 }
