@@ -61,6 +61,9 @@ void UIImageText::Layout() {
 
 void UIImageText::SetSprite(int32_t spriteId) {
     if (!RawImg) return;
-    UITools::SetImageSprite(RawImg.get(), int32_t(_atlasType), spriteId);
+    // Sized again when a sprite still to come arrives, so the icon takes that sprite's size.
+    UITools::SetImageSpriteWithCallback(RawImg.get(), int32_t(_atlasType), spriteId, [img = RawImg] {
+        if (img) img->SetNativeSize();
+    });
     RawImg->SetNativeSize();
 }

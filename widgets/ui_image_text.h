@@ -2,7 +2,7 @@
 // A number (or any short string) drawn as a row of sprite images: each character shows the
 // sprite whose id in a UI sprite table is its code's offset from "0" plus the id of "0". Places
 // are cloned from the template image as needed, never destroyed, and laid out left to right,
-// again whenever one of their sprites arrives.
+// again whenever one of their sprites arrives (a single sprite is sized to it then).
 #include <string>
 #include <vector>
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -354,6 +355,57 @@ TEST_F(SmallWidgetsTest, ImageTextRequestsOneSpritePerCharacterAndReusesPlaces) 
     EXPECT_EQ(requests, (std::vector<int32_t>{97, 105}));
     numbers->SetValue("");
     EXPECT_FLOAT_EQ(RT(root)->rect().width, -2);
+}
+
+// Sprites that arrive frames later (their bundle not loaded yet) leave every path at the right
+// size once they are in: a first number, a re-used one with narrower digits, a value replaced
+// before its sprites came, and a single sprite; a number destroyed meanwhile is left alone.
+TEST_F(SmallWidgetsTest, ImageTextTakesItsSizeFromSpritesThatArriveLater) {
+    std::vector<std::function<void()>> pending;
+    UITools::SpriteSource() = [&](int32_t, int32_t id, std::function<void(engine::Sprite*)> cb, bool) {
+        const glm::vec2 size = id == 1 ? glm::vec2(48, 40) : glm::vec2(id == 101 ? 10 : 20, 30);  // "1" is narrow
+        pending.push_back([cb, size] { cb(engine::Sprite::Create(nullptr, {0, 0, size.x, size.y}, {0.5f, 0.5f}, 100.0f)); });
+    };
+    auto arrive = [&] {
+        for (auto& deliver : std::exchange(pending, {})) deliver();
+    };
+    auto make = [&](const char* name) {
+        auto* root = Rect(name, {10, 30});
+        root->SetActive(false);
+        auto* numbers = root->AddComponent<UIImageText>();
+        numbers->RawImg = engine::Ref<engine::Image>(Rect("Raw", {20, 30}, root->transform())->AddComponent<engine::Image>());
+        numbers->_zeroSpriteId = 100;
+        numbers->_spacing = 2;
+        root->SetActive(true);
+        return numbers;
+    };
+    UIImageText* numbers = make("Num");
+    auto width = [&] { return RT(numbers->gameObject())->rect().width; };
+
+    numbers->SetValue(305);
+    arrive();
+    EXPECT_FLOAT_EQ(width(), 3 * 20 + 2 * 2);
+    EXPECT_FLOAT_EQ(numbers->places()[2]->rectTransform()->anchoredPosition().x, 2 * 22 + 10);  // its middle
+
+    numbers->SetValue(11);  // laid out with the wider digits still shown
+    arrive();
+    EXPECT_FLOAT_EQ(width(), 10 + 2 + 10);
+    EXPECT_FLOAT_EQ(numbers->places()[1]->rectTransform()->anchoredPosition().x, 12 + 5);
+
+    numbers->SetValue(7);
+    numbers->SetValue(1);  // the sprite for 7 comes too, but after it was asked for
+    arrive();
+    EXPECT_FLOAT_EQ(width(), 10);
+
+    UIImageText* icon = make("Icon");
+    icon->SetSprite(1);
+    arrive();
+    EXPECT_EQ(icon->RawImg->rectTransform()->sizeDelta(), glm::vec2(48, 40));
+
+    numbers->SetValue(99);
+    engine::Destroy(numbers->gameObject());
+    Step();
+    arrive();
 }
 
 }  // namespace
