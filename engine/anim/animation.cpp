@@ -9,6 +9,7 @@
 #include "engine/assets/template.h"
 #include "engine/log.h"
 #include "engine/maths.h"
+#include "engine/ui/canvas.h"
 
 namespace engine {
 
@@ -30,6 +31,10 @@ glm::vec4 CurrentValue(Transform* t, AnimationCurve::Property p) {
     case AnimationCurve::Property::LocalEulerAngles: return QuatAsVec(t->localRotation());
     case AnimationCurve::Property::LocalScale: return glm::vec4(t->localScale(), 0.0f);
     case AnimationCurve::Property::Active: return glm::vec4(t->gameObject()->activeSelf() ? 1.0f : 0.0f);
+    case AnimationCurve::Property::CanvasGroupAlpha: {
+        auto* group = t->gameObject()->GetComponent<CanvasGroup>();
+        return glm::vec4(group ? group->alpha() : 1.0f);
+    }
     }
     return glm::vec4(0.0f);
 }
@@ -75,6 +80,7 @@ void PoseMixer::Add(const AnimationClip& clip, float localTime, float weight, Tr
     for (const AnimationCurve& curve : clip.curves) {
         Transform* target = curve.path.empty() ? root : root->Find(curve.path);
         if (!target) continue;
+        if (curve.property == AnimationCurve::Property::CanvasGroupAlpha && !target->gameObject()->GetComponent<CanvasGroup>()) continue;
         AnimationCurve::Property prop = SlotProperty(curve.property);
         auto it = std::find_if(m_slots.begin(), m_slots.end(), [&](const Slot& s) { return s.target == target && s.property == prop; });
         if (it == m_slots.end()) {
@@ -131,6 +137,12 @@ void PoseMixer::Apply(BindPose* bind) {
         case AnimationCurve::Property::Active:
             t->gameObject()->SetActive(s.sum.x / s.weight >= 0.5f);
             break;
+        case AnimationCurve::Property::CanvasGroupAlpha: {
+            auto* group = t->gameObject()->GetComponent<CanvasGroup>();
+            const float a = s.sum.x / s.weight;
+            if (group && a != group->alpha()) group->SetAlpha(a);
+            break;
+        }
         }
     }
     m_slots.clear();

@@ -56,6 +56,7 @@ AnimationCurve::Property ParseProperty(std::string_view name, bool& ok) {
     if (name == "localEulerAngles") return AnimationCurve::Property::LocalEulerAngles;
     if (name == "localScale") return AnimationCurve::Property::LocalScale;
     if (name == "active") return AnimationCurve::Property::Active;
+    if (name == "canvasGroupAlpha") return AnimationCurve::Property::CanvasGroupAlpha;
     ok = false;
     return AnimationCurve::Property::LocalPosition;
 }

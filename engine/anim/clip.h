@@ -4,8 +4,9 @@
 //            legacy, events: [{time, function, parameter, floatParameter, intParameter}],
 //            curves: [{path, property, keys: [[time, v0, v1, ...], ...]}]}
 //           property: "localPosition" (x y z), "localRotation" (x y z w), "localEulerAngles"
-//           (degrees), "localScale" (x y z) or "active" (0 or 1); path: a child path from the
-//           animated object ("" for the object itself). Keys are interpolated linearly.
+//           (degrees), "localScale" (x y z), "active" (0 or 1) or "canvasGroupAlpha" (the alpha
+//           of the target's CanvasGroup); path: a child path from the animated object ("" for
+//           the object itself). Keys are interpolated linearly.
 //   *.controller {parameters: [{name, type: "Bool" | "Trigger" | "Float" | "Int", default}],
 //            layers: [{name, defaultState, states: [{name, clip, length, speed, loop}],
 //                      transitions: [{from (a state or "Any"), to, conditions:
@@ -36,7 +37,7 @@ struct AnimationEvent {
 };
 
 struct AnimationCurve {
-    enum class Property { LocalPosition, LocalRotation, LocalEulerAngles, LocalScale, Active };
+    enum class Property { LocalPosition, LocalRotation, LocalEulerAngles, LocalScale, Active, CanvasGroupAlpha };
     std::string path;
     Property property = Property::LocalPosition;
     std::vector<float> times;  // ascending

@@ -6,6 +6,7 @@
 #include "engine/anim/animator.h"
 #include "engine/assets/template.h"
 #include "engine/maths.h"
+#include "engine/ui/canvas.h"
 #include "tests/support/world_fixture.h"
 
 using namespace engine;
@@ -172,6 +173,33 @@ TEST_F(AnimTest, SamplingPosesWithoutPlaying) {
     EXPECT_EQ((*anim)["move"], nullptr);
     EXPECT_FALSE(anim->Play("move"));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "could not be played because it couldn't be found"));
+}
+
+// A clip fades the canvas group of the object its curve names; an object without one is left
+// alone, and a state at half weight keeps half of the alpha from before.
+TEST_F(AnimTest, ClipsFadeACanvasGroupsAlpha) {
+    auto clip = std::make_unique<AnimationClip>();
+    ReadAnimationClip(nlohmann::json::parse(R"({"length": 1, "wrapMode": "ClampForever", "curves": [
+        {"path": "Label", "property": "canvasGroupAlpha", "keys": [[0, 1], [1, 0]]},
+        {"path": "Bare", "property": "canvasGroupAlpha", "keys": [[0, 1], [1, 0]]}]})"),
+                      *clip);
+    ASSERT_EQ(clip->curves.size(), 2u);
+    GameObject* label = GameObject::Create("Label");
+    label->transform()->SetParent(actor->transform());
+    auto* group = label->AddComponent<CanvasGroup>();
+    GameObject::Create("Bare")->transform()->SetParent(actor->transform());
+    clip->SampleAnimation(actor, 0.25f);
+    EXPECT_NEAR(group->alpha(), 0.75f, 1e-5f);
+    EXPECT_EQ(actor->transform()->Find("Bare")->gameObject()->GetComponent<CanvasGroup>(), nullptr);
+
+    group->SetAlpha(0.2f);
+    anim->AddClip(clip.get(), "fade");
+    anim->Blend("fade", 0.5f, 0.0f);
+    Frames(1);  // 0.1 s in: 0.9 from the clip
+    EXPECT_NEAR(group->alpha(), 0.5f * 0.9f + 0.5f * 0.2f, 1e-4f);
+    anim->Play("fade");
+    Frames(20);
+    EXPECT_EQ(group->alpha(), 0.0f);
 }
 
 TEST_F(AnimTest, ClipsAndControllersComeFromTheirAssetForms) {
