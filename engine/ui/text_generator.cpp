@@ -344,8 +344,10 @@ bool TextGenerator::Generate(std::string_view text, const TextGenerationSettings
             m_chars[k] = {{penX, lineTop}, u.advance};
             if (u.hasGlyph) {
                 const CharacterInfo& g = u.glyph;
+                // An emoji keeps its own colours; the text's alpha still fades it.
+                const Color32 c = g.colored ? Color32{255, 255, 255, u.color.a} : u.color;
                 quad(penX + float(g.minX), baseline + float(g.minY), penX + float(g.maxX), baseline + float(g.maxY), g.uvBottomLeft,
-                     g.uvTopRight, u.color);
+                     g.uvTopRight, c);
             } else if (u.kind == Kind::Quad) {
                 // A placeholder stands on the baseline.
                 quad(penX, baseline, penX + u.quad.x, baseline + u.quad.y, {u.quadUv.x, u.quadUv.y},

@@ -17,6 +17,7 @@
 #include "core/game_manager.h"
 #include "engine/assets/template.h"
 #include "engine/input/gui.h"
+#include "engine/render/render_pipeline.h"
 #include "engine/render/texture.h"
 #include "engine/ui/rect_transform.h"
 #include "tests/battle/battle_lua_fixture.h"
@@ -412,6 +413,40 @@ TEST_F(DialogueContentTest, TheChosenCreatureOrTrainerShowsInThePortraitAsTheSce
     }
     EXPECT_EQ(ShowUIModel::GetInst()->ModelCount(), 1u);  // the trainer took the creature's place
     EXPECT_FALSE(log.Contains(engine::LogLevel::Error, ""));
+}
+
+// The sample's line with an emoji: the character the text's font lacks comes from the colour
+// emoji face, drawn in its own colours where the line shows it.
+TEST_F(DialogueContentTest, TheLinesEmojiIsDrawnInItsOwnColours) {
+    const std::string hammer = "\xF0\x9F\x94\xA8";  // U+1F528
+    lua->DoString("GL_DialogueCtrl.Play(1001)");
+    bool reached = false;
+    for (int i = 0; i < 60 && !reached; ++i) {
+        Step();
+        reached = Eval("GL_DialogueCtrl.line ~= nil and GL_DialogueCtrl.line.text:find('" + hammer + "', 1, true) ~= nil") == "true";
+        if (!reached && Eval("GL_DialogueCtrl.current ~= nil") == "true") lua->DoString("GL_DialogueCtrl:OnTap()");
+    }
+    ASSERT_TRUE(reached);
+    lua->DoString("GL_DialogueCtrl:OnTap()");  // the whole line
+    Step(2);
+    auto lines = engine::FindObjectsOfType<TextPic>();
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_NE(lines[0]->text().find(hammer), std::string::npos);
+    engine::GameObject* line = lines[0]->gameObject();
+    // The line's box is dark blue and its letters nearly white: only the hammer's wooden handle is
+    // warm (red well above blue).
+    auto* rect = static_cast<engine::RectTransform*>(line->transform());
+    const engine::Camera* camera = lines[0]->canvas()->worldCamera();
+    const glm::vec2 lo = engine::RectTransformUtility::WorldToScreenPoint(camera, rect->GetWorldCorners()[0]);
+    const glm::vec2 hi = engine::RectTransformUtility::WorldToScreenPoint(camera, rect->GetWorldCorners()[2]);
+    engine::RenderTexture& screen = engine::RenderPipeline::Get().screen();
+    int warm = 0;
+    for (int y = std::max(0, int(lo.y)); y < std::min(screen.height(), int(hi.y)); ++y)
+        for (int x = std::max(0, int(lo.x)); x < std::min(screen.width(), int(hi.x)); ++x) {
+            engine::Color32 c = screen.colorBuffer()[size_t(y) * size_t(screen.width()) + size_t(x)];
+            warm += c.r > c.b + 60;
+        }
+    EXPECT_GT(warm, 40);
 }
 
 }  // namespace

@@ -194,4 +194,26 @@ TEST_F(TextLayout, TextComponentBuildsQuadsWithoutTheTrailingOneAndReportsPrefer
     EXPECT_FLOAT_EQ(RT(go)->rect().width, width);
 }
 
+// A character no outline face has comes from the colour emoji face, scaled to the text's size and
+// drawn in its own colours: the text's colour gives it only its alpha.
+TEST_F(TextLayout, EmojiComeFromTheColourFaceInTheirOwnColours) {
+    CharacterInfo hammer;
+    ASSERT_TRUE(font->GetCharacterInfo(U'\U0001F528', hammer, 20));
+    EXPECT_TRUE(hammer.colored);
+    EXPECT_GE(hammer.maxY - hammer.minY, 16);
+    EXPECT_LE(hammer.maxY - hammer.minY, 28);
+    EXPECT_NEAR(hammer.advance, 25, 3);
+    CharacterInfo a;
+    ASSERT_TRUE(font->GetCharacterInfo(U'a', a, 20));
+    EXPECT_FALSE(a.colored);
+
+    TextGenerationSettings s = Settings({300, 100});
+    s.color = Color(0, 1, 0, 0.5f);
+    ASSERT_TRUE(gen.Populate("a\xF0\x9F\x94\xA8", s));  // "a", then the hammer as two UTF-16 units
+    ASSERT_EQ(gen.vertexCount(), 16);
+    EXPECT_EQ(gen.verts()[0].color, Color32::From(s.color));
+    EXPECT_EQ(gen.verts()[4].color, Color32(255, 255, 255, Color32::From(s.color).a));
+    EXPECT_FLOAT_EQ(gen.verts()[5].position.x - gen.verts()[4].position.x, float(hammer.maxX - hammer.minX));
+}
+
 }  // namespace
