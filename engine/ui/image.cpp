@@ -3,6 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
 
 #include "engine/assets/template.h"
 #include "engine/ui/rect_transform.h"
@@ -32,6 +36,7 @@ IMAGE_SETTER(SetPreserveAspect, m_preserveAspect, bool)
 IMAGE_SETTER(SetFillCenter, m_fillCenter, bool)
 IMAGE_SETTER(SetFillMethod, m_fillMethod, FillMethod)
 IMAGE_SETTER(SetFillOrigin, m_fillOrigin, int)
+IMAGE_SETTER(SetFillClockwise, m_fillClockwise, bool)
 #undef IMAGE_SETTER
 
 void Image::SetFillAmount(float a) {
@@ -168,14 +173,69 @@ void Image::Sliced(VertexHelper& vh) const {
         }
 }
 
+void Image::Tiled(VertexHelper& vh) const {
+    Sprite* s = overrideSprite();
+    if (!s) {
+        Simple(vh);
+        return;
+    }
+    const float ppu = pixelsPerUnit();
+    glm::vec2 tile = (glm::vec2(s->rect.width - s->border.x - s->border.z, s->rect.height - s->border.y - s->border.w)) / ppu;
+    if (tile.x <= 0 || tile.y <= 0) {
+        Sliced(vh);
+        return;
+    }
+    Rect r = GetPixelAdjustedRect();
+    glm::vec4 uv = SpriteUv(s);
+    glm::vec4 border = s->border / ppu;
+    glm::vec2 total(border.x + border.z, border.y + border.w);
+    for (int axis = 0; axis < 2; ++axis)
+        if (total[axis] > r.size()[axis] && total[axis] > 0) {
+            float k = r.size()[axis] / total[axis];
+            border[axis] *= k;
+            border[axis + 2] *= k;
+        }
+    Texture2D* tex = s->texture.get();
+    glm::vec2 texSize = tex ? glm::vec2(float(tex->width()), float(tex->height())) : glm::vec2(s->rect.width, s->rect.height);
+    glm::vec4 inner(uv.x + s->border.x / texSize.x, uv.y + s->border.y / texSize.y, uv.z - s->border.z / texSize.x,
+                    uv.w - s->border.w / texSize.y);
+    float xs[4] = {r.xMin(), r.xMin() + border.x, r.xMax() - border.z, r.xMax()};
+    float ys[4] = {r.yMin(), r.yMin() + border.y, r.yMax() - border.w, r.yMax()};
+    float us[4] = {uv.x, inner.x, inner.z, uv.z};
+    float vs[4] = {uv.y, inner.y, inner.w, uv.w};
+    // A tiny tile over a large rect would need more vertices than a mesh holds: tiles grow instead.
+    constexpr double kMaxTiles = 16000;
+    const double across = std::ceil(double(xs[2] - xs[1]) / tile.x), up = std::ceil(double(ys[2] - ys[1]) / tile.y);
+    if (const double count = across * up + 2 * (across + up); count > kMaxTiles) tile *= float(std::sqrt(count / kMaxTiles));
+    const Color32 c = Color32::From(m_color);
+    // One cell of the nine: the middle row and column repeat along their length, the corners not.
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y) {
+            if (!m_fillCenter && x == 1 && y == 1) continue;
+            if (xs[x + 1] <= xs[x] || ys[y + 1] <= ys[y]) continue;
+            const glm::vec2 step(x == 1 ? tile.x : xs[x + 1] - xs[x], y == 1 ? tile.y : ys[y + 1] - ys[y]);
+            for (int j = 0; ys[y] + float(j) * step.y < ys[y + 1]; ++j) {
+                const float y0 = ys[y] + float(j) * step.y, y1 = std::min(y0 + step.y, ys[y + 1]);
+                const float v1 = vs[y] + (vs[y + 1] - vs[y]) * (y1 - y0) / step.y;
+                for (int i = 0; xs[x] + float(i) * step.x < xs[x + 1]; ++i) {
+                    const float x0 = xs[x] + float(i) * step.x, x1 = std::min(x0 + step.x, xs[x + 1]);
+                    const float u1 = us[x] + (us[x + 1] - us[x]) * (x1 - x0) / step.x;
+                    Quad(vh, {x0, y0}, {x1, y1}, {us[x], vs[y]}, {u1, v1}, c);
+                }
+            }
+        }
+}
+
 void Image::Filled(VertexHelper& vh) const {
     if (m_fillAmount < 0.001f) return;
+    if (m_fillMethod != FillMethod::Horizontal && m_fillMethod != FillMethod::Vertical) {
+        RadialFilled(vh);
+        return;
+    }
     Rect r = DrawingRect();
     glm::vec4 uv = SpriteUv(overrideSprite());
     glm::vec2 lo(r.xMin(), r.yMin()), hi(r.xMax(), r.yMax());
     glm::vec2 uvLo(uv.x, uv.y), uvHi(uv.z, uv.w);
-    // Linear fills cut the rect along their axis; radial fills are drawn by the same cut
-    // along the horizontal axis (their pie shape is not built).
     int axis = m_fillMethod == FillMethod::Vertical ? 1 : 0;
     float f = m_fillAmount;
     if (m_fillOrigin == 1) {
@@ -188,12 +248,70 @@ void Image::Filled(VertexHelper& vh) const {
     Quad(vh, lo, hi, uvLo, uvHi, Color32::From(m_color));
 }
 
+// The part of the rect swept by a ray from the pivot turning through the filled angle: a fan
+// from the pivot over the point where the ray starts, the corners passed and where it stops.
+void Image::RadialFilled(VertexHelper& vh) const {
+    Rect r = DrawingRect();
+    const glm::vec2 lo(r.xMin(), r.yMin()), hi(r.xMax(), r.yMax());
+    if (hi.x <= lo.x || hi.y <= lo.y) return;
+    const glm::vec2 mid = (lo + hi) * 0.5f;
+    const glm::vec2 corners[4] = {lo, {lo.x, hi.y}, hi, {hi.x, lo.y}};  // clockwise from bottom-left
+    const int o = std::clamp(m_fillOrigin, 0, 3);
+    float range = 360;
+    glm::vec2 pivot = mid, start;  // the direction the clockwise sweep starts from
+    if (m_fillMethod == FillMethod::Radial90) {
+        static constexpr glm::vec2 kStarts[4] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+        range = 90, pivot = corners[o], start = kStarts[o];
+    } else if (m_fillMethod == FillMethod::Radial180) {
+        static constexpr glm::vec2 kStarts[4] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}};
+        const glm::vec2 edges[4] = {{mid.x, lo.y}, {lo.x, mid.y}, {mid.x, hi.y}, {hi.x, mid.y}};
+        range = 180, pivot = edges[o], start = kStarts[o];
+    } else {
+        static constexpr glm::vec2 kStarts[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+        start = kStarts[o];
+    }
+    const float swept = range * m_fillAmount;
+    // Angles run clockwise from the start direction; a counter-clockwise fill keeps the far end.
+    const float from = m_fillClockwise ? 0.0f : range - swept, to = m_fillClockwise ? swept : range;
+    constexpr float kRad = std::numbers::pi_v<float> / 180.0f;
+    auto along = [&](float degrees) {
+        const float c = std::cos(degrees * kRad), sn = std::sin(degrees * kRad);
+        const glm::vec2 d(start.x * c + start.y * sn, -start.x * sn + start.y * c);
+        float t = std::numeric_limits<float>::max();
+        for (int a = 0; a < 2; ++a) {
+            if (d[a] > 1e-6f) t = std::min(t, (hi[a] - pivot[a]) / d[a]);
+            else if (d[a] < -1e-6f) t = std::min(t, (lo[a] - pivot[a]) / d[a]);
+        }
+        return pivot + d * t;
+    };
+    std::vector<std::pair<float, glm::vec2>> edge{{from, along(from)}};
+    for (const glm::vec2& corner : corners) {
+        const glm::vec2 v = corner - pivot;
+        if (glm::dot(v, v) < 1e-8f) continue;
+        float angle = std::atan2(start.y * v.x - start.x * v.y, glm::dot(start, v)) / kRad;
+        if (angle < 0) angle += 360;
+        if (angle > from && angle < to) edge.emplace_back(angle, corner);
+    }
+    std::sort(edge.begin() + 1, edge.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    edge.emplace_back(to, along(to));
+    const glm::vec4 uv = SpriteUv(overrideSprite());
+    const Color32 c = Color32::From(m_color);
+    auto vert = [&](glm::vec2 p) {
+        const glm::vec2 t = (p - lo) / (hi - lo);
+        vh.AddVert({p.x, p.y, 0}, c, {uv.x + (uv.z - uv.x) * t.x, uv.y + (uv.w - uv.y) * t.y});
+    };
+    const int centre = vh.currentVertCount();
+    vert(pivot);
+    for (const auto& [angle, p] : edge) vert(p);
+    for (int i = 1; i < int(edge.size()); ++i) vh.AddTriangle(centre, centre + i, centre + i + 1);
+}
+
 void Image::OnPopulateMesh(VertexHelper& vh) {
     vh.Clear();
     switch (m_type) {
     case Type::Simple: Simple(vh); break;
-    case Type::Sliced:
-    case Type::Tiled: Sliced(vh); break;
+    case Type::Sliced: Sliced(vh); break;
+    case Type::Tiled: Tiled(vh); break;
     case Type::Filled: Filled(vh); break;
     }
 }
@@ -206,6 +324,7 @@ void Image::Deserialize(const nlohmann::json& f) {
     m_fillMethod = FillMethod(std::clamp(f.value("fillMethod", int(m_fillMethod)), 0, 4));
     m_fillAmount = std::clamp(f.value("fillAmount", m_fillAmount), 0.0f, 1.0f);
     m_fillOrigin = f.value("fillOrigin", m_fillOrigin);
+    m_fillClockwise = f.value("fillClockwise", m_fillClockwise);
     if (f.contains("sprite")) m_sprite = Ref<Sprite>(ReferenceField<Sprite>(f, "sprite"));
 }
 

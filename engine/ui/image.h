@@ -1,5 +1,7 @@
 #pragma once
-// Image (a sprite drawn simple, nine-sliced or filled) and RawImage (a texture with a uv rect).
+// Image (a sprite drawn simple, nine-sliced, tiled or filled) and RawImage (a texture with a uv
+// rect). Tiled images repeat the sprite (its middle, when it has borders, which are sliced) at
+// its own size from the bottom-left; radial fills cut a pie from their origin, clockwise or not.
 #include "engine/render/sprite.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout.h"
@@ -28,8 +30,13 @@ public:
     void SetFillMethod(FillMethod m);
     float fillAmount() const { return m_fillAmount; }
     void SetFillAmount(float a);
-    int fillOrigin() const { return m_fillOrigin; }  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top
+    // Horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial 90: the corner, 0 bottom-left,
+    // 1 top-left, 2 top-right, 3 bottom-right; radial 180: the edge, 0 bottom, 1 left, 2 top,
+    // 3 right; radial 360: the edge the fill starts towards, 0 bottom, 1 right, 2 top, 3 left.
+    int fillOrigin() const { return m_fillOrigin; }
     void SetFillOrigin(int o);
+    bool fillClockwise() const { return m_fillClockwise; }
+    void SetFillClockwise(bool on);
     float alphaHitTestMinimumThreshold = 0;
 
     // Sprite pixels per canvas unit.
@@ -56,7 +63,9 @@ private:
     Rect DrawingRect() const;
     void Simple(VertexHelper& vh) const;
     void Sliced(VertexHelper& vh) const;
+    void Tiled(VertexHelper& vh) const;
     void Filled(VertexHelper& vh) const;
+    void RadialFilled(VertexHelper& vh) const;
 
     Ref<Sprite> m_sprite, m_override;
     Type m_type = Type::Simple;
@@ -65,6 +74,7 @@ private:
     FillMethod m_fillMethod = FillMethod::Radial360;
     float m_fillAmount = 1.0f;
     int m_fillOrigin = 0;
+    bool m_fillClockwise = true;
 };
 
 class RawImage : public MaskableGraphic {

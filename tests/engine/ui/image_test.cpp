@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/render_pipeline.h"
 #include "engine/ui/image.h"
 #include "tests/engine/ui/ui_fixture.h"
 
@@ -79,6 +80,112 @@ TEST_F(ImageMesh, NativeAndPreferredSizesFollowTheSpritePixels) {
     EXPECT_FLOAT_EQ(image->preferredWidth(), 8);  // 200 sprite pixels per 100 canvas pixels
     image->SetOverrideSprite(nullptr);
     EXPECT_EQ(image->overrideSprite(), sprite);
+}
+
+// Images drawn on a 100 x 100 screen over black, 1 canvas unit a pixel.
+class ImagePixels : public ui_testing::UIFixture {
+protected:
+    void Customize(DeviceProfile& p) override {
+        p.screenWidth = 100;
+        p.screenHeight = 100;
+    }
+    void SetUp() override {
+        UIFixture::SetUp();
+        canvas = MakeCanvas();
+        GameObject* back = MakeRect("Back", canvas->transform());
+        Place(back, -50, -50, 100, 100);
+        back->AddComponent<Image>()->SetColor(Color::black());
+    }
+    // A red image whose rect's lower-left corner is at screen (x, y).
+    Image* Red(float x, float y, float w, float h) {
+        GameObject* go = MakeRect("Image", canvas->transform());
+        Place(go, x - 50, y - 50, w, h);
+        auto* img = go->AddComponent<Image>();
+        img->SetColor(Color::red());
+        return img;
+    }
+    static Color32 Pixel(int x, int y) {
+        RenderTexture& s = RenderPipeline::Get().screen();
+        return s.colorBuffer()[size_t(y) * size_t(s.width()) + size_t(x)];
+    }
+    Canvas* canvas = nullptr;
+};
+
+TEST_F(ImagePixels, RadialFillsSweepFromTheirOriginClockwiseOrBack) {
+    using M = Image::FillMethod;
+    // Points as fractions of the 80 x 80 image at (10, 10).
+    struct Case {
+        M method;
+        int origin;
+        bool clockwise;
+        float amount;
+        std::vector<glm::vec2> filled, empty;
+    } cases[] = {
+        // 360: a quarter from the top edge's middle goes right when clockwise, left when not.
+        {M::Radial360, 2, true, 0.25f, {{0.75f, 0.75f}}, {{0.25f, 0.75f}, {0.25f, 0.25f}, {0.75f, 0.25f}}},
+        {M::Radial360, 2, false, 0.25f, {{0.25f, 0.75f}}, {{0.75f, 0.75f}, {0.25f, 0.25f}, {0.75f, 0.25f}}},
+        {M::Radial360, 0, true, 0.25f, {{0.25f, 0.25f}}, {{0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}}},
+        {M::Radial360, 1, true, 0.25f, {{0.75f, 0.25f}}, {{0.75f, 0.75f}, {0.25f, 0.25f}, {0.25f, 0.75f}}},
+        {M::Radial360, 3, true, 0.25f, {{0.25f, 0.75f}}, {{0.25f, 0.25f}, {0.75f, 0.75f}, {0.75f, 0.25f}}},
+        // An eighth from the top stops at the diagonal; three quarters leave one quarter empty.
+        {M::Radial360, 2, true, 0.125f, {{0.6f, 0.9f}}, {{0.9f, 0.6f}, {0.4f, 0.9f}}},
+        {M::Radial360, 2, true, 0.75f, {{0.75f, 0.75f}, {0.75f, 0.25f}, {0.25f, 0.25f}}, {{0.25f, 0.75f}}},
+        // 180 about the bottom edge's middle: half is the left half; about the left edge's, the top.
+        {M::Radial180, 0, true, 0.5f, {{0.25f, 0.5f}}, {{0.75f, 0.5f}}},
+        {M::Radial180, 0, false, 0.5f, {{0.75f, 0.5f}}, {{0.25f, 0.5f}}},
+        {M::Radial180, 1, true, 0.5f, {{0.5f, 0.75f}}, {{0.5f, 0.25f}}},
+        // 90 about the bottom-left corner: half is the triangle over the diagonal, or under it.
+        {M::Radial90, 0, true, 0.5f, {{0.2f, 0.8f}}, {{0.8f, 0.2f}}},
+        {M::Radial90, 0, false, 0.5f, {{0.8f, 0.2f}}, {{0.2f, 0.8f}}},
+        {M::Radial90, 2, true, 0.5f, {{0.8f, 0.2f}}, {{0.2f, 0.8f}}},
+        {M::Radial90, 0, true, 1.0f, {{0.1f, 0.1f}, {0.9f, 0.9f}, {0.9f, 0.1f}}, {}},
+    };
+    Image* image = Red(10, 10, 80, 80);
+    image->SetType(Image::Type::Filled);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.method) << " origin " << c.origin << (c.clockwise ? " cw " : " ccw ") << c.amount);
+        image->SetFillMethod(c.method);
+        image->SetFillOrigin(c.origin);
+        image->SetFillClockwise(c.clockwise);
+        image->SetFillAmount(c.amount);
+        Step();
+        auto at = [](glm::vec2 f) { return Pixel(10 + int(f.x * 80), 10 + int(f.y * 80)); };
+        for (glm::vec2 f : c.filled) EXPECT_EQ(at(f), Color32(255, 0, 0, 255)) << f.x << ", " << f.y;
+        for (glm::vec2 f : c.empty) EXPECT_EQ(at(f), Color32(0, 0, 0, 255)) << f.x << ", " << f.y;
+    }
+    image->SetFillAmount(0);
+    Step();
+    EXPECT_EQ(Pixel(50, 50), Color32(0, 0, 0, 255));
+}
+
+TEST_F(ImagePixels, TiledImagesRepeatTheSpriteAtItsOwnSize) {
+    // A 10 x 10 sprite, red on its left half and blue on its right.
+    auto texture = std::make_unique<Texture2D>(10, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) texture->SetPixel(x, y, x < 5 ? Color::red() : Color::blue());
+    texture->Apply();
+    Image* image = Red(10, 40, 35, 20);
+    image->SetColor(Color::white());
+    image->SetSprite(Sprite::Create(texture.get(), {0, 0, 10, 10}, {0.5f, 0.5f}, 100));
+    image->SetType(Image::Type::Tiled);
+    Step();
+    const Color32 red(255, 0, 0, 255), blue(0, 0, 255, 255), black(0, 0, 0, 255);
+    // Tiles from the left: red and blue halves every 10 pixels, the last tile cut after its red half.
+    const std::pair<int, Color32> row[] = {{12, red}, {17, blue}, {22, red}, {27, blue}, {32, red}, {37, blue}, {42, red}, {47, black}};
+    for (auto [x, colour] : row)
+        for (int y : {42, 57}) EXPECT_EQ(Pixel(x, y), colour) << x << ", " << y;
+
+    // With borders the edges stay and the middle repeats: a 2-pixel border left and right.
+    auto framed = std::make_unique<Texture2D>(10, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) framed->SetPixel(x, y, x < 2 || x >= 8 ? Color::green() : x < 5 ? Color::red() : Color::blue());
+    framed->Apply();
+    image->SetSprite(Sprite::Create(framed.get(), {0, 0, 10, 10}, {0.5f, 0.5f}, 100, {2, 0, 2, 0}));
+    Step();
+    const Color32 green(0, 255, 0, 255);
+    // Border 10..12, middle tiles of 6 (3 red, 3 blue) from 12 to 43, border 43..45.
+    const std::pair<int, Color32> framedRow[] = {{10, green}, {13, red}, {16, blue}, {19, red}, {22, blue}, {44, green}, {46, black}};
+    for (auto [x, colour] : framedRow) EXPECT_EQ(Pixel(x, 50), colour) << x;
 }
 
 }  // namespace
