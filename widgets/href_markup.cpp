@@ -46,7 +46,9 @@ std::string ReduceHrefs(std::string_view text, std::vector<HrefInfo>& out) {
     out.clear();
     std::string built;
     built.reserve(text.size());
-    size_t units = 0;  // UTF-16 length of `built`
+    // Each label's byte range in `built`. Indices are counted on `built` itself, not piece by
+    // piece: a stray lead byte before a label can join the label's first bytes into one character.
+    std::vector<std::pair<size_t, size_t>> spans;
     size_t cursor = 0;
     for (size_t at = text.find(kOpen); at != std::string_view::npos; at = text.find(kOpen, at + 1)) {
         if (at < cursor) continue;
@@ -55,18 +57,31 @@ std::string ReduceHrefs(std::string_view text, std::vector<HrefInfo>& out) {
         if (te == t || te >= text.size() || text[te] != '>') continue;
         size_t close = text.find(kClose, te + 1);
         if (close == std::string_view::npos) break;  // no later link can close either
-        std::string_view before = text.substr(cursor, at - cursor);
-        std::string_view label = text.substr(te + 1, close - te - 1);
-        built += before;
-        units += engine::text::Utf16Length(before);
-        size_t labelUnits = engine::text::Utf16Length(label);
-        out.push_back({int(4 * units), int(4 * (units + labelUnits)) - 1, std::string(text.substr(t, te - t)), {}});
-        built += label;
-        units += labelUnits;
+        built += text.substr(cursor, at - cursor);
+        const size_t labelAt = built.size();
+        built += text.substr(te + 1, close - te - 1);
+        spans.emplace_back(labelAt, built.size());
+        out.push_back({0, 0, std::string(text.substr(t, te - t)), {}});
         cursor = close + kClose.size();
         at = cursor - 1;
     }
     built += text.substr(cursor);
+    // One walk over the shown text: a byte offset counts the UTF-16 units of the characters
+    // that start before it.
+    size_t pos = 0, units = 0;
+    auto unitsAt = [&](size_t offset) {
+        while (pos < offset) {
+            size_t size;
+            units += engine::text::DecodeUtf8(built, pos, size) >= 0x10000 ? 2 : 1;
+            pos += size;
+        }
+        return units;
+    };
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const size_t start = unitsAt(spans[i].first);
+        out[i].startIndex = int(4 * start);
+        out[i].endIndex = int(4 * std::max(start, unitsAt(spans[i].second))) - 1;
+    }
     return built;
 }
 

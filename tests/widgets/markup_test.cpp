@@ -118,6 +118,30 @@ TEST(Markup, LinksReduceAsThePatternDoes) {
     }
 }
 
+// Bytes of a label can join its neighbours' into one character once the tags are gone; the
+// link's indices count the shown text's characters, never past its end.
+TEST(Markup, LinksCountTheShownTextWhereLabelBytesJoinTheirNeighbours) {
+    struct Case {
+        const char* text;
+        const char* shown;
+        int start, end;
+    } cases[] = {
+        {"\xE2<a href=x>\x82\xAC" "b</a>", "\xE2\x82\xAC" "b", 4, 7},  // a stray lead byte before the label
+        {"<a href=x>a\xE2</a>\x82\xAC", "a\xE2\x82\xAC", 0, 7},       // the label ends in a lead byte
+        {"\xF0<a href=x>\x9F\x98\x80</a>!", "\xF0\x9F\x98\x80!", 8, 7},  // the whole label joins the character
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<Widgets::HrefInfo> links;
+        std::string shown = Widgets::ReduceHrefs(c.text, links);
+        EXPECT_EQ(shown, c.shown);
+        ASSERT_EQ(links.size(), 1u);
+        EXPECT_EQ(links[0].startIndex, c.start);
+        EXPECT_EQ(links[0].endIndex, c.end);
+        EXPECT_LE(links[0].endIndex + 1, int(4 * engine::text::Utf16Length(shown)));
+    }
+}
+
 class HostileMarkup : public ui_testing::UIFixture {
 protected:
     void SetUp() override {
