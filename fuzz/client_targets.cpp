@@ -37,10 +37,14 @@ std::string_view Text(const uint8_t* data, size_t size) { return {reinterpret_ca
 
 // A device folder for the process (gone at its exit) with its settings store; in memory where
 // the machine has it, since the disk's flush on every rewritten file was most of a run's time.
+// Under FUZZ_DEVICE_ROOT when set: the fuzz script removes that folder, since a fuzzer stopped
+// at its time limit skips the exit's clean-up.
 const fs::path& Device() {
     static const fs::path folder = [] {
         std::error_code ec;
-        std::string name = (fs::is_directory("/dev/shm", ec) ? "/dev/shm" : "/tmp") + std::string("/fuzz-device-XXXXXX");
+        const char* root = std::getenv("FUZZ_DEVICE_ROOT");
+        std::string parent = root && *root ? root : fs::is_directory("/dev/shm", ec) ? "/dev/shm" : "/tmp";
+        std::string name = parent + "/fuzz-device-XXXXXX";
         // No fallback folder: the exit removes the whole of it.
         if (!::mkdtemp(name.data())) std::abort();
         fs::path dir(name);
