@@ -35,6 +35,10 @@ struct WebRequest::State {
     bool writeFailed = false;
     EVP_MD_CTX* md5 = nullptr;  // the worker's alone while it runs
     std::string bodyMd5;
+    // The stored body: the worker writes it only while the request is not cancelled, and the
+    // main thread removes it when the request goes before the file was taken.
+    std::mutex storeMutex;
+    bool stored = false;
 };
 
 namespace {
@@ -127,8 +131,25 @@ std::shared_ptr<WebRequest> WebRequest::Post(std::string url, Form form) {
     return r;
 }
 
-WebRequest::~WebRequest() {
-    if (m_state) m_state->cancel = true;
+WebRequest::~WebRequest() { DropStoredFile(); }
+
+void WebRequest::DropStoredFile() {
+    if (!m_state) return;
+    std::lock_guard lock(m_state->storeMutex);
+    m_state->cancel = true;
+    if (m_state->stored) {
+        std::error_code ec;
+        std::filesystem::remove(storeTo, ec);
+        m_state->stored = false;
+    }
+    m_storedFile.clear();
+}
+
+std::string WebRequest::TakeStoredFile() {
+    if (!m_state || m_storedFile.empty()) return {};
+    std::lock_guard lock(m_state->storeMutex);
+    m_state->stored = false;  // the caller's now
+    return std::exchange(m_storedFile, {});
 }
 
 std::shared_ptr<WebRequest> WebRequest::Send() {
@@ -166,7 +187,8 @@ std::shared_ptr<WebRequest> WebRequest::Send() {
         }
         curl_easy_cleanup(esc);
     }
-    std::thread([state, url, method, timeoutSeconds, hash, postBody, tempPath, connectSeconds, lowSpeedLimit, lowSpeedSeconds] {
+    std::string storePath = storeTo;
+    std::thread([state, url, method, timeoutSeconds, hash, postBody, tempPath, storePath, connectSeconds, lowSpeedLimit, lowSpeedSeconds] {
         if (state->writeFailed) {
             state->code = CURLE_WRITE_ERROR;
             state->curlError = "cannot create " + tempPath;
@@ -250,6 +272,23 @@ std::shared_ptr<WebRequest> WebRequest::Send() {
         else
             state->curlError = !refused.empty() ? refused : errbuf[0] ? errbuf : curl_easy_strerror(state->code);
         curl_easy_cleanup(h);
+        if (!storePath.empty() && state->code == CURLE_OK && state->status < 400) {
+            // one write of the whole body, off the frame loop; when it fails the body stays in
+            // memory for the caller to store its own way
+            std::lock_guard lock(state->storeMutex);
+            if (!state->cancel) {
+                FILE* out = std::fopen(storePath.c_str(), "wb");
+                bool ok = out && (state->body.empty() || std::fwrite(state->body.data(), 1, state->body.size(), out) == state->body.size());
+                ok = (out && std::fclose(out) == 0) && ok;
+                std::error_code ec;
+                if (!ok) std::filesystem::remove(storePath, ec);
+                state->stored = ok;
+            }
+            if (state->stored) {
+                state->body.clear();
+                state->body.shrink_to_fit();
+            }
+        }
         if (state->file) {
             bool ok = std::fflush(state->file) == 0;
             ok = std::fclose(state->file) == 0 && ok;
@@ -293,6 +332,17 @@ void WebRequest::Finish() {
         m_result = Result::Success;
         m_bodyMd5 = std::move(s.bodyMd5);
     }
+    {
+        // an abort that came after the store leaves no file behind
+        std::lock_guard lock(s.storeMutex);
+        if (s.stored && m_result == Result::Success) {
+            m_storedFile = storeTo;
+        } else if (s.stored) {
+            std::error_code ec;
+            std::filesystem::remove(storeTo, ec);
+            s.stored = false;
+        }
+    }
     std::error_code ec;
     if (!tempPath.empty()) {
         if (m_result == Result::Success) {
@@ -313,6 +363,7 @@ void WebRequest::Abort() {
 
 void WebRequest::Dispose() {
     Abort();
+    DropStoredFile();
     m_data.clear();
     m_data.shrink_to_fit();
     m_bodyMd5.clear();

@@ -54,6 +54,11 @@ public:
     // Hash the body (MD5) on the worker as it arrives, so the main thread gets a ready digest;
     // set before sending.
     bool hashBody = false;
+    // Where the worker stores a successful body, in one write, instead of handing it over in
+    // memory (empty: in memory; also when the write fails); set before sending. Once done the
+    // file is the caller's to take (TakeStoredFile); a request that fails, or is dropped or
+    // disposed before then, removes it.
+    std::string storeTo;
     // Starts the transfer; returns itself (an operation to wait for).
     std::shared_ptr<WebRequest> Send();
     // Cancels a running transfer; it completes with the error "Request aborted".
@@ -73,6 +78,9 @@ public:
     float downloadProgress() const;
     uint64_t downloadedBytes() const;
     const std::vector<uint8_t>& data() const { return m_data; }
+    // The file the body was stored in (storeTo), now the caller's; empty when none was stored or
+    // it was taken before.
+    std::string TakeStoredFile();
     std::string text() const { return std::string(m_data.begin(), m_data.end()); }
     // With hashBody: the MD5 of the body as 32 lower-case hexadecimal characters once the request
     // has succeeded; empty otherwise.
@@ -83,6 +91,7 @@ public:
 private:
     WebRequest() = default;
     void Finish();
+    void DropStoredFile();
     std::string m_url;
     std::string m_path;
     Method m_method = Method::Get;
@@ -93,6 +102,7 @@ private:
     long m_responseCode = 0;
     std::vector<uint8_t> m_data;
     std::string m_bodyMd5;
+    std::string m_storedFile;
     std::shared_ptr<State> m_state;
 };
 

@@ -19,7 +19,6 @@ void ResourceUpdateModule::DeleteLocalCache() {
     // what the verified list vouched for went with it
     m_ABNameAndFileSizeList_Verify.clear();
     m_ABNameAndMD5List_Verify.clear();
-    m_lastCheckedDownload.reset();
     // a staged patch went with the files
     m_stagedBundles.clear();
     m_pendingVerified.clear();

@@ -37,7 +37,6 @@ bool ResourceUpdateModule::m_NeedRefreshDPathBundleManifestFile = false;
 std::map<std::string, std::string> ResourceUpdateModule::m_ABNameAndMD5List;
 std::map<std::string, int64_t> ResourceUpdateModule::m_ABNameAndFileSizeList_Verify;
 std::map<std::string, std::string> ResourceUpdateModule::m_ABNameAndMD5List_Verify;
-std::optional<std::pair<std::string, ResourceUpdateModule::CheckedFile>> ResourceUpdateModule::m_lastCheckedDownload;
 std::map<std::string, ResourceUpdateModule::CheckedFile> ResourceUpdateModule::m_stagedBundles;
 std::map<std::string, std::pair<int64_t, std::string>> ResourceUpdateModule::m_pendingVerified;
 bool ResourceUpdateModule::m_listsStaged = false;
@@ -70,6 +69,18 @@ public:
     // every bundle the bundle manager downloads belongs to a patch: it waits under its staged name
     bool SaveBytesToFile(const std::string& name, const std::vector<uint8_t>& bytes) override {
         return ResourceUpdateModule::StageBundle(name, bytes);
+    }
+    // the manifest comes back in memory (it is read at once), a bundle is stored by its transfer
+    std::string DownloadStorePath(const std::string& name) override {
+        if (name == PlatformName()) return "";
+        auto staged = ResourceUpdateModule::CacheFile(name + ResourceUpdateModule::StagedSuffix);
+        if (!staged) return "";
+        std::error_code ec;
+        fs::create_directories(fs::path(*staged).parent_path(), ec);
+        return *staged + ".download";
+    }
+    bool SaveDownloadedFile(const std::string& name, const std::string& path, int64_t size, const std::string& md5) override {
+        return ResourceUpdateModule::StageDownloadedFile(name, path, size, md5);
     }
     std::string SaveNetAssetBundleManifestToCache(const std::vector<uint8_t>& bytes) override {
         return ResourceUpdateModule::SaveNetAssetBundleManifestToCache(bytes);
@@ -380,16 +391,29 @@ bool ResourceUpdateModule::WriteCacheFile(const std::string& name, const std::ve
 }
 
 bool ResourceUpdateModule::StageBundle(const std::string& name, const std::vector<uint8_t>& bytes) {
-    // the download's check and its store follow each other: the digest just checked is this one's
-    std::optional<CheckedFile> checked;
-    if (m_lastCheckedDownload && m_lastCheckedDownload->first == name && m_lastCheckedDownload->second.first == int64_t(bytes.size()))
-        checked = std::move(m_lastCheckedDownload->second);
-    m_lastCheckedDownload.reset();
     m_stagedBundles.erase(name);
     if (!engine::IsSafeRelativeName(name) || !SaveBytesToFile(name + StagedSuffix, bytes)) return false;
-    if (engine::World::TryCurrent()) BundleLoadManager::GetInst()->SetABNameAndDownLoadTime(name, engine::Time::realtimeSinceStartup());
-    m_stagedBundles[name] = checked ? std::move(*checked) : CheckedFile{int64_t(bytes.size()), Md5Of(bytes)};
+    RecordStaged(name, {int64_t(bytes.size()), Md5Of(bytes)});
     return true;
+}
+
+bool ResourceUpdateModule::StageDownloadedFile(const std::string& name, const std::string& path, int64_t size, const std::string& md5) {
+    m_stagedBundles.erase(name);
+    auto staged = engine::IsSafeRelativeName(name) ? CacheFile(name + StagedSuffix) : std::nullopt;
+    std::error_code ec;
+    if (staged) fs::rename(path, *staged, ec);
+    if (!staged || ec) {
+        Log::Error("[SaveBytesToFile]" + name + ": cannot keep the download" + (ec ? ": " + ec.message() : std::string()));
+        fs::remove(path, ec);
+        return false;
+    }
+    RecordStaged(name, {size, md5});
+    return true;
+}
+
+void ResourceUpdateModule::RecordStaged(const std::string& name, CheckedFile checked) {
+    if (engine::World::TryCurrent()) BundleLoadManager::GetInst()->SetABNameAndDownLoadTime(name, engine::Time::realtimeSinceStartup());
+    m_stagedBundles[name] = std::move(checked);
 }
 
 bool ResourceUpdateModule::TakeStagedBundle(const std::string& name) {
@@ -419,7 +443,6 @@ std::string ResourceUpdateModule::VerifyDownloadedBundle(const std::string& name
     if (it == m_ABNameAndMD5List.end()) return "not listed in files.txt";
     std::string md5 = knownMd5.empty() ? Md5Of(bytes) : knownMd5;
     if (md5 != it->second) return "md5 " + md5 + " differs from files.txt " + it->second;
-    m_lastCheckedDownload.emplace(name, CheckedFile{int64_t(bytes.size()), std::move(md5)});
     return "";
 }
 

@@ -98,6 +98,9 @@ public:
     static constexpr const char* CommitJournalName = "PatchCommit.txt";
     // Stores a downloaded bundle under its staged name. False (logged) on a write error.
     static bool StageBundle(const std::string& name, const std::vector<uint8_t>& bytes);
+    // The same for a checked bundle its transfer stored at the path (moved, or removed when it
+    // cannot be kept).
+    static bool StageDownloadedFile(const std::string& name, const std::string& path, int64_t size, const std::string& md5);
     // Whether a staged copy of the bundle lies in the cache and matches "files.txt"; such a copy
     // joins this patch, one that does not match is deleted.
     static bool TakeStagedBundle(const std::string& name);
@@ -298,11 +301,12 @@ private:
     std::optional<PendingLists> m_pendingLists;
     // Verified lines not yet written (a lost one only costs hashing the file again).
     static std::map<std::string, std::pair<int64_t, std::string>> m_pendingVerified;
-    // The last download found to match "files.txt" (name, size, MD5); the staged bundles of this
-    // patch with the size and MD5 they were checked with, vouched for once the patch takes effect.
+    // The staged bundles of this patch with the size and MD5 they were checked with, vouched for
+    // once the patch takes effect.
     using CheckedFile = std::pair<int64_t, std::string>;
-    static std::optional<std::pair<std::string, CheckedFile>> m_lastCheckedDownload;
     static std::map<std::string, CheckedFile> m_stagedBundles;
+    // A bundle now waiting under its staged name joins this patch.
+    static void RecordStaged(const std::string& name, CheckedFile checked);
     // "files.txt" and "files.md5" of this run wait under their staged names.
     static bool m_listsStaged;
     static bool CarryOutJournal(const std::vector<std::pair<std::string, std::string>>& moves);

@@ -214,8 +214,10 @@ AssetBundleDownload::AssetBundleDownload(const std::string& bundleName, Download
 void AssetBundleDownload::Start() {
     m_download = engine::WebRequest::Get(AssetBundleModule::BaseDownloadingURL() + name);
     m_download->hashBody = true;  // the check below compares the digest made as the bytes came in
-    if (IResourceUpdateModule* update = UpdateModule())
+    if (IResourceUpdateModule* update = UpdateModule()) {
         if (int64_t size = update->ExpectedDownloadSize(name); size >= 0) m_download->maxBytes = uint64_t(std::max<int64_t>(size, 1));
+        m_download->storeTo = update->DownloadStorePath(name);
+    }
     m_download->Send();
 }
 
@@ -263,7 +265,10 @@ bool AssetBundleDownload::OnFinish() {
         if (m_kCallBack) m_kCallBack(fileName, "", LoadedABType::RESIDENT, m_kLoadCallBack);
         return true;
     }
-    if (!update || !update->SaveBytesToFile(name, m_download->data())) {
+    std::string stored = m_download->TakeStoredFile();
+    bool kept = update && (stored.empty() ? update->SaveBytesToFile(name, m_download->data())
+                                          : update->SaveDownloadedFile(name, stored, int64_t(m_download->downloadedBytes()), m_download->bodyMd5()));
+    if (!kept) {
         Log::Error("[AssetBundleLoad]cannot store the download:" + name);
         m_iRetryCount = 0;
         return false;

@@ -57,6 +57,14 @@ public:
     }
     // The size the file list gives the bundle, or -1 when it gives none: a download stops there.
     virtual int64_t ExpectedDownloadSize(const std::string& bundleName) { return -1; }
+    // Where a bundle's transfer stores it off the frame loop (empty, or when that store fails:
+    // the bytes come back in memory to SaveBytesToFile).
+    virtual std::string DownloadStorePath(const std::string& bundleName) { return ""; }
+    // Takes over a checked bundle its transfer stored at the path; false (logged) when it
+    // cannot be kept.
+    virtual bool SaveDownloadedFile(const std::string& bundleName, const std::string& path, int64_t size, const std::string& md5) {
+        return false;
+    }
     virtual void PausePlayLoadingImage() {}
     virtual void StartPlayLoadingImage(bool immediately) {}
 };

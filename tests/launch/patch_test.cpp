@@ -521,8 +521,10 @@ TEST_F(PatchTest, AFullDiskLeavesNoStagedFileAndNothingDamaged) {
     StartPatch();
     bool full = StepUntil([&] { return std::find(boxes.begin(), boxes.end(), "Can't update, try again please?") != boxes.end(); });
     for (int i = 0; i < 20; ++i) Step();
-    ExpectNothingDamaged("disk full");
     bool done = update->isDown;
+    // the run stops behind its box: the finished downloads it holds back go with it
+    Restart();
+    ExpectNothingDamaged("disk full");
     std::system(("umount " + cache.string()).c_str());
     EXPECT_TRUE(full) << Boxes();
     EXPECT_FALSE(done);

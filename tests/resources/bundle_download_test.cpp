@@ -137,9 +137,10 @@ TEST_F(DownloadTest, ErrorBoxHoldsBackEvenFinishedDownloads) {
 
 TEST_F(DownloadTest, StoringFailureFailsTheDownloadAndKeepsTheOldFile) {
     std::string folder = ResourceUpdateModule::DataPath() + "assets/Android/";
-    // the temporary names cannot be written
+    // the temporary names cannot be written, the transfer's nor the store's
     std::filesystem::create_directories(folder + "patch.tmp");
     std::filesystem::create_directories(folder + "patchNew.tmp");
+    std::filesystem::create_directories(folder + "patchNew.download");
     std::ofstream(folder + "patch") << "OLD";
     EXPECT_FALSE(update->SaveBytesToFile("patch", {'N', 'E', 'W'}));
     EXPECT_TRUE(log.Contains("[SaveBytesToFile]patch: cannot open"));

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "engine/net_request.h"
@@ -182,6 +183,57 @@ TEST_F(WebRequestTest, TheBodyDigestDescribesExactlyTheBytesOfASuccessfulTransfe
     EXPECT_EQ(varied->bodyMd5(), Md5Hex(std::vector<uint8_t>(expected.begin(), expected.end())));
     varied->Dispose();  // the digest goes with the bytes
     EXPECT_EQ(varied->bodyMd5(), "");
+}
+
+// A body the worker stores at the path: whole and the caller's once taken from a successful
+// transfer; gone with a failure, or with a request dropped or disposed before it was taken; in
+// memory when it cannot be written.
+TEST_F(WebRequestTest, AStoredBodyIsTheCallersOnlyWhenTakenFromASuccessfulTransfer) {
+    namespace fs = std::filesystem;
+    auto send = [&](const char* path, const fs::path& to) {
+        auto r = WebRequest::Get(server.Url(path));
+        r->hashBody = true;
+        r->storeTo = to.string();
+        r->Send();
+        StepUntilDone(r);
+        return r;
+    };
+    const std::string expected = LoopbackServer::Varied();
+    const fs::path kept = root / "kept.bin";
+    auto r = send("/varied", kept);
+    ASSERT_EQ(r->result(), WebRequest::Result::Success) << r->error();
+    EXPECT_TRUE(r->data().empty());  // on disk, not in memory
+    EXPECT_EQ(r->downloadedBytes(), expected.size());
+    EXPECT_EQ(r->bodyMd5(), Md5Hex(std::vector<uint8_t>(expected.begin(), expected.end())));
+    EXPECT_EQ(r->TakeStoredFile(), kept.string());
+    EXPECT_EQ(r->TakeStoredFile(), "");
+    r.reset();
+    std::ifstream in(kept, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
+
+    const fs::path untaken = root / "untaken.bin";
+    auto dropped = send("/varied", untaken);
+    EXPECT_TRUE(fs::exists(untaken));
+    dropped.reset();
+    EXPECT_FALSE(fs::exists(untaken));
+    auto disposed = send("/varied", untaken);
+    disposed->Dispose();
+    EXPECT_FALSE(fs::exists(untaken));
+    EXPECT_EQ(disposed->TakeStoredFile(), "");
+
+    for (const char* failing : {"/missing", "/drop"}) {
+        auto f = send(failing, untaken);
+        EXPECT_NE(f->result(), WebRequest::Result::Success) << failing;
+        EXPECT_EQ(f->TakeStoredFile(), "") << failing;
+        EXPECT_FALSE(fs::exists(untaken)) << failing;
+    }
+    // a store that fails hands the body over in memory
+    const fs::path nowhere = root / "no-such-folder" / "x.bin";
+    auto unwritable = send("/varied", nowhere);
+    EXPECT_EQ(unwritable->result(), WebRequest::Result::Success);
+    EXPECT_EQ(unwritable->TakeStoredFile(), "");
+    EXPECT_EQ(unwritable->text(), expected);
+    EXPECT_FALSE(fs::exists(nowhere));
 }
 
 TEST_F(WebRequestTest, HeadGivesTheStatusAndPostSendsTheForm) {
