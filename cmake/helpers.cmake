@@ -22,17 +22,18 @@ function(client_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()
 
-# client_bench(name SOURCES ... LIBS ...): a Google Benchmark binary, built, run by scripts/bench.
+# client_bench(name SOURCES ... LIBS ... [SMOKE_ARGS ...]): a Google Benchmark binary, built, run
+# by scripts/bench; SMOKE_ARGS narrow its ctest run (say, to its smallest size).
 function(client_bench name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;SMOKE_ARGS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE client_options ${A_LIBS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
-  client_bench_smoke(${name})
+  client_bench_smoke(${name} ${A_SMOKE_ARGS})
 endfunction()
 
 # Benchmarks also run once, briefly, under ctest so CI builds and exercises them.
 function(client_bench_smoke name)
-  add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.01 --benchmark_repetitions=1)
+  add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.01 --benchmark_repetitions=1 ${ARGN})
   set_tests_properties(bench.${name} PROPERTIES LABELS bench)
 endfunction()

@@ -1,10 +1,11 @@
 // The launcher to the host object on the file-check path (logo, launch files from the loopback
 // file server, version decision, the bundle start-up over the packaged content), frames stepped
-// back to back, against fetching the same launch files and file lists with plain GETs and
+// back to back, against fetching the same launch files and file lists with plain libcurl GETs and
 // parsing them, reading the config and preloaded bundles the start opens from the package and
 // parsing the configs it reads from them (ratio in one run; goal at most 2). The screen is
 // 160 x 90 pixels, so the software renderer's cost per frame stays small beside the flow's.
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -22,7 +23,6 @@
 #include "device/desktop_host.h"
 #include "engine/application.h"
 #include "engine/host/host_bridge.h"
-#include "engine/net_request.h"
 #include "engine/settings.h"
 #include "engine/world.h"
 #include "launch/bundle_load_manager.h"
@@ -129,21 +129,30 @@ Setup& S() {
 
 void BM_FetchAndParseLaunchFiles(benchmark::State& state) {
     Setup& s = S();
-    s.world = std::make_unique<engine::World>();
     size_t parsed = 0;
+    // plain blocking GETs with libcurl, one after another as the launcher needs them
+    CURL* handle = curl_easy_init();
+    std::string body;
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* user) {
+        static_cast<std::string*>(user)->append(data, size * n);
+        return size * n;
+    });
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
     for (auto _ : state) {
         for (const std::string& file : s.files) {
-            auto request = engine::WebRequest::Get(s.server->BaseUrl() + file)->Send();
-            while (!request->isDone()) s.Step();
-            if (!request->error().empty()) {
-                state.SkipWithError(("fetch failed: " + request->error()).c_str());
+            body.clear();
+            curl_easy_setopt(handle, CURLOPT_URL, (s.server->BaseUrl() + file).c_str());
+            long status = 0;
+            CURLcode code = curl_easy_perform(handle);
+            curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+            if (code != CURLE_OK || status != 200) {
+                state.SkipWithError(("fetch failed: " + file).c_str());
                 break;
             }
-            std::string text = request->text();
             if (file.ends_with(".json"))
-                parsed += nlohmann::json::parse(text).size();
+                parsed += nlohmann::json::parse(body).size();
             else
-                parsed += text.size();
+                parsed += body.size();
         }
         for (const fs::path& file : s.packageFiles) {
             std::string bytes = Read(file);
@@ -155,8 +164,8 @@ void BM_FetchAndParseLaunchFiles(benchmark::State& state) {
         }
         for (const std::string& text : s.configs) parsed += nlohmann::json::parse(text).size();
     }
+    curl_easy_cleanup(handle);
     benchmark::DoNotOptimize(parsed);
-    s.world.reset();
 }
 
 void BM_LauncherToHostObject(benchmark::State& state) {

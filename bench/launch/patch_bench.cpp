@@ -1,19 +1,21 @@
-// A 200-bundle patch from the loopback file server (list download and check, manifest, diff,
-// ten downloads at a time with MD5 checks, staged writes and the verified list, preloads),
-// frames stepped back to back, against plain GETs of the same files, ten at a time, each
-// written to a file (ratio in one run; goal at most 1.3).
+// A patch of 20, 200 and 2,000 bundles from the loopback file server (list download and check,
+// manifest, diff, ten downloads at a time with MD5 checks, each bundle stored by its transfer
+// under its staged name, the patch taking effect, the verified list, preloads), frames stepped
+// back to back, against plain libcurl GETs of the same files, ten at a time, each written to a
+// file (ratio per size in one run; goal at most 1.3 at each).
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
-#include <chrono>
 #include <random>
 
 #include "bench/resources/ratio_reporter.h"
 #include "engine/application.h"
-#include "engine/net_request.h"
 #include "engine/settings.h"
 #include "engine/world.h"
 #include "launch/bundle_load_manager.h"
@@ -26,7 +28,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kBundles = 200;
+constexpr int kSizes[] = {20, 200, 2000};
 constexpr size_t kSerial = 4;
 
 void Put(const fs::path& p, const std::string& text) {
@@ -35,9 +37,14 @@ void Put(const fs::path& p, const std::string& text) {
 }
 
 struct Setup {
+    // One file server per patch size, its content made on first use.
+    struct Server {
+        std::unique_ptr<devserver::FileServer> files;
+        std::vector<std::string> paths;  // what the patch fetches, as server paths
+    };
     fs::path root = fs::temp_directory_path() / ("patch-bench-" + std::to_string(::getpid()));
-    std::unique_ptr<devserver::FileServer> server;
-    std::vector<std::string> files;  // what the patch fetches, as server paths
+    fs::path sample = fs::path(CLIENT_SOURCE_DIR) / "content";
+    std::map<int, Server> servers;
     std::unique_ptr<engine::World> world;
     Setup() {
         engine::DeviceProfile p;
@@ -48,39 +55,12 @@ struct Setup {
         // the package's language list, which the update's texts read
         fs::create_directories(root / "Resources");
         std::ofstream(root / "Resources" / "CSLangType.txt") << "Chinese;English;ChineseTraditional;Korean";
-        fs::create_directories(root);
         engine::Settings::Instance().Open((root / "prefs.db").string());
         // the package: the sample content's configs and the bundles the start preloads (shaders,
-        // sound effects), this client's identity and one script; the server: the same plus 200
-        // bundles. The start reads what a real package holds, so it takes no missing-bundle path.
-        const fs::path sample = fs::path(CLIENT_SOURCE_DIR) / "content";
-        auto content = [&](const fs::path& dir, const std::string& version, int bundles) {
-            fs::create_directories(dir / "bundles");
-            fs::copy(sample / "config", dir / "config", fs::copy_options::recursive);
-            for (const char* bundle : {"shaders", "audiose"}) fs::copy(sample / "bundles" / bundle, dir / "bundles" / bundle);
-            Put(dir / "config" / "client" / "client.json", R"({"id": [1], "version": [")" + version + R"("]})");
-            Put(dir / "lua" / "Main.lua", "-- main");
-            std::mt19937 random(3);
-            for (int i = 0; i < bundles; ++i) {
-                std::string bytes(20000, '\0');
-                for (char& c : bytes) c = char(random());
-                Put(dir / "bundles" / ("b" + std::to_string(i)) / "a.bin", bytes);
-            }
-        };
-        content(root / "old", "1.0.0", 0);
-        content(root / "new", "1.0.1", kBundles);
-        for (auto [from, to] : {std::pair{root / "old", root / "sa"}, std::pair{root / "new", root / "server"}}) {
-            bundlepack::Options o;
-            o.contentDir = from.string();
-            o.outDir = to.string();
-            bundlepack::Pack(o);
-        }
-        for (const char* f : {"lua_config_client", "files.txt", "files.md5", "Android"}) files.push_back(std::string("/Android/") + f);
-        for (int i = 0; i < kBundles; ++i) files.push_back("/Android/b" + std::to_string(i));
-        files.push_back("/Android/lua_config_client");
-        server = std::make_unique<devserver::FileServer>((root / "server").string());
-        std::string error;
-        server->Start("127.0.0.1", 0, error);
+        // sound effects), this client's identity and one script; each server: the same plus its
+        // patch bundles. The start reads what a real package holds, so it takes no missing-bundle
+        // path.
+        Pack(Content(root / "old", "1.0.0", 0), root / "sa");
         world = std::make_unique<engine::World>();
         engine::SceneManager::Register("Scenes_Login", [](engine::Scene&) {});
         ClientFramework::ResourceManager::BundleStartUp() = [](std::function<void()> done) {
@@ -88,11 +68,44 @@ struct Setup {
         };
     }
     ~Setup() {
-        server->Stop();
+        for (auto& [n, server] : servers) server.files->Stop();
         world.reset();
         engine::Settings::Instance().Close();
         std::error_code ec;
         fs::remove_all(root, ec);
+    }
+    fs::path Content(const fs::path& dir, const std::string& version, int bundles) {
+        fs::create_directories(dir / "bundles");
+        fs::copy(sample / "config", dir / "config", fs::copy_options::recursive);
+        for (const char* bundle : {"shaders", "audiose"}) fs::copy(sample / "bundles" / bundle, dir / "bundles" / bundle);
+        Put(dir / "config" / "client" / "client.json", R"({"id": [1], "version": [")" + version + R"("]})");
+        Put(dir / "lua" / "Main.lua", "-- main");
+        std::mt19937 random(3);
+        for (int i = 0; i < bundles; ++i) {
+            std::string bytes(20000, '\0');
+            for (char& c : bytes) c = char(random());
+            Put(dir / "bundles" / ("b" + std::to_string(i)) / "a.bin", bytes);
+        }
+        return dir;
+    }
+    static void Pack(const fs::path& content, const fs::path& out) {
+        bundlepack::Options o;
+        o.contentDir = content.string();
+        o.outDir = out.string();
+        bundlepack::Pack(o);
+    }
+    Server& ServerOf(int bundles) {
+        Server& s = servers[bundles];
+        if (s.files) return s;
+        const fs::path dir = root / ("server-" + std::to_string(bundles));
+        Pack(Content(root / ("new-" + std::to_string(bundles)), "1.0.1", bundles), dir);
+        for (const char* f : {"lua_config_client", "files.txt", "files.md5", "Android"}) s.paths.push_back(std::string("/Android/") + f);
+        for (int i = 0; i < bundles; ++i) s.paths.push_back("/Android/b" + std::to_string(i));
+        s.paths.push_back("/Android/lua_config_client");
+        s.files = std::make_unique<devserver::FileServer>(dir.string());
+        std::string error;
+        if (!s.files->Start("127.0.0.1", 0, error)) std::fprintf(stderr, "file server: %s\n", error.c_str());
+        return s;
     }
     void Step() { world->Step(1.0f / 60.0f); }
 };
@@ -104,44 +117,67 @@ Setup& S() {
     return *g_setup;
 }
 
+// What a user would write with libcurl: one multi handle, the configuration, the two lists and
+// the manifest one after another, as the patch needs them, then the bundles ten at a time, each
+// body written to its file as it completes.
 void BM_PlainGetAndWrite(benchmark::State& state) {
     Setup& s = S();
-    fs::path out = s.root / "plain";
+    Setup::Server& server = s.ServerOf(int(state.range(0)));
+    const fs::path out = s.root / "plain";
+    struct Transfer {
+        CURL* handle = curl_easy_init();
+        std::string body;
+        fs::path file;
+    };
+    auto onBody = [](char* data, size_t size, size_t n, void* user) {
+        static_cast<Transfer*>(user)->body.append(data, size * n);
+        return size * n;
+    };
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    CURLM* multi = curl_multi_init();
     for (auto _ : state) {
         fs::create_directories(out);
-        size_t next = 0, written = 0, steps = 0;
-        std::vector<std::pair<std::shared_ptr<engine::WebRequest>, std::string>> running;
-        while (written < s.files.size()) {
-            // the configuration, the two lists and the manifest one after another, as the
-            // patch needs them; then the bundles ten at a time
+        size_t next = 0, written = 0, running = 0;
+        while (written < server.paths.size()) {
             size_t most = next < kSerial ? 1 : 10;
-            while (running.size() < most && next < s.files.size() && (next >= kSerial || written == next)) {
-                running.emplace_back(engine::WebRequest::Get(s.server->BaseUrl() + s.files[next])->Send(), s.files[next]);
-                ++next;
+            while (running < most && next < server.paths.size() && (next >= kSerial || written == next)) {
+                auto* t = new Transfer{};
+                t->file = out / fs::path(server.paths[next]).filename();
+                curl_easy_setopt(t->handle, CURLOPT_URL, (server.files->BaseUrl() + server.paths[next]).c_str());
+                curl_easy_setopt(t->handle, CURLOPT_WRITEFUNCTION, +onBody);
+                curl_easy_setopt(t->handle, CURLOPT_WRITEDATA, t);
+                curl_easy_setopt(t->handle, CURLOPT_PRIVATE, t);
+                curl_multi_add_handle(multi, t->handle);
+                ++next, ++running;
             }
-            s.Step();
-            ++steps;
-            for (size_t i = 0; i < running.size();) {
-                if (!running[i].first->isDone()) {
-                    ++i;
-                    continue;
-                }
-                const auto& data = running[i].first->data();
-                std::ofstream(out / fs::path(running[i].second).filename(), std::ios::binary)
-                    .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-                ++written;
-                running.erase(running.begin() + long(i));
+            int active = 0;
+            curl_multi_perform(multi, &active);
+            int queued = 0;
+            while (CURLMsg* m = curl_multi_info_read(multi, &queued)) {
+                if (m->msg != CURLMSG_DONE) continue;
+                Transfer* t = nullptr;
+                curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &t);
+                long status = 0;
+                curl_easy_getinfo(t->handle, CURLINFO_RESPONSE_CODE, &status);
+                if (m->data.result != CURLE_OK || status != 200) state.SkipWithError(("GET failed: " + t->file.string()).c_str());
+                std::ofstream(t->file, std::ios::binary).write(t->body.data(), std::streamsize(t->body.size()));
+                curl_multi_remove_handle(multi, t->handle);
+                curl_easy_cleanup(t->handle);
+                delete t;
+                ++written, --running;
             }
+            if (active) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
         }
         state.PauseTiming();
         fs::remove_all(out);
         state.ResumeTiming();
-        state.counters["frames"] = double(steps);
     }
+    curl_multi_cleanup(multi);
 }
 
-void BM_Patch200Bundles(benchmark::State& state) {
+void BM_Patch(benchmark::State& state) {
     Setup& s = S();
+    Setup::Server& server = s.ServerOf(int(state.range(0)));
     int frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -157,11 +193,11 @@ void BM_Patch200Bundles(benchmark::State& state) {
         resources->m_bIsResourceLoadOk = resources->m_bIsResourceLoading = false;
         auto* update = engine::GameObject::Create("ResourceUpdate")->AddComponent<ResourceUpdateModule>();
         s.Step();
-        update->Url = s.server->BaseUrl();
+        update->Url = server.files->BaseUrl();
         state.ResumeTiming();
         update->TryDownloadClientVersionFile();
         frames = 0;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         auto pending = [&] { return std::chrono::steady_clock::now() < deadline; };
         while (!update->isClientFileDown && pending()) s.Step(), ++frames;
         update->StartCheckABFile();
@@ -175,17 +211,22 @@ void BM_Patch200Bundles(benchmark::State& state) {
     state.counters["frames"] = frames;
 }
 
-BENCHMARK(BM_PlainGetAndWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Patch200Bundles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainGetAndWrite)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Patch)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int rc = bench::RunWithRatio(argc, argv, "BM_PlainGetAndWrite", "BM_Patch200Bundles", [](double ratio) {
-        char line[160];
-        std::snprintf(line, sizeof line, "%d bundles; patch / plain GET and write = %.3f (goal <= 1.3)\n", kBundles, ratio);
-        return std::string(line);
-    });
+    std::vector<bench::RatioReporter::Comparison> comparisons;
+    for (int n : kSizes) {
+        std::string arg = "/" + std::to_string(n);
+        comparisons.push_back({"BM_PlainGetAndWrite" + arg, "BM_Patch" + arg, [n](double ratio) {
+                                   char line[160];
+                                   std::snprintf(line, sizeof line, "%d bundles; patch / plain GET and write = %.3f (goal <= 1.3)\n", n, ratio);
+                                   return std::string(line);
+                               }});
+    }
+    int rc = bench::RunWithRatios(argc, argv, std::move(comparisons));
     g_setup.reset();
     return rc;
 }
