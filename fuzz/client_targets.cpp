@@ -37,30 +37,31 @@ std::string_view Text(const uint8_t* data, size_t size) { return {reinterpret_ca
 
 // A device folder for the process (gone at its exit) with its settings store; in memory where
 // the machine has it, since the disk's flush on every rewritten file was most of a run's time.
-// Under FUZZ_DEVICE_ROOT when set: the fuzz script removes that folder, since a fuzzer stopped
-// at its time limit skips the exit's clean-up.
+// Under FUZZ_DEVICE_ROOT when set: the fuzz script removes that folder, since an input that
+// crashes ends the process without the exit's clean-up.
 const fs::path& Device() {
-    static const fs::path folder = [] {
+    // Never destroyed: the exit's clean-up runs after the statics made since it was registered.
+    static const fs::path* folder = [] {
         std::error_code ec;
         const char* root = std::getenv("FUZZ_DEVICE_ROOT");
         std::string parent = root && *root ? root : fs::is_directory("/dev/shm", ec) ? "/dev/shm" : "/tmp";
         std::string name = parent + "/fuzz-device-XXXXXX";
         // No fallback folder: the exit removes the whole of it.
         if (!::mkdtemp(name.data())) std::abort();
-        fs::path dir(name);
+        auto* dir = new fs::path(name);
         engine::DeviceProfile profile;
-        profile.persistentDataPath = dir.string();
-        profile.dataPath = (dir / "package").string();
-        profile.streamingAssetsPath = (dir / "package" / "StreamingAssets").string();
+        profile.persistentDataPath = dir->string();
+        profile.dataPath = (*dir / "package").string();
+        profile.streamingAssetsPath = (*dir / "package" / "StreamingAssets").string();
         engine::Application::SetProfile(profile);
-        engine::Settings::Instance().Open((dir / "prefs.sqlite").string());
+        engine::Settings::Instance().Open((*dir / "prefs.sqlite").string());
         std::atexit([] {
             std::error_code ec;
             fs::remove_all(Device(), ec);
         });
         return dir;
     }();
-    return folder;
+    return *folder;
 }
 
 // The bytes as the file at `name` in the device folder; its path.
