@@ -129,6 +129,30 @@ void Quad(VertexHelper& vh, glm::vec2 lo, glm::vec2 hi, glm::vec2 uvLo, glm::vec
 }
 
 glm::vec4 SpriteUv(const Sprite* s) { return s ? s->uv() : glm::vec4(0, 0, 1, 1); }
+
+// The nine cells' edges over the rect and in the texture; the borders shrink together along an
+// axis the rect is too small to hold both on.
+struct NineSlice {
+    float xs[4], ys[4], us[4], vs[4];
+    NineSlice(const Sprite& s, const Rect& r, float ppu) {
+        glm::vec4 border = s.border / ppu;
+        const glm::vec2 total(border.x + border.z, border.y + border.w);
+        for (int axis = 0; axis < 2; ++axis)
+            if (total[axis] > r.size()[axis] && total[axis] > 0) {
+                const float k = r.size()[axis] / total[axis];
+                border[axis] *= k;
+                border[axis + 2] *= k;
+            }
+        const Texture2D* tex = s.texture.get();
+        const glm::vec2 texSize = tex ? glm::vec2(float(tex->width()), float(tex->height())) : glm::vec2(s.rect.width, s.rect.height);
+        const glm::vec4 uv = s.uv();
+        xs[0] = r.xMin(), xs[1] = r.xMin() + border.x, xs[2] = r.xMax() - border.z, xs[3] = r.xMax();
+        ys[0] = r.yMin(), ys[1] = r.yMin() + border.y, ys[2] = r.yMax() - border.w, ys[3] = r.yMax();
+        us[0] = uv.x, us[1] = uv.x + s.border.x / texSize.x, us[2] = uv.z - s.border.z / texSize.x, us[3] = uv.z;
+        vs[0] = uv.y, vs[1] = uv.y + s.border.y / texSize.y, vs[2] = uv.w - s.border.w / texSize.y, vs[3] = uv.w;
+    }
+    bool Empty(int x, int y) const { return xs[x + 1] <= xs[x] || ys[y + 1] <= ys[y]; }
+};
 }  // namespace
 
 void Image::Simple(VertexHelper& vh) const {
@@ -138,38 +162,16 @@ void Image::Simple(VertexHelper& vh) const {
 }
 
 void Image::Sliced(VertexHelper& vh) const {
-    Sprite* s = overrideSprite();
     if (!hasBorder()) {
         Simple(vh);
         return;
     }
-    Rect r = GetPixelAdjustedRect();
-    glm::vec4 uv = SpriteUv(s);
-    glm::vec4 border = s->border / pixelsPerUnit();
-    // Borders shrink together when the rect is smaller than both.
-    glm::vec2 total(border.x + border.z, border.y + border.w);
-    for (int axis = 0; axis < 2; ++axis) {
-        float size = r.size()[axis];
-        if (total[axis] > size && total[axis] > 0) {
-            float k = size / total[axis];
-            border[axis] *= k;
-            border[axis + 2] *= k;
-        }
-    }
-    Texture2D* tex = s->texture.get();
-    glm::vec2 texSize = tex ? glm::vec2(float(tex->width()), float(tex->height())) : glm::vec2(s->rect.width, s->rect.height);
-    glm::vec4 inner(uv.x + s->border.x / texSize.x, uv.y + s->border.y / texSize.y, uv.z - s->border.z / texSize.x,
-                    uv.w - s->border.w / texSize.y);
-    float xs[4] = {r.xMin(), r.xMin() + border.x, r.xMax() - border.z, r.xMax()};
-    float ys[4] = {r.yMin(), r.yMin() + border.y, r.yMax() - border.w, r.yMax()};
-    float us[4] = {uv.x, inner.x, inner.z, uv.z};
-    float vs[4] = {uv.y, inner.y, inner.w, uv.w};
-    Color32 c = Color32::From(m_color);
+    const NineSlice n(*overrideSprite(), GetPixelAdjustedRect(), pixelsPerUnit());
+    const Color32 c = Color32::From(m_color);
     for (int x = 0; x < 3; ++x)
         for (int y = 0; y < 3; ++y) {
-            if (!m_fillCenter && x == 1 && y == 1) continue;
-            if (xs[x + 1] <= xs[x] || ys[y + 1] <= ys[y]) continue;
-            Quad(vh, {xs[x], ys[y]}, {xs[x + 1], ys[y + 1]}, {us[x], vs[y]}, {us[x + 1], vs[y + 1]}, c);
+            if ((!m_fillCenter && x == 1 && y == 1) || n.Empty(x, y)) continue;
+            Quad(vh, {n.xs[x], n.ys[y]}, {n.xs[x + 1], n.ys[y + 1]}, {n.us[x], n.vs[y]}, {n.us[x + 1], n.vs[y + 1]}, c);
         }
 }
 
@@ -185,24 +187,8 @@ void Image::Tiled(VertexHelper& vh) const {
         Sliced(vh);
         return;
     }
-    Rect r = GetPixelAdjustedRect();
-    glm::vec4 uv = SpriteUv(s);
-    glm::vec4 border = s->border / ppu;
-    glm::vec2 total(border.x + border.z, border.y + border.w);
-    for (int axis = 0; axis < 2; ++axis)
-        if (total[axis] > r.size()[axis] && total[axis] > 0) {
-            float k = r.size()[axis] / total[axis];
-            border[axis] *= k;
-            border[axis + 2] *= k;
-        }
-    Texture2D* tex = s->texture.get();
-    glm::vec2 texSize = tex ? glm::vec2(float(tex->width()), float(tex->height())) : glm::vec2(s->rect.width, s->rect.height);
-    glm::vec4 inner(uv.x + s->border.x / texSize.x, uv.y + s->border.y / texSize.y, uv.z - s->border.z / texSize.x,
-                    uv.w - s->border.w / texSize.y);
-    float xs[4] = {r.xMin(), r.xMin() + border.x, r.xMax() - border.z, r.xMax()};
-    float ys[4] = {r.yMin(), r.yMin() + border.y, r.yMax() - border.w, r.yMax()};
-    float us[4] = {uv.x, inner.x, inner.z, uv.z};
-    float vs[4] = {uv.y, inner.y, inner.w, uv.w};
+    const NineSlice n(*s, GetPixelAdjustedRect(), ppu);
+    const auto& [xs, ys, us, vs] = n;
     // A tiny tile over a large rect would need more vertices than a mesh holds: tiles grow instead.
     constexpr double kMaxTiles = 16000;
     const double across = std::ceil(double(xs[2] - xs[1]) / tile.x), up = std::ceil(double(ys[2] - ys[1]) / tile.y);
@@ -211,8 +197,7 @@ void Image::Tiled(VertexHelper& vh) const {
     // One cell of the nine: the middle row and column repeat along their length, the corners not.
     for (int x = 0; x < 3; ++x)
         for (int y = 0; y < 3; ++y) {
-            if (!m_fillCenter && x == 1 && y == 1) continue;
-            if (xs[x + 1] <= xs[x] || ys[y + 1] <= ys[y]) continue;
+            if ((!m_fillCenter && x == 1 && y == 1) || n.Empty(x, y)) continue;
             const glm::vec2 step(x == 1 ? tile.x : xs[x + 1] - xs[x], y == 1 ? tile.y : ys[y + 1] - ys[y]);
             for (int j = 0; ys[y] + float(j) * step.y < ys[y + 1]; ++j) {
                 const float y0 = ys[y] + float(j) * step.y, y1 = std::min(y0 + step.y, ys[y + 1]);
