@@ -139,11 +139,18 @@ void RegisterGraphics(lua_State* L) {
         .Property<&MaskableGraphic::maskable, &MaskableGraphic::SetMaskable>("maskable");
     lua::Enum<Image::Type>(L, "Image.Type",
                            {{"Simple", Image::Type::Simple}, {"Sliced", Image::Type::Sliced}, {"Tiled", Image::Type::Tiled}, {"Filled", Image::Type::Filled}});
+    lua::Enum<Image::FillMethod>(L, "Image.FillMethod",
+                                 {{"Horizontal", Image::FillMethod::Horizontal}, {"Vertical", Image::FillMethod::Vertical},
+                                  {"Radial90", Image::FillMethod::Radial90}, {"Radial180", Image::FillMethod::Radial180},
+                                  {"Radial360", Image::FillMethod::Radial360}});
     lua::Class<Image, MaskableGraphic>(L, "Image")
         .Property<&Image::sprite, &Image::SetSprite>("sprite")
         .Property<&Image::overrideSprite, &Image::SetOverrideSprite>("overrideSprite")
         .Property<&Image::type, &Image::SetType>("type")
+        .Property<&Image::fillMethod, &Image::SetFillMethod>("fillMethod")
+        .Property<&Image::fillOrigin, &Image::SetFillOrigin>("fillOrigin")
         .Property<&Image::fillAmount, &Image::SetFillAmount>("fillAmount")
+        .Property<&Image::fillClockwise, &Image::SetFillClockwise>("fillClockwise")
         .Property<&Image::preserveAspect, &Image::SetPreserveAspect>("preserveAspect")
         .Property<&Image::preferredWidth>("preferredWidth")
         .Property<&Image::preferredHeight>("preferredHeight");

@@ -92,4 +92,27 @@ TEST_F(UIBindings, ScriptsLayOutRectsAndListenToControls) {
     EXPECT_EQ(Eval("GameObject.Find('Label'):GetComponent('Text').preferredHeight > 0"), "true");
 }
 
+// A script turns a radial fill back: a quarter from the top, counter-clockwise, is the rect's
+// top-left quarter.
+TEST_F(UIBindings, ScriptsSetARadialFillAndItsTurn) {
+    Run(R"(
+        local image = GameObject.Find("Button"):GetComponent("Image")
+        image.type = Image.Type.Filled
+        image.fillMethod = Image.FillMethod.Radial360
+        image.fillOrigin = 2
+        image.fillAmount = 0.25
+        image.fillClockwise = false
+        clockwise = image.fillClockwise
+    )");
+    EXPECT_EQ(Eval("clockwise"), "false");
+    auto* image = GameObject::Find("Button")->GetComponent<Image>();
+    Step();
+    const Rect r = static_cast<RectTransform*>(image->transform())->rect();
+    ASSERT_FALSE(image->mesh().vertices.empty());
+    for (const UIVertex& v : image->mesh().vertices) {
+        EXPECT_LE(v.position.x, r.center().x + 0.01f);
+        EXPECT_GE(v.position.y, r.center().y - 0.01f);
+    }
+}
+
 }  // namespace
