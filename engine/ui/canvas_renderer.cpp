@@ -53,6 +53,14 @@ uint64_t GraphicFingerprint(const Graphic& g, const PixelBox& clip) {
     const Material* material = g.materialForRendering();
     f.Add(material ? material->GetInstanceID() : 0);
     if (material) AddTexture(f, material->GetTexture("_EmojiTex"));
+    // The masks' shapes, drawn or not.
+    for (const Graphic* stencil : d.stencils)
+        if (stencil) {
+            const GraphicDrawState& m = stencil->drawState();
+            f.Add(stencil->GetInstanceID()).Add(stencil->rebuildCount()).Add(m.localToWorld).Add(m.alpha).Add(m.depth);
+            f.Add(stencil->rendererColor());
+            AddTexture(f, stencil->mainTexture());
+        }
     return f.value();
 }
 
@@ -99,7 +107,9 @@ void AddOpaque(const Graphic& g, const ScreenProjector& project, const PixelBox&
 // planes clip them as they clip meshes: a triangle wholly within the depth range is drawn flat,
 // one wholly past the far plane is dropped and the rest go through the clipping rasteriser, so
 // a camera draws nothing of a canvas behind it or beyond its far plane.
-void DrawGraphic(const Graphic& g, const Camera* cam, bool inWorld, const RasterTarget& base, const PixelBox& clip) {
+// A target whose pixel (0, 0) is at `shift` of the screen draws the same pixels, moved.
+void DrawGraphic(const Graphic& g, const Camera* cam, bool inWorld, const RasterTarget& base, const PixelBox& clip,
+                 glm::ivec2 shift = {0, 0}) {
     const GraphicDrawState& d = g.drawState();
     const UIMesh& mesh = g.mesh();
     RasterTarget t = base;
@@ -119,7 +129,7 @@ void DrawGraphic(const Graphic& g, const Camera* cam, bool inWorld, const Raster
         glm::vec4 world = d.localToWorld * glm::vec4(v.position, 1.0f);
         if (inWorld) clipSpace.push_back(worldToClip * world);
         glm::vec3 s = project(glm::vec3(world));
-        verts.push_back({{s.x, s.y, 0.0f}, v.uv0, v.color.ToColor() * tint});
+        verts.push_back({{s.x - float(shift.x), s.y - float(shift.y), 0.0f}, v.uv0, v.color.ToColor() * tint});
     }
     indices.assign(mesh.indices.begin(), mesh.indices.end());
     RasterState state;
@@ -279,7 +289,8 @@ void CanvasRenderer::Damage(Camera* camera, RenderTexture& target, DamageRegion&
                 lastMatched = j;
                 next = j + 1;
             }
-            if (!inWorld) AddOpaque(*g, project, clip, opaque);
+            // Under a mask a rectangle paints only what the mask's shape lets through.
+            if (!inWorld && g->drawState().stencils.empty()) AddOpaque(*g, project, clip, opaque);
             now.push_back(d);
         }
     });
@@ -290,7 +301,70 @@ void CanvasRenderer::Damage(Camera* camera, RenderTexture& target, DamageRegion&
     if (frame - m_frame > 60) {
         m_frame = frame;
         std::erase_if(m_records, [frame](const auto& entry) { return frame - entry.second.seen > 60; });
+        std::erase_if(m_stencils, [frame](const auto& entry) { return frame - entry.second.seen > 60; });
     }
+}
+
+const CanvasRenderer::Stencil& CanvasRenderer::StencilOf(const Graphic& mask, Camera* camera, bool inWorld, RenderTexture& target) {
+    const GraphicDrawState& d = mask.drawState();
+    const Rect viewport = camera ? camera->pixelRect() : Rect(0, 0, float(target.width()), float(target.height()));
+    Fingerprint state;
+    state.Add(d.localToWorld).Add(d.alpha).Add(d.depth).Add(d.clipped).Add(d.clipRect).Add(mask.rebuildCount()).Add(mask.rendererColor());
+    state.Add(viewport).Add(target.width()).Add(target.height());
+    if (camera) state.Add(camera->projectionMatrix()).Add(camera->worldToCameraMatrix());
+    AddTexture(state, mask.mainTexture());
+    Stencil& s = m_stencils[{mask.GetInstanceID(), camera ? camera->GetInstanceID() : 0}];
+    s.seen = RenderPipeline::Get().framesRendered();
+    if (s.state == state.value() && s.made) return s;
+    s.state = state.value();
+    s.made = true;
+    s.box = {};
+    s.covered.clear();
+    s.full = false;
+    if (d.depth < 0 || mask.mesh().indices.empty()) return s;  // it draws nowhere
+    PixelBox box = PixelBox{0, 0, target.width(), target.height()}.Intersect(ClipBox(viewport)).Intersect(ClipBox(ScreenBounds(d)));
+    if (d.clipped) box = box.Intersect(ClipBox(d.clipRect));
+    if (box.empty()) return s;
+    // The mask graphic drawn alone over a clear box: what it draws with any alpha lets through.
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    m_scratch.assign(size_t(w) * size_t(h), Color32{0, 0, 0, 0});
+    RasterTarget t;
+    t.color = m_scratch.data();
+    t.width = w;
+    t.height = h;
+    t.x1 = w;
+    t.y1 = h;
+    t.viewport = Rect(viewport.x - float(box.x0), viewport.y - float(box.y0), viewport.width, viewport.height);
+    DrawGraphic(mask, camera, inWorld, t, {0, 0, w, h}, {box.x0, box.y0});
+    s.box = box;
+    s.covered.resize(m_scratch.size());
+    for (size_t i = 0; i < m_scratch.size(); ++i) s.covered[i] = m_scratch[i].a > 0;
+    s.full = std::all_of(s.covered.begin(), s.covered.end(), [](uint8_t c) { return c != 0; });
+    return s;
+}
+
+void CanvasRenderer::DrawMasked(const Graphic& g, Camera* camera, bool inWorld, RenderTexture& target, const RasterTarget& base,
+                                const PixelBox& clip) {
+    const PixelBox area = clip.Intersect({base.x0, base.y0, base.x1, base.y1});
+    if (area.empty()) return;
+    std::vector<const Stencil*> masks;
+    for (const Graphic* mask : g.drawState().stencils)
+        if (const Stencil* s = mask ? &StencilOf(*mask, camera, inWorld, target) : nullptr; s && !(s->full && s->box.Intersect(area) == area))
+            masks.push_back(s);
+    if (masks.empty()) {  // rectangles that hold the area: the clip did it
+        DrawGraphic(g, camera, inWorld, base, clip);
+        return;
+    }
+    // What lies under the graphic goes back where a mask does not let it through.
+    const int w = area.x1 - area.x0;
+    m_under.resize(size_t(w) * size_t(area.y1 - area.y0));
+    for (int y = area.y0; y < area.y1; ++y)
+        std::copy_n(base.color + size_t(y) * size_t(base.width) + size_t(area.x0), w, m_under.begin() + long(y - area.y0) * w);
+    DrawGraphic(g, camera, inWorld, base, clip);
+    for (int y = area.y0; y < area.y1; ++y)
+        for (int x = area.x0; x < area.x1; ++x)
+            if (!std::all_of(masks.begin(), masks.end(), [x, y](const Stencil* m) { return m->Through(x, y); }))
+                base.color[size_t(y) * size_t(base.width) + size_t(x)] = m_under[size_t(y - area.y0) * size_t(w) + size_t(x - area.x0)];
 }
 
 void CanvasRenderer::Draw(Camera* camera, RenderTexture& target, const PixelBox& box) {
@@ -313,7 +387,10 @@ void CanvasRenderer::Draw(Camera* camera, RenderTexture& target, const PixelBox&
                 bool reaches = !(*drawn)[next++].box.Intersect(box).empty();
                 if (!reaches) continue;
             }
-            DrawGraphic(*g, camera, inWorld, base, clip);
+            if (g->drawState().stencils.empty())
+                DrawGraphic(*g, camera, inWorld, base, clip);
+            else
+                DrawMasked(*g, camera, inWorld, target, base, clip);
         }
     });
 }

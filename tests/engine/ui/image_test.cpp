@@ -2,6 +2,7 @@
 
 #include "engine/render/render_pipeline.h"
 #include "engine/ui/image.h"
+#include "engine/ui/mask.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 using namespace engine;
@@ -186,6 +187,71 @@ TEST_F(ImagePixels, TiledImagesRepeatTheSpriteAtItsOwnSize) {
     // Border 10..12, middle tiles of 6 (3 red, 3 blue) from 12 to 43, border 43..45.
     const std::pair<int, Color32> framedRow[] = {{10, green}, {13, red}, {16, blue}, {19, red}, {22, blue}, {44, green}, {46, black}};
     for (auto [x, colour] : framedRow) EXPECT_EQ(Pixel(x, 50), colour) << x;
+}
+
+// A mask lets its children show only where its own graphic draws: inside a round sprite's circle,
+// inside a radial fill's pie, inside both of two nested masks; hidden or not, its graphic is the
+// stencil.
+TEST_F(ImagePixels, MasksClipToTheirGraphicsShape) {
+    // A 20 x 20 sprite: an opaque disc of radius 10 on transparent corners.
+    auto disc = std::make_unique<Texture2D>(20, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const float dx = float(x) + 0.5f - 10, dy = float(y) + 0.5f - 10;
+            disc->SetPixel(x, y, dx * dx + dy * dy < 100 ? Color::white() : Color::clear());
+        }
+    disc->Apply();
+    Image* mask = Red(10, 10, 80, 80);
+    mask->SetColor(Color::blue());
+    mask->SetSprite(Sprite::Create(disc.get(), {0, 0, 20, 20}, {0.5f, 0.5f}, 100));
+    mask->gameObject()->AddComponent<Mask>()->SetShowMaskGraphic(false);
+    GameObject* child = MakeRect("Child", mask->transform());
+    Place(child, -10, -10, 100, 100);  // the whole screen: past the mask on every side
+    child->AddComponent<Image>()->SetColor(Color::red());
+    Step();
+    const Color32 red(255, 0, 0, 255), black(0, 0, 0, 255);
+    EXPECT_EQ(Pixel(50, 50), red);
+    EXPECT_EQ(Pixel(50, 85), red);   // inside the disc, near its top
+    EXPECT_EQ(Pixel(14, 14), black);  // the mask rect's corners, outside the disc
+    EXPECT_EQ(Pixel(85, 85), black);
+    EXPECT_EQ(Pixel(5, 50), black);   // outside the mask rect
+
+    // Shown, the mask graphic draws under its children where they do not cover it.
+    mask->GetComponent<Mask>()->SetShowMaskGraphic(true);
+    child->GetComponent<Image>()->SetColor(Color(1, 0, 0, 0.5f));
+    Step();
+    const Color32 both = Pixel(50, 50);
+    EXPECT_NEAR(both.r, 128, 1);
+    EXPECT_EQ(both.g, 0);
+    EXPECT_NEAR(both.b, 128, 1);
+    EXPECT_EQ(Pixel(14, 14), black);
+    child->GetComponent<Image>()->SetColor(Color::red());
+    mask->GetComponent<Mask>()->SetShowMaskGraphic(false);
+
+    // A radial fill's pie: a quarter from the top, clockwise, is the top-right quadrant's part of the disc.
+    mask->SetType(Image::Type::Filled);
+    mask->SetFillMethod(Image::FillMethod::Radial360);
+    mask->SetFillOrigin(2);
+    mask->SetFillAmount(0.25f);
+    Step();
+    EXPECT_EQ(Pixel(65, 65), red);
+    EXPECT_EQ(Pixel(35, 65), black);
+    EXPECT_EQ(Pixel(65, 35), black);
+    EXPECT_EQ(Pixel(85, 85), black);  // the fill's corner, outside the disc
+    mask->SetType(Image::Type::Simple);
+
+    // A plain image masking inside the disc: only their overlap shows the grandchild.
+    child->GetComponent<Image>()->SetColor(Color::white());
+    child->AddComponent<Mask>()->SetShowMaskGraphic(false);
+    Place(child, 0, -10, 40, 100);  // x 10 to 50 of the screen
+    GameObject* grandchild = MakeRect("Grandchild", child->transform());
+    Place(grandchild, -20, -20, 100, 140);  // the whole screen
+    grandchild->AddComponent<Image>()->SetColor(Color::green());
+    Step();
+    const Color32 green(0, 255, 0, 255);
+    EXPECT_EQ(Pixel(40, 50), green);
+    EXPECT_EQ(Pixel(60, 50), black);   // in the disc, outside the inner mask
+    EXPECT_EQ(Pixel(14, 14), black);   // in the inner mask, outside the disc
 }
 
 }  // namespace
