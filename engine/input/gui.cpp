@@ -1,6 +1,7 @@
 #include "engine/input/gui.h"
 
 #include "engine/application.h"
+#include "engine/input/gui_drawer.h"
 #include "engine/input/input.h"
 
 namespace engine {
@@ -10,12 +11,22 @@ Color GUI::color = Color::white();
 GuiBehaviour::GuiBehaviour() { ImmediateGui::Get().Add(this); }
 GuiBehaviour::GuiBehaviour(const GuiBehaviour& other) : Behaviour(other) { ImmediateGui::Get().Add(this); }
 
-ImmediateGui::ImmediateGui() {
-    World::Current().AddHook(FramePhase::Render, [this] { RunPass(); });
+// The pass runs before the frame is drawn, so that the frame shows what it drew.
+ImmediateGui::ImmediateGui() : m_drawer(std::make_unique<GuiDrawer>(*this)) {
+    World::Current().AddHook(FramePhase::Layout, [this] { RunPass(); });
 }
 
-bool ImmediateGui::AddButton(const Rect& r, std::string text) {
-    m_buttons.push_back({r, std::move(text)});
+ImmediateGui::~ImmediateGui() = default;
+
+std::vector<ImmediateGui::Element> ImmediateGui::Of(Kind kind) const {
+    std::vector<Element> out;
+    for (const Element& e : m_elements)
+        if (e.kind == kind) out.push_back(e);
+    return out;
+}
+
+bool ImmediateGui::AddButton(const Rect& r, std::string text, Color color) {
+    Add(Kind::Button, r, std::move(text), color);
     for (size_t i = 0; i < m_current.size(); ++i)
         if (!m_taken[i] && r.Contains(m_current[i])) {
             m_taken[i] = true;  // one click presses one button
@@ -32,8 +43,7 @@ void ImmediateGui::RunPass() {
         if (input.mouseUp(0)) m_current.push_back({input.mousePosition().x, float(Screen::height()) - input.mousePosition().y});
     }
     m_taken.assign(m_current.size(), false);
-    m_labels.clear();
-    m_buttons.clear();
+    m_elements.clear();
     std::erase_if(m_behaviours, [](const Ref<GuiBehaviour>& b) { return !b; });
     auto behaviours = m_behaviours;  // a pass may add behaviours
     for (auto& ref : behaviours)

@@ -39,8 +39,9 @@ uint64_t RenderPipeline::AddCameraDrawer(Drawer drawer) {
     return m_nextDrawer;
 }
 
-uint64_t RenderPipeline::AddOverlayDrawer(Drawer drawer) {
-    m_drawers.push_back({++m_nextDrawer, true, std::move(drawer)});
+uint64_t RenderPipeline::AddOverlayDrawer(Drawer drawer, int layer) {
+    auto at = std::find_if(m_drawers.begin(), m_drawers.end(), [layer](const Entry& d) { return d.overlay && d.layer > layer; });
+    m_drawers.insert(at, {++m_nextDrawer, true, std::move(drawer), layer});
     return m_nextDrawer;
 }
 

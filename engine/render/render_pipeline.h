@@ -62,13 +62,14 @@ public:
     // region the boxes of the target whose drawing changed since the drawer last drew for that
     // camera, and takes what it draws now as drawn; it may add to `opaque` boxes it paints over
     // wholly (what was drawn there before it cannot show). `draw` then draws inside one box of
-    // the region (never outside it). Returns an id to remove the drawer.
+    // the region (never outside it). Returns an id to remove the drawer. Overlays draw by layer,
+    // then in the order they were added.
     struct Drawer {
         std::function<void(Camera* camera, RenderTexture& target, DamageRegion& region, std::vector<PixelBox>& opaque)> damage;
         std::function<void(Camera* camera, RenderTexture& target, const PixelBox& box)> draw;
     };
     uint64_t AddCameraDrawer(Drawer drawer);
-    uint64_t AddOverlayDrawer(Drawer drawer);
+    uint64_t AddOverlayDrawer(Drawer drawer, int layer = 0);
     void RemoveDrawer(uint64_t id);
 
     // Where a blit to "no target" goes: the target of the image effect running now, else the
@@ -80,6 +81,7 @@ private:
         uint64_t id;
         bool overlay;
         Drawer drawer;
+        int layer = 0;
     };
     // What a target's cameras drew from at their last frame.
     struct TargetRecord {

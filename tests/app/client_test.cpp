@@ -533,12 +533,13 @@ namespace {
 // and two nodes; the player walks into the node range at the level's event root (the enter
 // callback gets the range's object), the monster comes to the player (its model's collider
 // object), then the world map Kestova opens, the first boss is focused, the overlay goes back
-// and the map takes a tap again.
+// and the map takes a tap again. The map's on-screen log shows the sample's lines in green.
 TEST(ClientRun, TheAdventureSampleWalksIntoTheRangeMeetsTheMonsterAndReturnsToTheMap) {
     auto dir = testing_support::MakeTempDir();
     auto package = PackedPackage(dir);
     auto r = ParseClientOptions({"--device", (dir / "device").string(), "--package", package.string(), "--start", "package",
-                                 "--frames", "600", "--dt", "0.016666668", "--setting", "AdventureSample=1"});
+                                 "--frames", "600", "--dt", "0.016666668", "--setting", "AdventureSample=1", "--capture",
+                                 (dir / "shots").string(), "--capture-every", "600"});
     ASSERT_TRUE(r.options);
     engine::LogCapture log;
     EXPECT_EQ(RunClient(*r.options), 0);
@@ -564,6 +565,21 @@ TEST(ClientRun, TheAdventureSampleWalksIntoTheRangeMeetsTheMonsterAndReturnsToTh
     EXPECT_NE(route.find("GL_AdventureLevelCtrl: node 1 wanders"), std::string::npos) << route;
     EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "[Template]"));
     EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "LuaException"));
+    // The on-screen log's letters: pure green, found only in its rectangle (x 0 to 400 and 30 to
+    // 730 from the top of the 1334 x 750 screen), not over the map elsewhere.
+    std::ifstream in(dir / "shots" / "frame-000600.png", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    engine::PngImage picture;
+    ASSERT_TRUE(engine::DecodePng(bytes, picture));
+    int inside = 0, outside = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const engine::Color32 c = picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)];  // bottom row first
+            if (c.g < 200 || c.r > 60 || c.b > 60) continue;
+            (x < 400 && y >= 20 && y < 720 ? inside : outside) += 1;
+        }
+    EXPECT_GT(inside, 500);
+    EXPECT_EQ(outside, 0);
     std::filesystem::remove_all(dir);
 }
 

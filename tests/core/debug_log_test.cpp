@@ -6,6 +6,7 @@
 
 #include "core/debug_log.h"
 #include "engine/input/gui.h"
+#include "engine/render/render_pipeline.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
@@ -70,7 +71,22 @@ TEST_F(DebugLogTest, OnScreenTextRestartsAfterElevenMessages) {
     EXPECT_EQ(DebugLog::OutStr(), "<=========0=========>\ntwelfth\n");
 }
 
-// The on-screen text is one green label while logging is on and the component shows it.
+// Green pixels of the screen: inside the on-screen text's rectangle (x 0 to 400, 30 to 730 from
+// the top), and elsewhere.
+std::pair<int, int> GreenPixels() {
+    engine::RenderTexture& screen = engine::RenderPipeline::Get().screen();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) {
+            const engine::Color32 c = screen.colorBuffer()[size_t(y) * size_t(screen.width()) + size_t(x)];
+            const int fromTop = screen.height() - 1 - y;
+            if (c.g > 100 && c.r == 0 && c.b == 0) (x < 400 && fromTop >= 30 && fromTop < 730 ? inside : outside) += 1;
+        }
+    return {inside, outside};
+}
+
+// The on-screen text is one green label, drawn over the screen, while logging is on and the
+// component shows it.
 TEST_F(DebugLogTest, TheOnScreenTextIsAGreenLabelWhileShown) {
     auto* screenLog = engine::GameObject::Create("ScreenLog")->AddComponent<DebugLog>();
     auto& gui = engine::ImmediateGui::Get();
@@ -78,6 +94,7 @@ TEST_F(DebugLogTest, TheOnScreenTextIsAGreenLabelWhileShown) {
     DebugLog::LogFormat("first");
     Step();
     EXPECT_TRUE(gui.labels().empty());  // not shown until asked
+    EXPECT_EQ(GreenPixels(), std::make_pair(0, 0));
 
     screenLog->SetShowMsgOnScreen(true);
     DebugLog::LogWarningFormat("second {0}", 2);
@@ -88,10 +105,14 @@ TEST_F(DebugLogTest, TheOnScreenTextIsAGreenLabelWhileShown) {
     EXPECT_EQ(gui.labels()[0].text, "<=========0=========>\nfirst\n<=========1=========>\nsecond 2\n");
     EXPECT_EQ(gui.labels()[0].color, engine::Color::green());
     EXPECT_EQ(engine::GUI::color, engine::Color::white());  // the pass leaves the colour as it found it
+    auto [inside, outside] = GreenPixels();
+    EXPECT_GT(inside, 150);  // four short lines of 14-pixel letters
+    EXPECT_EQ(outside, 0);
 
     DebugLog::SetEnableState(false, false);
     Step();
     EXPECT_TRUE(gui.labels().empty());
+    EXPECT_EQ(GreenPixels(), std::make_pair(0, 0));  // the screen under it is drawn again
 }
 
 TEST_F(DebugLogTest, ColourOverloadRestoresAndBadLevelsAreIgnored) {

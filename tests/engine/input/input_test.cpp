@@ -2,6 +2,10 @@
 
 #include "engine/input/gui.h"
 #include "engine/input/input.h"
+#include "engine/render/render_pipeline.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "tests/support/world_fixture.h"
 
 using namespace engine;
@@ -152,6 +156,56 @@ TEST_F(InputTest, ImmediateGuiButtonsAnswerAClickInTheirRectOnce) {
     Step();
     EXPECT_TRUE(imgui.buttons().empty());
     EXPECT_EQ(gui->pressed.size(), 2u);
+}
+
+// A box, a button and a label over a red overlay canvas that came after them.
+struct Panel : GuiBehaviour {
+    std::string label = "Hello";
+    void OnGUI() override {
+        GUI::Box(Rect(10, 10, 200, 100), "Box");
+        GUI::Button(Rect(10, 150, 200, 60), "Go");
+        GUI::Label(Rect(300, 10, 200, 40), label);
+    }
+};
+
+TEST_F(InputTest, ImmediateGuiDrawsOverTheCanvasesAndAgainWhenItChanges) {
+    auto* panel = GameObject::Create("gui")->AddComponent<Panel>();
+    auto* canvasObj = GameObject::CreateWith<RectTransform>("Canvas");
+    canvasObj->AddComponent<Canvas>();
+    auto* back = GameObject::CreateWith<RectTransform>("Back");
+    back->transform()->SetParent(canvasObj->transform(), false);
+    auto* rt = static_cast<RectTransform*>(back->transform());
+    rt->SetAnchorMin({0, 0});
+    rt->SetAnchorMax({1, 1});
+    back->AddComponent<Image>()->SetColor(Color::red());
+    Step();
+    RenderTexture& screen = RenderPipeline::Get().screen();
+    // GUI points (top-left origin) on the screen.
+    auto at = [&](int x, int y) { return screen.colorBuffer()[size_t(screen.height() - 1 - y) * size_t(screen.width()) + size_t(x)]; };
+    auto light = [&](const Rect& r) {
+        int n = 0;
+        for (int y = int(r.y); y < int(r.yMax()); ++y)
+            for (int x = int(r.x); x < int(r.xMax()); ++x) n += at(x, y).g > 150;
+        return n;
+    };
+    // The panels darken the red under them; their text and the label's are light.
+    const Color32 box = at(15, 100), button = at(15, 205), beside = at(250, 100);
+    EXPECT_EQ(beside, Color32(255, 0, 0, 255));
+    EXPECT_LT(box.r, 128);
+    EXPECT_LT(box.g, box.r);
+    EXPECT_GT(button.g, box.g);  // the button's panel is the lighter
+    EXPECT_GT(light(Rect(10, 10, 200, 30)), 20);   // "Box" at the top of its panel
+    EXPECT_GT(light(Rect(10, 160, 200, 40)), 20);  // "Go" in the middle of its button
+    EXPECT_GT(light(Rect(300, 10, 200, 40)), 40);
+    EXPECT_EQ(light(Rect(10, 60, 200, 40)), 0);
+
+    panel->label = "";
+    Step();
+    EXPECT_EQ(light(Rect(300, 10, 200, 40)), 0);  // what the label covered is drawn again
+    EXPECT_GT(light(Rect(10, 10, 200, 30)), 20);
+    panel->SetEnabled(false);
+    Step();
+    EXPECT_EQ(at(15, 100), Color32(255, 0, 0, 255));
 }
 
 }  // namespace
