@@ -2,7 +2,9 @@
 
 #include "core/base.h"
 #include "core/facade.h"
+#include "engine/application.h"
 #include "engine/input/gui.h"
+#include "engine/render/render_pipeline.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
@@ -122,10 +124,21 @@ TEST_F(FacadeTest, TheDevelopmentViewLabelsTheWorkersLatestNotice) {
         for (const auto& l : engine::ImmediateGui::Get().labels()) out.push_back(l.text);
         return out;
     };
+    // Lit pixels of the screen within a GUI rectangle (top-left origin).
+    auto lit = [](const engine::Rect& r) {
+        engine::RenderTexture& screen = engine::RenderPipeline::Get().screen();
+        int n = 0;
+        for (int y = int(r.y); y < int(r.yMax()); ++y)
+            for (int x = int(r.x); x < int(r.xMax()); ++x)
+                n += screen.colorBuffer()[size_t(screen.height() - 1 - y) * size_t(screen.width()) + size_t(x)].r > 128;
+        return n;
+    };
+    const engine::Rect notice(10, 120, 960, 50), screen(0, 0, float(engine::Screen::width()), float(engine::Screen::height()));
     AppFacade::Instance().SendMessageCommand(NotiConst::UPDATE_DOWNLOAD, std::string("lua.zip 40%"));
     Step();
     ASSERT_FALSE(labels().empty());
     EXPECT_EQ(labels().back(), "lua.zip 40%");
+    EXPECT_GT(lit(notice), 50);  // drawn on the screen
     AppFacade::Instance().SendMessageCommand(NotiConst::UPDATE_MESSAGE, std::string("done"));
     AppFacade::Instance().SendMessageCommand(NotiConst::DISPATCH_MESSAGE, std::string("not for the view"));
     Step();
@@ -133,6 +146,7 @@ TEST_F(FacadeTest, TheDevelopmentViewLabelsTheWorkersLatestNotice) {
     engine::Destroy(generator);
     Step(2);
     EXPECT_TRUE(labels().empty());
+    EXPECT_EQ(lit(screen), 0);
 }
 
 TEST(MessageText, NamesBodyAndType) {
