@@ -1,11 +1,59 @@
 include(GoogleTest)
 
+# Precompiled headers: the standard library, GLM, nlohmann-json and the test or benchmark
+# framework, which were most of every file's parsing, are parsed once per kind of target (the
+# folders' libraries, the tests, the benchmarks). One small owner target per kind precompiles
+# them and the others reuse its header, so it is built with the same code-generation flags.
+option(CLIENT_PCH "Precompile the heaviest shared headers" ON)
+set(CLIENT_PCH_HEADERS
+  <algorithm> <array> <chrono> <cmath> <cstdint> <cstring> <deque> <filesystem> <fstream>
+  <functional> <map> <memory> <mutex> <optional> <set> <span> <sstream> <string> <string_view>
+  <unordered_map> <utility> <vector>
+  <glm/glm.hpp> <glm/gtc/quaternion.hpp> <nlohmann/json.hpp>)
+
+# Test code itself needs no -O2: -O1 compiles it a quarter faster (the libraries under test keep
+# their optimisation).
+set(CLIENT_TEST_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O1>)
+
+function(client_pch name kind)
+  if(NOT CLIENT_PCH)
+    return()
+  endif()
+  set(owner client_pch_${kind})
+  if(NOT TARGET ${owner})
+    if(kind STREQUAL "library")
+      add_library(${owner} OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_owner.cpp)
+    else()
+      add_executable(${owner} ${CMAKE_SOURCE_DIR}/cmake/pch_owner.cpp)
+      set_target_properties(${owner} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
+    endif()
+    target_link_libraries(${owner} PRIVATE client_options nlohmann_json::nlohmann_json glm::glm)
+    set(headers ${CLIENT_PCH_HEADERS})
+    if(kind STREQUAL "test")
+      target_link_libraries(${owner} PRIVATE GTest::gtest)
+      target_compile_options(${owner} PRIVATE ${CLIENT_TEST_OPTIONS})
+      list(APPEND headers <gtest/gtest.h>)
+    elseif(kind STREQUAL "bench")
+      target_link_libraries(${owner} PRIVATE benchmark::benchmark)
+      list(APPEND headers <benchmark/benchmark.h>)
+    endif()
+    target_precompile_headers(${owner} PRIVATE ${headers})
+  endif()
+  target_precompile_headers(${name} REUSE_FROM ${owner})
+  # Behind a precompiled header g++ 12 no longer takes the standard library's inlined string
+  # copies for system code and reports bounds it misreads in them (the sanitizers check bounds).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+  endif()
+endfunction()
+
 # client_library(name SOURCES ... LIBS ...): a folder's library (CLIENT_LIBRARY_KIND).
 function(client_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   if(A_SOURCES)
     add_library(${name} ${CLIENT_LIBRARY_KIND} ${A_SOURCES})
     target_link_libraries(${name} PUBLIC client_options ${A_LIBS})
+    client_pch(${name} library)
   else()
     add_library(${name} INTERFACE)  # headers only, so far
     target_link_libraries(${name} INTERFACE client_options ${A_LIBS})
@@ -17,6 +65,8 @@ function(client_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE client_options ${A_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_options(${name} PRIVATE ${CLIENT_TEST_OPTIONS})
+  client_pch(${name} test)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE CLIENT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CLIENT_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
@@ -28,6 +78,7 @@ function(client_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;SMOKE_ARGS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE client_options ${A_LIBS} benchmark::benchmark)
+  client_pch(${name} bench)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   client_bench_smoke(${name} ${A_SMOKE_ARGS})
 endfunction()
