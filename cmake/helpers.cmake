@@ -15,6 +15,12 @@ set(CLIENT_PCH_HEADERS
 # their optimisation).
 set(CLIENT_TEST_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O1>)
 
+# Unity build of the test binaries: a binary's files compile as one, so the project's headers
+# and the framework's templates are parsed and instantiated once per binary instead of once
+# per file.
+option(CLIENT_UNITY_TESTS "Compile each test binary's files together" ON)
+set(CLIENT_UNITY_BATCH 0 CACHE STRING "Test files per unity unit (0: all of a binary's)")
+
 function(client_pch name kind)
   if(NOT CLIENT_PCH)
     return()
@@ -67,6 +73,12 @@ function(client_test name)
   target_link_libraries(${name} PRIVATE client_options ${A_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${CLIENT_TEST_OPTIONS})
   client_pch(${name} test)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${CLIENT_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE ${CLIENT_UNITY_BATCH})
+  if(CLIENT_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Included into a unity file, a test's own fixtures in an anonymous namespace look to g++
+    # like a header's.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE CLIENT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CLIENT_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)

@@ -22,7 +22,7 @@ protected:
     }
 };
 
-void ExpectNear(const glm::vec3& got, const glm::vec3& want, float eps = 2e-3f) {
+void ExpectClose(const glm::vec3& got, const glm::vec3& want, float eps = 2e-3f) {
     EXPECT_NEAR(got.x, want.x, eps);
     EXPECT_NEAR(got.y, want.y, eps);
     EXPECT_NEAR(got.z, want.z, eps);
@@ -66,8 +66,8 @@ TEST_F(PhysicsTest, RaysMeetEachShapeUnderRotationAndNonUniformScale) {
         EXPECT_EQ(hit.collider, c.want);
         EXPECT_EQ(hit.transform(), c.want->transform());
         EXPECT_EQ(hit.gameObject(), c.want->gameObject());
-        ExpectNear(hit.point, c.point);
-        ExpectNear(hit.normal, c.normal);
+        ExpectClose(hit.point, c.point);
+        ExpectClose(hit.normal, c.normal);
         EXPECT_NEAR(hit.distance, c.point.z - c.origin.z, 2e-3f);
     }
     // The same shapes through the colliders' own ray test, and their world boxes.
@@ -75,8 +75,8 @@ TEST_F(PhysicsTest, RaysMeetEachShapeUnderRotationAndNonUniformScale) {
     EXPECT_TRUE(sphere->Raycast(Ray({20, 0, 0}, {0, 0, 1}), own, 100.0f));
     EXPECT_NEAR(own.distance, 8.0f, 2e-3f);
     EXPECT_FALSE(sphere->Raycast(Ray({20, 0, 0}, {0, 0, 1}), own, 7.0f));
-    ExpectNear(box->bounds().extents, {3, 1, 1});
-    ExpectNear(capsule->bounds().extents, {1, 3, 1});
+    ExpectClose(box->bounds().extents, {3, 1, 1});
+    ExpectClose(capsule->bounds().extents, {1, 3, 1});
 }
 
 TEST_F(PhysicsTest, NearestVersusAllAndDistanceLimit) {

@@ -13,7 +13,7 @@ using VoskGame::Network::MessageSinks;
 
 namespace {
 
-constexpr const char* kScripts = R"LUA(
+constexpr const char* kSessionScripts = R"LUA(
 reports = {}
 Player = {}
 function Player.OnValueChange(p, key, change, source)
@@ -35,7 +35,7 @@ class SessionStateTest : public testing_support::LoginFixture {
 protected:
     void SetUp() override {
         LoginFixture::SetUp();
-        StartScripts(kScripts);
+        StartScripts(kSessionScripts);
         Guild& g = Guild::Self();
         g.Init();
         g.id = 0;

@@ -35,7 +35,7 @@ struct Linker : Behaviour {
     void Awake() override { wiredInAwake = button && marker; }
 };
 
-const bool registered = [] {
+const bool referenceTypesRegistered = [] {
     ComponentTypes::Register<Marker>("Marker");
     ComponentTypes::Register<Linker>("Linker");
     return true;
