@@ -316,21 +316,19 @@ bool TextGenerator::Generate(std::string_view text, const TextGenerationSettings
     m_chars.resize(units.size() + 1);
     m_visible = int(layout.visibleEnd);
     m_verts.reserve((layout.visibleEnd + 1) * 4);
+    // Each vertex is written where it stays: a vertex built on the stack and copied in was read
+    // back in wide loads right after its narrow stores, a stall per corner.
+    auto corner = [this](float x, float y, float u, float v, Color32 c) {
+        UIVertex& out = m_verts.emplace_back();
+        out.position = {x, y, 0};
+        out.color = c;
+        out.uv0 = {u, v};
+    };
     auto quad = [&](float x0, float y0, float x1, float y1, glm::vec2 uv0, glm::vec2 uv1, Color32 c) {
-        UIVertex v;
-        v.color = c;
-        v.position = {x0, y1, 0};
-        v.uv0 = {uv0.x, uv1.y};
-        m_verts.push_back(v);
-        v.position = {x1, y1, 0};
-        v.uv0 = {uv1.x, uv1.y};
-        m_verts.push_back(v);
-        v.position = {x1, y0, 0};
-        v.uv0 = {uv1.x, uv0.y};
-        m_verts.push_back(v);
-        v.position = {x0, y0, 0};
-        v.uv0 = {uv0.x, uv0.y};
-        m_verts.push_back(v);
+        corner(x0, y1, uv0.x, uv1.y, c);
+        corner(x1, y1, uv1.x, uv1.y, c);
+        corner(x1, y0, uv1.x, uv0.y, c);
+        corner(x0, y0, uv0.x, uv0.y, c);
     };
     float lineTop = top;
     float penX = 0, baseline = top;
