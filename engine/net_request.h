@@ -1,8 +1,9 @@
 #pragma once
 // Web requests over libcurl: GET to memory or to a file with progress, HEAD with status, POST
-// of a form, time-outs and cancel. Each request runs on a worker thread of its own; it is
-// completed on the main thread in the frame's task phase (World::Track), where its
-// continuations run. A request dropped or aborted before it ends is cancelled.
+// of a form, time-outs and cancel. Every request runs on one shared worker thread, whose
+// connections later requests to the same server reuse; it is completed on the main thread in the
+// frame's task phase (World::Track), where its continuations run. A request dropped or aborted
+// before it ends is cancelled.
 //
 // Every request speaks http or https only, stops at a body size limit, gives up on a server that
 // does not connect or that sends too slowly, and follows a GET's or HEAD's redirects only to https,

@@ -43,6 +43,9 @@ public:
                 return true;
             });
         });
+        // one request per connection: the client keeps idle connections open, which would hold
+        // stop() for the keep-alive time
+        server.set_keep_alive_max_count(1);
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

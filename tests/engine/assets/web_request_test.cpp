@@ -61,6 +61,9 @@ public:
         server.Post("/form", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_param_value("userId") + "|" + req.get_param_value("appId"), "text/plain");
         });
+        // one request per connection: the client keeps idle connections open, which would hold
+        // stop() for the keep-alive time
+        server.set_keep_alive_max_count(1);
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -262,6 +265,34 @@ TEST_F(WebRequestTest, TimeOutAndAbortEndTheRequest) {
     EXPECT_TRUE(timed->isNetworkError());
     EXPECT_NE(timed->error().find("timed out"), std::string::npos) << timed->error();
     server.stopping = true;
+}
+
+// Requests one after another to a server that keeps connections open go over one connection,
+// and a transfer that stalls holds back none of the others.
+TEST_F(WebRequestTest, RequestsReuseTheirConnectionAndAStalledOneHoldsNoneBack) {
+    httplib::Server keeping;
+    keeping.set_keep_alive_timeout(1);  // its stop waits for an idle connection that long
+    keeping.Get("/port", [](const httplib::Request& req, httplib::Response& res) { res.set_content(std::to_string(req.remote_port), "text/plain"); });
+    int port = keeping.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { keeping.listen_after_bind(); });
+    while (!keeping.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    auto stalled = WebRequest::Get(server.Url("/silent"))->Send();
+    std::vector<std::string> ports;
+    for (int i = 0; i < 3; ++i) {
+        auto r = WebRequest::Get("http://127.0.0.1:" + std::to_string(port) + "/port")->Send();
+        StepUntilDone(r);
+        EXPECT_EQ(r->result(), WebRequest::Result::Success) << r->error();
+        ports.push_back(r->text());
+    }
+    EXPECT_FALSE(stalled->isDone());
+    EXPECT_EQ(ports, std::vector<std::string>(3, ports[0]));
+    stalled->Abort();
+    StepUntilDone(stalled);
+    EXPECT_EQ(stalled->error(), "Request aborted");
+    server.stopping = true;
+    keeping.stop();
+    serving.join();
 }
 
 TEST_F(WebRequestTest, ABodyStopsAtItsLimitAsSoonAsItPassesIt) {
