@@ -10,7 +10,7 @@
 //   *.mat     material JSON {shader, queue, keywords:[], floats:{}, colors:{name:[r,g,b,a]},
 //             vectors:{name:[x,y,z,w]}, textures:{name:texture}}
 //   *.shader  shader JSON {name, properties:[], tags:{}, queue, lit, blend: opaque|alpha|additive,
-//             passes, lod}
+//             passes, lod, blit: heightFog (the CPU pass a blit through it runs)}
 //   *.manifest bundle manifest JSON {bundles:[{name, dependencies, hash, variant}]}
 //   anything else: a text asset (text and bytes)
 // An asset is named by its file name; lookups also accept the name without its last extension,

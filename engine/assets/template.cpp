@@ -456,6 +456,8 @@ std::vector<Object*> MaterializeAsset(std::string_view fileName, std::span<const
             std::string blend = j.value("blend", std::string("opaque"));
             shader->blend = blend == "alpha" ? BlendMode::Alpha : blend == "additive" ? BlendMode::Additive : BlendMode::Opaque;
             shader->passCount = NumberOr(j, "passes", 1);
+            std::string blit = j.value("blit", std::string());
+            shader->blitPass = blit == "heightFog" ? BlitPass::HeightFog : BlitPass::None;
             shader->maximumLOD = NumberOr(j, "lod", -1);
             ShaderLibrary::Get().Register(shader.get());
             adopt(std::move(shader));

@@ -45,13 +45,16 @@ private:
     std::vector<Light*> m_lights;
 };
 
-// A projector lays its material onto what lies in its frustum (drawn by the content's shaders;
-// the software renderer keeps its settings only).
+// A projector lays its material's "_ShadowTex" onto the opaque renderers in its frustum on the
+// layers it does not ignore: the texture's alpha times "_shadowfactor" darkens them.
 class Projector : public Behaviour {
 public:
     void Deserialize(const nlohmann::json& fields) override;
-    Projector() = default;
-    Projector(const Projector& o) = default;
+    Projector();
+    Projector(const Projector& o);
+    ~Projector() override;
+    // From world space to the projector's clip space (it looks along its forward direction).
+    glm::mat4 viewProjection() const;
     Material* material() const { return m_material.get(); }
     void SetMaterial(Material* m) { m_material = Ref<Material>(m); }
     float nearClipPlane = 0.1f;
@@ -64,6 +67,17 @@ public:
 
 private:
     Ref<Material> m_material;
+};
+
+class ProjectorList : public WorldService {
+public:
+    static ProjectorList& Get() { return World::Current().Service<ProjectorList>(); }
+    void Add(Projector* p) { m_projectors.push_back(p); }
+    void Remove(Projector* p) { std::erase(m_projectors, p); }
+    const std::vector<Projector*>& all() const { return m_projectors; }
+
+private:
+    std::vector<Projector*> m_projectors;
 };
 
 enum class FogMode { Linear = 1, Exponential = 2, ExponentialSquared = 3 };

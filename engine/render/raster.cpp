@@ -132,26 +132,34 @@ void Rasterize(RasterTarget& t, const RasterState& s, ScreenVertex v0, ScreenVer
     const Color32* texels = s.texture ? s.texture->drawPixels() : nullptr;
     bool textured = texels && s.texture->width() > 0 && s.texture->height() > 0;
     glm::vec4 tint = s.tint.vec();
-    bool flatColour = !textured && sameColour;
-    glm::vec4 fogColor = s.fogColor.vec();
-    auto fog = [&](glm::vec4 c) {
-        if (s.fogFactor >= 1.0f) return c;
-        return glm::vec4(glm::mix(glm::vec3(fogColor), glm::vec3(c), s.fogFactor), c.a);
+    const Texture* screenTexture = s.screenTexture && s.screenTexture->width() > 0 && s.screenTexture->height() > 0 ? s.screenTexture : nullptr;
+    bool flatColour = !textured && !screenTexture && sameColour;
+    const glm::vec3 emission(s.emission.r, s.emission.g, s.emission.b), fogColor(s.fogColor.r, s.fogColor.g, s.fogColor.b);
+    const float gray = std::clamp(s.gray, 0.0f, 1.0f);
+    // After the textures: emission, grey, fog.
+    auto finish = [&](glm::vec4 c) {
+        glm::vec3 rgb = glm::vec3(c) + emission;
+        if (gray > 0.0f) rgb = glm::mix(rgb, glm::vec3(glm::dot(rgb, glm::vec3(0.299f, 0.587f, 0.114f))), gray);
+        if (s.fogFactor < 1.0f) rgb = glm::mix(fogColor, rgb, s.fogFactor);
+        return ToColor32(glm::vec4(rgb, c.a));
     };
-    const Color32 flat = ToColor32(fog(tint * (v0.cw / v0.invW)));
+    const Color32 flat = finish(tint * (v0.cw / v0.invW));
     const bool test = t.depth && s.depthTest, write = t.depth && s.depthWrite;
     const int stride = t.width;
-    auto shade = [&](Color32& pixel, float e0, float e1, float e2) {
+    const float toU = 1.0f / t.viewport.width, toV = 1.0f / t.viewport.height;
+    auto times = [](glm::vec4 c, Color32 texel) { return c * glm::vec4(texel.r, texel.g, texel.b, texel.a) * (1.0f / 255.0f); };
+    auto shade = [&](Color32& pixel, int x, int y, float e0, float e1, float e2) {
         float b0 = e0 * inv, b1 = e1 * inv, b2 = e2 * inv;
         float w = 1.0f / (b0 * v0.invW + b1 * v1.invW + b2 * v2.invW);
         glm::vec4 c = tint * ((b0 * v0.cw + b1 * v1.cw + b2 * v2.cw) * w);
         if (textured) {
             glm::vec2 uv = (b0 * v0.uvw + b1 * v1.uvw + b2 * v2.uvw) * w;
             uv = uv * glm::vec2(s.uvScaleOffset) + glm::vec2(s.uvScaleOffset.z, s.uvScaleOffset.w);
-            Color32 texel = s.texture->Sample32(uv);
-            c *= glm::vec4(texel.r, texel.g, texel.b, texel.a) * (1.0f / 255.0f);
+            c = times(c, s.texture->Sample32(uv));
         }
-        BlendPixel(pixel, ToColor32(fog(c)), s.blend);
+        if (screenTexture)
+            c = times(c, screenTexture->Sample32({(float(x) + 0.5f - t.viewport.x) * toU, (float(y) + 0.5f - t.viewport.y) * toV}));
+        BlendPixel(pixel, finish(c), s.blend);
     };
 
     if (maxX - minX < 32) {
@@ -172,7 +180,7 @@ void Rasterize(RasterTarget& t, const RasterState& s, ScreenVertex v0, ScreenVer
                 else if (flatColour)
                     BlendPixel(row[x], flat, s.blend);
                 else
-                    shade(row[x], e0, e1, e2);
+                    shade(row[x], x, y, e0, e1, e2);
             }
         }
         return;
@@ -231,7 +239,7 @@ void Rasterize(RasterTarget& t, const RasterState& s, ScreenVertex v0, ScreenVer
             if (z < 0.0f || z > 1.0f) continue;
             if (test && z > drow[x]) continue;
             if (write) drow[x] = z;
-            shade(row[x], e0 + k * step[0], e1 + k * step[1], e2 + k * step[2]);
+            shade(row[x], x, y, e0 + k * step[0], e1 + k * step[1], e2 + k * step[2]);
         }
     }
 }
@@ -400,7 +408,7 @@ void DrawTriangles2D(RasterTarget& target, const RasterState& state, std::span<c
     };
     // Upright rectangles (most of a canvas) go the span way when nothing else per pixel applies.
     bool spans = state.cull == CullMode::Off && !(state.depthTest && target.depth) && !state.depthWrite && state.fogFactor >= 1.0f &&
-                 state.uvScaleOffset == glm::vec4(1, 1, 0, 0);
+                 state.uvScaleOffset == glm::vec4(1, 1, 0, 0) && state.plain();
     size_t count = vertices.size();
     for (size_t i = 0; i + 2 < indices.size(); i += 3) {
         size_t a = size_t(indices[i]), b = size_t(indices[i + 1]), c = size_t(indices[i + 2]);

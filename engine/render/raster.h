@@ -34,8 +34,13 @@ struct RasterState {
     const Texture* texture = nullptr;
     glm::vec4 uvScaleOffset{1, 1, 0, 0};
     Color tint = Color::white();  // times vertex colour times texture
-    float fogFactor = 1.0f;       // 1: no fog
+    // Sampled at the pixel's place in the viewport and multiplied in (a planar reflection).
+    const Texture* screenTexture = nullptr;
+    Color emission = Color::clear();  // its colour added after the textures
+    float gray = 0.0f;                // towards the luminance, 0..1
+    float fogFactor = 1.0f;           // 1: no fog
     Color fogColor;
+    bool plain() const { return !screenTexture && emission.r == 0 && emission.g == 0 && emission.b == 0 && gray <= 0.0f; }
 };
 
 struct RasterVertex {

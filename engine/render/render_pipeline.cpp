@@ -7,12 +7,13 @@
 #include "engine/log.h"
 #include "engine/render/fill.h"
 #include "engine/render/lighting.h"
+#include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 
 namespace engine {
 
-RenderPipeline::RenderPipeline() {
+RenderPipeline::RenderPipeline() : m_facing(std::make_unique<Mesh>()) {
     World::Current().AddHook(FramePhase::Render, [this] { RenderFrame(); });
 }
 
@@ -176,13 +177,15 @@ uint64_t RenderPipeline::Fingerprint(Camera& cam) {
     if (st.fog) f.Add(st.fogMode).Add(st.fogColor).Add(st.fogDensity).Add(st.fogStartDistance).Add(st.fogEndDistance);
     for (Light* l : LightList::Get().all())
         if (l->isActiveAndEnabled()) f.Add(l->type).Add(l->direction()).Add(l->color).Add(l->intensity).Add(l->cullingMask);
+    for (Projector* p : ProjectorList::Get().all())
+        if (p->isActiveAndEnabled()) f.Add(p->viewProjection()).Add(p->ignoreLayers).Add(MaterialFingerprint(p->material()));
     for (Renderer* r : RendererList::Get().all()) {
         GameObject* go = r->gameObject();
         if (!r->enabled() || !go || !go->activeInHierarchy() || r->IsDestroying() || go->IsDestroying()) continue;
         if (!(cam.cullingMask() & (1 << go->layer()))) continue;
         f.Add(r->GetInstanceID()).Add(go->layer()).Add(r->sortingLayerID()).Add(r->sortingOrder());
         f.Add(r->transform()->localToWorldMatrix()).Add(r->bounds());
-        f.Add(MeshFingerprint(r->drawMesh()));
+        f.Add(MeshFingerprint(r->drawMesh())).Add(r->facingVersion());
         for (const Material* m : r->sharedMaterials()) f.Add(MaterialFingerprint(m));
         AddBag(f, r->propertyBlock().bag);
         if (auto* sprite = dynamic_cast<SpriteRenderer*>(r)) {
@@ -351,13 +354,14 @@ void RenderPipeline::RenderFrame() {
 
 namespace {
 
-// Whether a world box lies at least partly inside the frustum of a culling matrix.
-bool InFrustum(const Bounds& b, const glm::mat4& m) {
+// Whether a world box lies at least partly inside the frustum of a culling matrix (across its
+// first `axes` clip axes: 2 leaves out the depth).
+bool InFrustum(const Bounds& b, const glm::mat4& m, int axes = 3) {
     glm::vec3 lo = b.min(), hi = b.max();
     glm::vec4 corners[8];
     for (int i = 0; i < 8; ++i)
         corners[i] = m * glm::vec4((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z, 1.0f);
-    for (int axis = 0; axis < 3; ++axis) {
+    for (int axis = 0; axis < axes; ++axis) {
         bool allBelow = true, allAbove = true;
         for (auto& c : corners) {
             if (c[axis] >= -c.w) allBelow = false;
@@ -419,8 +423,15 @@ float FogFactor(float distance) {
 void RenderPipeline::DrawRenderer(Renderer& r, Camera& cam, std::span<RasterTarget> boxes, const glm::mat4& viewProj,
                                   const glm::vec3& eye, bool transparentPass) {
     const Mesh* mesh = r.drawMesh();
+    glm::mat4 model = r.transform()->localToWorldMatrix();
+    const bool facing = r.facesCamera();
+    if (facing) {
+        m_facing->Clear();
+        r.BuildFacing(cam, *m_facing);
+        mesh = m_facing.get();
+        model = glm::mat4(1.0f);  // built in world space
+    }
     if (!mesh || mesh->triangles.empty()) return;
-    const glm::mat4& model = r.transform()->localToWorldMatrix();
     auto* spriteRenderer = dynamic_cast<SpriteRenderer*>(&r);
     std::vector<Material*> mats = r.sharedMaterials();
     if (mats.empty()) mats.push_back(nullptr);
@@ -433,7 +444,7 @@ void RenderPipeline::DrawRenderer(Renderer& r, Camera& cam, std::span<RasterTarg
         bool skip = false;
         Shading sh = ShadingOf(mat, cam, skip);
         if (skip) continue;
-        if (spriteRenderer && !mat) sh = {nullptr, false, BlendMode::Alpha, 3000};
+        if ((spriteRenderer || facing) && !mat) sh = {nullptr, false, BlendMode::Alpha, 3000};
         bool transparent = sh.queue > 2500 || sh.blend != BlendMode::Opaque;
         if (transparent != transparentPass) continue;
         if (world.empty()) {
@@ -448,10 +459,12 @@ void RenderPipeline::DrawRenderer(Renderer& r, Camera& cam, std::span<RasterTarg
         RasterState state;
         state.blend = sh.blend;
         state.depthWrite = !transparent;
-        state.cull = spriteRenderer ? CullMode::Off : CullMode::Back;
+        state.cull = spriteRenderer || facing ? CullMode::Off : CullMode::Back;
         Color albedo = Color::white();
         if (auto v = block.Vector("_Color"))
             albedo = Color(*v);
+        else if (mat && !mat->values().Vector("_Color") && mat->values().Vector("_TintColor"))
+            albedo = mat->GetColor("_TintColor");  // the particle shaders' colour
         else if (mat)
             albedo = mat->color();
         const Texture* tex = block.TextureAt("_MainTex");
@@ -465,6 +478,15 @@ void RenderPipeline::DrawRenderer(Renderer& r, Camera& cam, std::span<RasterTarg
             glm::vec2 scale = mat->GetTextureScale("_MainTex"), offset = mat->GetTextureOffset("_MainTex");
             state.uvScaleOffset = {scale, offset};
         }
+        // A property block's value first, then the material's.
+        auto vectorOf = [&](std::string_view name) { return block.Vector(name) ? block.Vector(name) : mat ? mat->values().Vector(name) : std::nullopt; };
+        auto floatOf = [&](std::string_view name) { return block.Float(name) ? block.Float(name) : mat ? mat->values().Float(name) : std::nullopt; };
+        if (auto e = vectorOf("_EmissionColor")) state.emission = Color(*e);
+        state.gray = floatOf("_Gray").value_or(0.0f);
+        // A reflection is sampled where the surface is seen, except while it is being rendered.
+        const Texture* reflection = block.TextureAt("_ReflectionTex");
+        if (!reflection && mat) reflection = mat->values().TextureAt("_ReflectionTex");
+        if (reflection && reflection->drawPixels() != boxes.front().color) state.screenTexture = reflection;
         if (SceneRenderState::Get().fog) state.fogColor = SceneRenderState::Get().fogColor;
 
         // The directional lights that reach this layer.
@@ -496,6 +518,48 @@ void RenderPipeline::DrawRenderer(Renderer& r, Camera& cam, std::span<RasterTarg
             RasterVertex vb{clip[b], hasUv ? mesh->uv[b] : glm::vec2(0.0f), hasColors ? mesh->colors[b] : Color::white()};
             RasterVertex vc{clip[c], hasUv ? mesh->uv[c] : glm::vec2(0.0f), hasColors ? mesh->colors[c] : Color::white()};
             for (RasterTarget& box : boxes) DrawTriangle(box, state, va, vb, vc);
+        }
+    }
+}
+
+void RenderPipeline::DrawProjections(const std::vector<Ref<Renderer>>& visible, std::span<RasterTarget> boxes, const glm::mat4& viewProj) {
+    for (const Projector* p : ProjectorList::Get().all()) {
+        if (!p->isActiveAndEnabled() || !p->material()) continue;
+        const Material& mat = *p->material();
+        const Texture* shadow = mat.GetTexture("_ShadowTex");
+        if (!shadow) continue;
+        const glm::mat4 projection = p->viewProjection();
+        // Black laid over with the texture's alpha times the factor: what it covers darkens.
+        RasterState state;
+        state.blend = BlendMode::Alpha;
+        state.depthWrite = false;
+        state.texture = shadow;
+        state.tint = Color(0, 0, 0, std::clamp(mat.values().Float("_shadowfactor").value_or(1.0f), 0.0f, 1.0f));
+        for (const Ref<Renderer>& ref : visible) {
+            const Renderer* r = ref.get();
+            const Mesh* mesh = r ? r->drawMesh() : nullptr;
+            if (!mesh || r->facesCamera() || (p->ignoreLayers & (1 << r->gameObject()->layer()))) continue;
+            const std::vector<Material*> mats = r->sharedMaterials();
+            bool opaque = !mats.empty() && std::all_of(mats.begin(), mats.end(), [](const Material* m) {
+                return m && m->renderQueue() <= 2500 && (!m->shader() || m->shader()->blend == BlendMode::Opaque);
+            });
+            // Across the projector's view; its depth does not cut (the ground lies at its far end).
+            if (!opaque || !InFrustum(r->bounds(), projection, 2)) continue;
+            const glm::mat4& model = r->transform()->localToWorldMatrix();
+            std::vector<RasterVertex> vertices;
+            vertices.reserve(mesh->vertices.size());
+            for (const glm::vec3& v : mesh->vertices) {
+                glm::vec4 world = model * glm::vec4(v, 1.0f);  // as the renderer drew it, for equal depths
+                glm::vec4 across = projection * world;
+                glm::vec2 uv = across.w != 0 ? glm::vec2(across) / across.w * 0.5f + 0.5f : glm::vec2(-1.0f);
+                vertices.push_back({viewProj * world, uv, Color::white()});
+            }
+            const auto& tris = mesh->triangles;
+            for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+                size_t a = size_t(tris[i]), b = size_t(tris[i + 1]), c = size_t(tris[i + 2]);
+                if (a >= vertices.size() || b >= vertices.size() || c >= vertices.size()) continue;
+                for (RasterTarget& box : boxes) DrawTriangle(box, state, vertices[a], vertices[b], vertices[c]);
+            }
         }
     }
 }
@@ -618,8 +682,10 @@ void RenderPipeline::RenderCameraIn(Camera& cam, const DamageRegion& region) {
     list.current = &cam;  // a reflection rendered from inside may have changed it
     std::erase_if(visible, [](const Ref<Renderer>& r) { return !r; });
     if (!boxes.empty()) {
-        if (std::any_of(visible.begin(), visible.end(), [](const Ref<Renderer>& r) { return r->drawMesh(); })) ClearPendingDepth();
+        if (std::any_of(visible.begin(), visible.end(), [](const Ref<Renderer>& r) { return r->drawMesh() || r->facesCamera(); }))
+            ClearPendingDepth();
         for (auto& ref : visible) DrawRenderer(*ref, cam, boxes, viewProj, eye, false);
+        DrawProjections(visible, boxes, viewProj);
         // Transparent: by sorting layer, then order, then farthest first.
         std::vector<std::pair<Renderer*, float>> sorted;
         for (auto& ref : visible) sorted.emplace_back(ref.get(), glm::length(ref->bounds().center - eye));
@@ -661,6 +727,62 @@ void RenderPipeline::RenderCameraIn(Camera& cam, const DamageRegion& region) {
 namespace {
 
 Color SampleOr(const Texture* t, glm::vec2 uv) { return t ? t->Sample(uv) : Color::clear(); }
+glm::vec4 Color32ToVec(Color32 c) { return glm::vec4(c.r, c.g, c.b, c.a) * (1.0f / 255.0f); }
+
+// The fog a camera's image effect hands its material, over the camera's picture: each pixel's
+// view ray from the frustum-corner rays of "_FrustumCornersWS" (rows top-left, top-right,
+// bottom-right, bottom-left, reaching the far plane) scaled by its depth; its fog from the
+// distance past the start ("_DistanceParams") and the stretch of the ray below the height of
+// "_HeightParams", by the scene fog's mode and densities ("_SceneFogParams", "_SceneFogMode");
+// "_Color" is the fog's colour and, in its alpha, its strength.
+void HeightFogInto(const Texture* src, RenderTexture& dst, const Material& mat) {
+    const int w = dst.width(), h = dst.height();
+    auto value = [&](const char* name) { return mat.values().Vector(name).value_or(glm::vec4(0.0f)); };
+    const glm::mat4 rows = mat.GetMatrix("_FrustumCornersWS");
+    glm::vec3 ray[4];
+    for (int i = 0; i < 4; ++i) ray[i] = {rows[0][i], rows[1][i], rows[2][i]};
+    const glm::vec4 heights = value("_HeightParams"), distance = value("_DistanceParams"), scene = value("_SceneFogParams");
+    const glm::vec3 eye(value("_CameraWS"));
+    const int mode = int(value("_SceneFogMode").x);
+    const glm::vec4 fog = value("_Color");
+    // The depth of the picture of the camera rendering now; without it every pixel lies on the far plane.
+    const Camera* cam = CameraList::Get().current;
+    const auto* picture = dynamic_cast<const RenderTexture*>(src);
+    const bool sameSize = src && src->width() == w && src->height() == h;
+    const float* depth = cam && picture && sameSize ? picture->readDepth() : nullptr;
+    const glm::mat4 proj = cam ? cam->projectionMatrix() : glm::mat4(1.0f);
+    const float nearPlane = cam ? cam->nearClipPlane() : 0.0f, farPlane = cam ? std::max(cam->farClipPlane(), 1e-6f) : 1.0f;
+    auto linear01 = [&](float d) {
+        float ndc = 2.0f * d - 1.0f;
+        float z = (proj[3][2] - ndc * proj[3][3]) / (ndc * proj[2][3] - proj[2][2]);
+        return std::isfinite(z) ? std::clamp(std::fabs(z) / farPlane, 0.0f, 1.0f) : 1.0f;
+    };
+    const Color32* pixels = sameSize ? src->drawPixels() : nullptr;
+    Color32* out = dst.colorBuffer();
+    for (int y = 0; y < h; ++y) {
+        float v = (float(y) + 0.5f) / float(h);
+        glm::vec3 left = glm::mix(ray[3], ray[0], v), right = glm::mix(ray[2], ray[1], v);
+        for (int x = 0; x < w; ++x) {
+            size_t at = size_t(y) * size_t(w) + size_t(x);
+            float u = (float(x) + 0.5f) / float(w);
+            float lin = depth ? linear01(depth[at]) : 1.0f;
+            glm::vec3 toPixel = glm::mix(left, right, u) * lin;
+            float g = distance.x + lin * farPlane - nearPlane;
+            // Height: k says whether the eye is below the surface; the ray's part beneath it counts.
+            float k = heights.z, aboveP = eye.y + toPixel.y - heights.x;
+            float c1 = k * (aboveP + heights.y), c2 = std::min((1.0f - 2.0f * k) * aboveP, 0.0f);
+            g += -glm::length(heights.w * toPixel) * (c1 - c2 * c2 / std::fabs(toPixel.y + 1e-5f));
+            float coord = std::max(g, 0.0f), keep = 1.0f;
+            if (mode == 1) keep = coord * scene.z + scene.w;
+            else if (mode == 2) keep = std::exp2(-scene.y * coord);
+            else if (mode == 3) keep = std::exp2(-(scene.x * coord) * (scene.x * coord));
+            float amount = (1.0f - std::clamp(keep, 0.0f, 1.0f)) * std::clamp(fog.a, 0.0f, 1.0f);
+            glm::vec4 c = pixels ? Color32ToVec(pixels[at]) : SampleOr(src, {u, v}).vec();
+            out[at] = Color32::From(Color(glm::vec4(glm::mix(glm::vec3(c), glm::vec3(fog), amount), c.a)));
+        }
+    }
+    dst.Quantize();
+}
 
 void BlitPassInto(const Texture* src, RenderTexture& dst, Material* mat, int pass) {
     int w = dst.width(), h = dst.height();
@@ -671,6 +793,10 @@ void BlitPassInto(const Texture* src, RenderTexture& dst, Material* mat, int pas
     float spread = mat ? mat->GetFloat("_DownSampleValue") : 0.0f;
     const Texture* mask = mat ? mat->GetTexture("_MaskTex") : nullptr;
     float progress = mat && mat->values().Float("_Progress") ? mat->GetFloat("_Progress") : 1.0f;
+    if (kind == BlitPass::HeightFog) {
+        HeightFogInto(src, dst, *mat);
+        return;
+    }
     static const float kGauss[7] = {0.0205f, 0.0855f, 0.232f, 0.324f, 0.232f, 0.0855f, 0.0205f};
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -699,6 +825,7 @@ void BlitPassInto(const Texture* src, RenderTexture& dst, Material* mat, int pas
                 break;
             }
             case BlitPass::Copy:
+            case BlitPass::HeightFog:  // drawn above
             case BlitPass::None: c = SampleOr(src, uv).vec() * tint.vec(); break;
             }
             out[size_t(y) * size_t(w) + size_t(x)] = Color32::From(Color(c));

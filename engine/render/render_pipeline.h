@@ -9,7 +9,9 @@
 // camera); after-render callbacks; image effects from the picture to the target.
 // Drawing: flat-shaded triangles, lit by the directional lights over the ambient light when the
 // shader is lit, coloured by "_Color" and "_MainTex" (a property block's values first), fogged
-// per triangle when fog is on. Particle systems, trails and projectors draw nothing.
+// per triangle when fog is on; "_EmissionColor" adds, "_Gray" greys and a "_ReflectionTex" is
+// sampled where the surface is seen; projectors darken the opaque renderers they reach after
+// those are drawn. Particle systems and trails draw quads and ribbons facing the camera.
 //
 // A frame draws again only what changed. The cameras drawing into one target in a row, and the
 // overlays after them on the screen, keep a fingerprint of everything they draw from (camera,
@@ -110,6 +112,7 @@ private:
     std::deque<ScreenFrame> m_screenFrames;
     void DrawRenderer(Renderer& r, Camera& cam, std::span<RasterTarget> boxes, const glm::mat4& viewProj, const glm::vec3& eye,
                       bool transparentPass);
+    void DrawProjections(const std::vector<Ref<Renderer>>& visible, std::span<RasterTarget> boxes, const glm::mat4& viewProj);
     std::unique_ptr<RenderTexture> m_screen;
     std::vector<Entry> m_drawers;
     uint64_t m_nextDrawer = 0;
@@ -119,6 +122,7 @@ private:
     std::unordered_map<const RenderTexture*, TargetRecord> m_targets;
     // Fingerprints of meshes and materials within one frame: many renderers share them.
     std::unordered_map<const Object*, uint64_t> m_fingerprints;
+    std::unique_ptr<Mesh> m_facing;  // what a camera-facing renderer builds for the camera drawing it
 };
 
 // Drawing with materials outside the cameras.

@@ -12,8 +12,13 @@
 //           materials: references, sortingLayerName, sortingOrder, lightmapIndex,
 //           lightmapScaleOffset}; SkinnedMeshRenderer {mesh}; SpriteRenderer {sprite, color}
 //   ParticleSystem {duration, loop, playOnAwake, simulationSpeed, startLifetime, startDelay,
-//                   maxParticles, rateOverTime, useUnscaledTime}
-//   TrailRenderer {time, startWidth, endWidth, minVertexDistance, emitting, autodestruct}
+//                   maxParticles, rateOverTime, bursts: [{time, count}], useUnscaledTime,
+//                   startSpeed, startSize, startColor, gravityModifier, simulationSpace:
+//                   "Local"|"World", shapeAngle, shapeRadius, colorOverLifetime: [from, to],
+//                   sizeOverLifetime: [from, to], randomSeed}
+//   ParticleSystemRenderer as the renderers above
+//   TrailRenderer {time, startWidth, endWidth, startColor, endColor, minVertexDistance, emitting,
+//                  autodestruct}
 //   AudioSource {clip, volume, pitch, loop, mute, playOnAwake, spatialBlend, minDistance,
 //                maxDistance, rolloffMode: "Logarithmic"|"Linear"|"Custom"}
 // Materials, sprites, clips and meshes are references (see template.h).
@@ -39,11 +44,15 @@ void Read(const nlohmann::json& f, const char* key, T& out) {
     if (it != f.end() && !it->is_null()) out = it->get<T>();
 }
 
+bool ReadColor(const nlohmann::json& v, Color& out) {
+    if (!v.is_array() || v.size() < 3) return false;
+    out = Color(v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() > 3 ? v[3].get<float>() : 1.0f);
+    return true;
+}
+
 bool ReadColor(const nlohmann::json& f, const char* key, Color& out) {
     auto it = f.find(key);
-    if (it == f.end() || !it->is_array() || it->size() < 3) return false;
-    out = Color((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), it->size() > 3 ? (*it)[3].get<float>() : 1.0f);
-    return true;
+    return it != f.end() && ReadColor(*it, out);
 }
 
 // A mask as a number or as a list of layer names.
@@ -208,6 +217,22 @@ void ParticleSystem::Deserialize(const nlohmann::json& f) {
     Read(f, "maxParticles", maxParticles);
     Read(f, "rateOverTime", rateOverTime);
     Read(f, "useUnscaledTime", useUnscaledTime);
+    if (auto it = f.find("bursts"); it != f.end() && it->is_array())
+        for (const auto& b : *it) bursts.push_back({b.value("time", 0.0f), b.value("count", 0)});
+    Read(f, "startSpeed", startSpeed);
+    Read(f, "startSize", startSize);
+    ReadColor(f, "startColor", startColor);
+    Read(f, "gravityModifier", gravityModifier);
+    ReadEnum<ParticleSystemSimulationSpace>(
+        f, "simulationSpace", {{"Local", ParticleSystemSimulationSpace::Local}, {"World", ParticleSystemSimulationSpace::World}},
+        simulationSpace);
+    Read(f, "shapeAngle", shapeAngle);
+    Read(f, "shapeRadius", shapeRadius);
+    if (auto it = f.find("colorOverLifetime"); it != f.end() && it->is_array() && it->size() == 2)
+        for (size_t i = 0; i < 2; ++i) ReadColor((*it)[i], colorOverLifetime[i]);
+    if (auto it = f.find("sizeOverLifetime"); it != f.end() && it->is_array() && it->size() == 2)
+        for (size_t i = 0; i < 2; ++i) sizeOverLifetime[i] = (*it)[i].get<float>();
+    Read(f, "randomSeed", randomSeed);
 }
 
 void TrailRenderer::Deserialize(const nlohmann::json& f) {
@@ -215,6 +240,8 @@ void TrailRenderer::Deserialize(const nlohmann::json& f) {
     Read(f, "time", time);
     Read(f, "startWidth", startWidth);
     Read(f, "endWidth", endWidth);
+    ReadColor(f, "startColor", startColor);
+    ReadColor(f, "endColor", endColor);
     Read(f, "minVertexDistance", minVertexDistance);
     Read(f, "emitting", emitting);
     Read(f, "autodestruct", autodestruct);

@@ -16,6 +16,7 @@
 
 namespace engine {
 
+class Camera;
 class Sprite;
 
 // The current world's sorting layers (from the project settings) in draw order; "Default" (id 0)
@@ -57,6 +58,14 @@ public:
     virtual Bounds bounds() const;
     // What is drawn, in local space (none for renderers that draw no mesh).
     virtual const Mesh* drawMesh() const { return nullptr; }
+    // Renderers that build what they draw for each camera (quads and ribbons facing it), in
+    // world space, and a number that grows whenever what they build changes.
+    virtual bool facesCamera() const { return false; }
+    virtual void BuildFacing(const Camera& camera, Mesh& out) const {
+        (void)camera;
+        (void)out;
+    }
+    virtual uint64_t facingVersion() const { return 0; }
 
     const std::string& sortingLayerName() const;
     void SetSortingLayerName(std::string_view name) { m_sortingLayer = SortingLayer::NameToID(name); }

@@ -29,6 +29,7 @@ enum class BlitPass {
     Blur,       // pass 0 down-sample, 1 vertical and 2 horizontal separable blur
     Gray,       // luminance
     AlphaMask,  // alpha times the "_MaskTex" alpha, cut by "_Progress"
+    HeightFog,  // distance and height fog over a camera's picture, from its depth
 };
 
 class Shader : public Object {

@@ -165,6 +165,7 @@ public:
     // The pixels to read, unchanged.
     const Color32* readBuffer();
     float* depthBuffer();  // none without depth bits
+    const float* readDepth() const { return m_depth.empty() ? nullptr : m_depth.data(); }
     void Clear(bool clearDepth, bool clearColor, const Color& color, float depthValue = 1.0f);
     // Keeps only what the format stores (after drawing into it).
     void Quantize();

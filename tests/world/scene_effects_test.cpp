@@ -2,7 +2,12 @@
 // entries, and the planar reflections of mirrors and water.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "engine/assets/object_store.h"
+#include "engine/assets/template.h"
+#include "engine/render/render_pipeline.h"
 #include "engine/render/lighting.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -194,6 +199,66 @@ TEST_F(UnderWaterTest, TheFogHandsItsShaderTheFrustumCornersAndHeights) {
     EXPECT_NEAR(scene.z, -0.05f, 1e-6f);
     EXPECT_NEAR(scene.w, 1.5f, 1e-6f);
     EXPECT_EQ(m.GetVector("_SceneFogMode").x, 1);
+}
+
+// The shipped fog shader over a small screen: a red quad near the diver and one far off.
+class UnderWaterPictureTest : public UnderWaterTest {
+protected:
+    void Customize(engine::DeviceProfile& p) override {
+        p.screenWidth = 64;
+        p.screenHeight = 64;
+    }
+    void SetUpScene(float y) {
+        std::ifstream file(std::string(CLIENT_SOURCE_DIR) + "/content/bundles/shaders/UnderWaterFog.shader", std::ios::binary);
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+        engine::MaterializeAsset("UnderWaterFog.shader", bytes, shaders);
+        SetUpCamera({0, y, 0});
+        fog->fogShader = engine::Shader::Find("Hidden/UnderWaterFog");
+        fog->heightDensity = 0.5f;
+        cam->SetClearFlags(engine::CameraClearFlags::SolidColor);
+        cam->SetBackgroundColor(engine::Color::black());
+        engine::RenderSettings::SetFogMode(engine::FogMode::Linear);
+        engine::RenderSettings::SetFogStartDistance(0);
+        engine::RenderSettings::SetFogEndDistance(10);
+        near = MakeSurface("Near", {-1.5f, y, 3}, {0, 0, 0});
+        material->SetColor(engine::Color::red());
+        far = MakeSurface("Far", {4, y, 8}, {0, 0, 0});
+        far->transform()->SetLocalScale({3, 3, 1});
+        material->SetColor(engine::Color::red());
+    }
+    engine::Color32 At(engine::GameObject* go) {
+        glm::vec3 p = cam->WorldToScreenPoint(go->transform()->position());
+        engine::RenderTexture& screen = engine::RenderPipeline::Get().screen();
+        return screen.readBuffer()[size_t(p.y) * size_t(screen.width()) + size_t(p.x)];
+    }
+    engine::AssetStore shaders;
+    engine::GameObject* near = nullptr;
+    engine::GameObject* far = nullptr;
+};
+
+TEST_F(UnderWaterPictureTest, BelowTheWaterTheFogThickensWithDistanceAndDepth) {
+    SetUpScene(-1);
+    Step();
+    // The near quad: 2 past the near plane and 3.4 of ray below the surface at a quarter of the
+    // density: about half fogged; the far one wholly.
+    engine::Color32 nearPixel = At(near), farPixel = At(far);
+    EXPECT_EQ(nearPixel.r, 255);
+    EXPECT_NEAR(nearPixel.g, 136, 3);
+    EXPECT_EQ(nearPixel.g, nearPixel.b);
+    EXPECT_GE(farPixel.g, 250);
+    // The fog colour's alpha is its strength: none leaves the picture as drawn.
+    fog->fogColor.a = 0;
+    Step();
+    EXPECT_EQ(At(near), (engine::Color32{255, 0, 0, 255}));
+    EXPECT_EQ(At(far), (engine::Color32{255, 0, 0, 255}));
+}
+
+TEST_F(UnderWaterPictureTest, AboveTheWaterOnlyTheDistanceFogs) {
+    SetUpScene(3);
+    Step();
+    // 2 past the near plane of a linear fog ending at 10.
+    EXPECT_NEAR(At(near).g, 51, 3);
+    EXPECT_NEAR(At(far).g, 179, 3);
 }
 
 class NoDepthTexturesTest : public UnderWaterTest {

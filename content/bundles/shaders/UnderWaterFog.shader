@@ -1,1 +1,1 @@
-{"name": "Hidden/UnderWaterFog", "properties": ["_MainTex", "_Color", "_FrustumCornersWS", "_CameraWS", "_HeightParams", "_DistanceParams", "_SceneFogParams", "_SceneFogMode"], "queue": 5000, "passes": 1}
+{"name": "Hidden/UnderWaterFog", "properties": ["_MainTex", "_Color", "_FrustumCornersWS", "_CameraWS", "_HeightParams", "_DistanceParams", "_SceneFogParams", "_SceneFogMode"], "queue": 5000, "passes": 1, "blit": "heightFog"}

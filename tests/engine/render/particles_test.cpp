@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/assets/template.h"
+#include "engine/render/camera.h"
 #include "engine/render/particles.h"
+#include "engine/render/render_pipeline.h"
 #include "tests/support/world_fixture.h"
 
 using namespace engine;
@@ -8,6 +15,87 @@ using namespace engine;
 namespace {
 
 class ParticlesTest : public testing_support::WorldFixture {};
+
+// The content's hit effect in front of a camera on a small screen, its assets read from its
+// bundle folder as the packer would put them.
+class EffectPictureTest : public testing_support::WorldFixture {
+protected:
+    void Customize(DeviceProfile& p) override {
+        p.screenWidth = 80;
+        p.screenHeight = 60;
+    }
+    void SetUp() override {
+        WorldFixture::SetUp();
+        camera = GameObject::Create("cam")->AddComponent<Camera>();
+        camera->SetClearFlags(CameraClearFlags::SolidColor);
+        camera->SetBackgroundColor(Color::black());
+        const GameObject* original = dynamic_cast<GameObject*>(Load("BCommon_Hit_01"));
+        ASSERT_NE(original, nullptr);
+        effect = Instantiate(original);
+        effect->transform()->SetPosition({0, 0, 6});
+        system = effect->GetComponent<ParticleSystem>();
+        sparks = effect->transform()->Find("Sparks")->gameObject()->GetComponent<ParticleSystem>();
+    }
+    Object* Load(std::string_view name) {
+        const auto folder = std::filesystem::path(CLIENT_SOURCE_DIR) / "content/bundles/bcommon_hit_01";
+        for (const auto& file : std::filesystem::directory_iterator(folder)) {
+            if (file.path().stem() != name) continue;
+            std::ifstream in(file.path(), std::ios::binary);
+            std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+            auto made = MaterializeAsset(file.path().filename().string(), bytes, store,
+                                         [this](std::string_view n, const AssetType*) { return Load(n); });
+            return made.empty() ? nullptr : made.front();
+        }
+        return nullptr;
+    }
+    // The screen's pixels, and how many of them are lit.
+    static std::vector<Color32> Screen() {
+        RenderTexture& screen = RenderPipeline::Get().screen();
+        return {screen.readBuffer(), screen.readBuffer() + size_t(screen.width()) * size_t(screen.height())};
+    }
+    static int Lit(const std::vector<Color32>& pixels) {
+        return int(std::count_if(pixels.begin(), pixels.end(), [](Color32 c) { return c.r > 40 || c.g > 40; }));
+    }
+    AssetStore store;
+    Camera* camera = nullptr;
+    GameObject* effect = nullptr;
+    ParticleSystem* system = nullptr;
+    ParticleSystem* sparks = nullptr;
+};
+
+TEST_F(EffectPictureTest, TheHitDrawsFacingTheCameraTheSameOnEveryPlayAndHoldsWhilePaused) {
+    Step();
+    EXPECT_EQ(Lit(Screen()), 0);  // not played on awake
+    system->Play();
+    Step(6);  // 0.1 s: the flash and the sparks flying out
+    EXPECT_EQ(system->particleCount(), 1);
+    EXPECT_EQ(sparks->particleCount(), 24);
+    std::vector<Color32> first = Screen();
+    int lit = Lit(first);
+    EXPECT_GT(lit, 50);
+    // The flash is additive over the middle of the screen: warm, brightest in the middle.
+    Color32 middle = first[30 * 80 + 40];
+    EXPECT_GT(middle.r, 120);
+    EXPECT_GT(middle.r, middle.b);
+    // Paused, nothing moves; played again, it goes on.
+    system->Pause();
+    Step(6);
+    EXPECT_EQ(Screen(), first);
+    system->Play();
+    Step(6);
+    EXPECT_NE(Screen(), first);
+    // Played from the start, the same random numbers draw the same picture.
+    system->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
+    Step();
+    EXPECT_EQ(Lit(Screen()), 0);
+    system->Play();
+    Step(6);
+    EXPECT_EQ(Screen(), first);
+    // A second later it is over, and the screen is dark again.
+    Step(60);
+    EXPECT_FALSE(system->IsAlive());
+    EXPECT_EQ(Lit(Screen()), 0);
+}
 
 TEST_F(ParticlesTest, PlayStateFollowsTheFrameClockDurationLoopAndSpeed) {
     auto* ps = GameObject::Create("fx")->AddComponent<ParticleSystem>();  // plays on awake
@@ -87,6 +175,28 @@ TEST_F(ParticlesTest, TrailsKeepPointsForTheirTime) {
     trail->emitting = false;
     Step(3, 0.04f);
     EXPECT_EQ(trail->positionCount(), 0);
+}
+
+TEST_F(EffectPictureTest, ATrailDrawsARibbonAlongItsPathAndFadesWithItsPoints) {
+    GameObject* go = GameObject::Create("blade");
+    auto* trail = go->AddComponent<TrailRenderer>();
+    trail->time = 0.5f;
+    trail->startWidth = trail->endWidth = 0.4f;
+    trail->endColor = Color(1, 1, 1, 0);
+    // Across the view from left to right, 6 in front of the camera.
+    for (int i = 0; i <= 10; ++i) {
+        go->transform()->SetPosition({-2.0f + 0.4f * float(i), 0, 6});
+        Step();
+    }
+    std::vector<Color32> pixels = Screen();
+    auto row = [&](int x) { return pixels[30 * 80 + size_t(x)]; };
+    // Lit along the path, brighter at the new end (right) than at the old one (left).
+    EXPECT_GT(row(55).r, row(25).r);
+    EXPECT_GT(row(25).r, 0);
+    EXPECT_EQ(pixels[5 * 80 + 40], (Color32{0, 0, 0, 255}));  // nothing above the path
+    trail->emitting = false;
+    Step(40);
+    EXPECT_EQ(Lit(Screen()), 0);
 }
 
 }  // namespace

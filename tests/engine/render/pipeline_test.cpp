@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "engine/assets/object_store.h"
 #include "engine/render/lighting.h"
@@ -127,6 +128,119 @@ TEST_F(PipelineTest, AMaterialInstanceSeparatesARendererFromTheSharedMaterial) {
     Ref<Material> copy(ra->material());
     DestroyImmediate(a);
     EXPECT_FALSE(copy);
+}
+
+TEST_F(PipelineTest, EmissionAddsAfterTheTextureAndGrayGreysTheResult) {
+    // A textured quad (half-red texels) under each material's values, read in the middle.
+    Texture2D* texels = New<Texture2D>(2, 2);
+    std::vector<Color> half(4, Color(0.5f, 0, 0, 1));
+    texels->SetPixels(half);
+    texels->Apply();
+    struct Case {
+        const char* what;
+        std::optional<Color> emission;
+        std::optional<float> gray;
+        bool viaBlock;
+        Color32 expected;
+    };
+    const Case cases[] = {
+        {"plain", std::nullopt, std::nullopt, false, {128, 0, 0, 255}},
+        {"emission adds", Color(0, 0.5f, 0.25f, 1), std::nullopt, false, {128, 128, 64, 255}},
+        {"gray 1 greys", std::nullopt, 1.0f, false, {38, 38, 38, 255}},
+        {"gray 0 keeps", std::nullopt, 0.0f, false, {128, 0, 0, 255}},
+        {"emission then grey", Color(0, 0.5f, 0, 1), 1.0f, false, {113, 113, 113, 255}},
+        {"a property block's emission", Color(0, 0, 1, 1), std::nullopt, true, {128, 0, 255, 255}},
+    };
+    Camera* cam = MakeCamera("cam", {0, 0, 0});
+    cam->SetClearFlags(CameraClearFlags::SolidColor);
+    for (const Case& c : cases) {
+        Material* m = New<Material>(Shader::Find("Unlit/Texture"));
+        m->SetMainTexture(texels);
+        GameObject* quad = Primitive(PrimitiveType::Quad, {0, 0, 2}, m);
+        MaterialPropertyBlock block;
+        if (c.emission && c.viaBlock) block.SetColor("_EmissionColor", *c.emission);
+        else if (c.emission) m->SetColor("_EmissionColor", *c.emission);
+        if (c.gray) m->SetFloat("_Gray", *c.gray);
+        quad->GetComponent<Renderer>()->SetPropertyBlock(block);
+        Step();
+        EXPECT_EQ(ScreenAt(32, 24), c.expected) << c.what;
+        DestroyImmediate(quad);
+    }
+}
+
+TEST_F(PipelineTest, AReflectionTextureIsSampledWhereTheSurfaceIsSeen) {
+    // The reflection: left half red, right half blue; the surface covers the middle of the view.
+    RenderTexture* reflection = New<RenderTexture>(8, 8, 0);
+    reflection->filterMode = FilterMode::Point;
+    Color32* px = reflection->colorBuffer();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) px[y * 8 + x] = x < 4 ? Color32{255, 0, 0, 255} : Color32{0, 0, 255, 255};
+    Material* m = Colored("Unlit/Color", Color::white());
+    m->SetTexture("_ReflectionTex", reflection);
+    GameObject* surface = Primitive(PrimitiveType::Quad, {0, 0, 2}, m);
+    surface->transform()->SetLocalScale({1.5f, 1.5f, 1});
+    Camera* cam = MakeCamera("cam", {0, 0, 0});
+    cam->SetClearFlags(CameraClearFlags::SolidColor);
+    cam->SetBackgroundColor(Color::black());
+    Step();
+    // At the pixel's place in the view, not the surface's own coordinates.
+    EXPECT_EQ(ScreenAt(20, 24), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(ScreenAt(44, 24), (Color32{0, 0, 255, 255}));
+    EXPECT_EQ(ScreenAt(2, 24), (Color32{0, 0, 0, 255}));
+    // Drawn into its own reflection, the surface shows its colour alone.
+    cam->SetTargetTexture(reflection);
+    cam->SetBackgroundColor(Color::green());
+    Step();
+    EXPECT_EQ(reflection->readBuffer()[4 * 8 + 4], (Color32{255, 255, 255, 255}));
+    EXPECT_EQ(reflection->readBuffer()[4 * 8 + 0], (Color32{0, 255, 0, 255}));
+}
+
+TEST_F(PipelineTest, AProjectorDarkensTheOpaqueReceiversOnItsLayersByItsTexturesAlpha) {
+    // Two white quads side by side, the left one on layer 11; the projector looks the same way
+    // as the camera over both, its texture opaque on the left half only.
+    GameObject* left = Primitive(PrimitiveType::Quad, {-1, 0, 4}, Colored("Unlit/Color", Color::white()), 11);
+    GameObject* right = Primitive(PrimitiveType::Quad, {1, 0, 4}, Colored("Unlit/Color", Color::white()), 12);
+    Camera* cam = MakeCamera("cam", {0, 0, 0});
+    cam->SetClearFlags(CameraClearFlags::SolidColor);
+    cam->SetBackgroundColor(Color::black());
+    Texture2D* shadow = New<Texture2D>(4, 4);
+    std::vector<Color> texels(16, Color(0, 0, 0, 1));
+    shadow->SetPixels(texels);
+    shadow->Apply();
+    shadow->wrapMode = TextureWrapMode::Clamp;
+    auto* projector = GameObject::Create("projector")->AddComponent<Projector>();
+    projector->orthographic = true;
+    projector->orthographicSize = 2;
+    projector->aspectRatio = 2;
+    projector->nearClipPlane = 0;
+    projector->farClipPlane = 1;  // the quads lie beyond it: the depth does not cut
+    projector->ignoreLayers = ~(1 << 11);
+    Material* mat = New<Material>(Shader::Find("Unlit/Texture"));
+    mat->SetTexture("_ShadowTex", shadow);
+    mat->SetFloat("_shadowfactor", 0.5f);
+    projector->SetMaterial(mat);
+    auto at = [&](GameObject* go) {
+        glm::vec3 p = cam->WorldToScreenPoint(go->transform()->position());
+        return ScreenAt(int(p.x), int(p.y));
+    };
+    Step();
+    EXPECT_EQ(at(left), (Color32{127, 127, 127, 255}));
+    EXPECT_EQ(at(right), (Color32{255, 255, 255, 255}));
+    EXPECT_EQ(ScreenAt(32, 2), (Color32{0, 0, 0, 255}));  // the background takes none
+    // Every layer; then half the texture transparent; then the projector off.
+    projector->ignoreLayers = 0;
+    Step();
+    EXPECT_EQ(at(right), (Color32{127, 127, 127, 255}));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 2; x < 4; ++x) shadow->SetPixel(x, y, Color::clear());
+    shadow->filterMode = FilterMode::Point;
+    shadow->Apply();
+    Step();
+    EXPECT_EQ(at(left), (Color32{127, 127, 127, 255}));
+    EXPECT_EQ(at(right), (Color32{255, 255, 255, 255}));
+    projector->SetEnabled(false);
+    Step();
+    EXPECT_EQ(at(left), (Color32{255, 255, 255, 255}));
 }
 
 // Records the order of the callbacks around one camera's render.
