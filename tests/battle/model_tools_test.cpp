@@ -1,17 +1,27 @@
 // Extra materials on skinned meshes, alternative materials, and projector shadows fitted around
-// their casters.
+// their casters and laid on the town's ground.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+
 #include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json.hpp>
 
 #include "battle/material_tool.h"
 #include "battle/shadow_projector.h"
 #include "engine/assets/object_store.h"
+#include "engine/assets/template.h"
 #include "engine/render/camera.h"
 #include "engine/render/lighting.h"
+#include "engine/render/render_pipeline.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "tests/world/scheduler_fixture.h"
+#include "world/world_types.h"
 
 namespace {
 
@@ -184,6 +194,102 @@ TEST_F(ShadowTest, AnInactiveProjectorDoesNoWork) {
     Step(2);
     EXPECT_EQ(shadows->textureBuilds(), 0);
     EXPECT_EQ(shadows->shadowTexture(), nullptr);
+}
+
+// The content's town scene through the scheduler on a small screen, its assets read from its
+// bundle folder and the folders it depends on, as the packer puts them; the town's robot model
+// stands at the home point, where the town sample walks it.
+class TownShadowTest : public testing_support::SchedulerFixture {
+protected:
+    void Customize(engine::DeviceProfile& p) override {
+        SchedulerFixture::Customize(p);
+        p.screenWidth = 640;
+        p.screenHeight = 360;
+    }
+    void SetUp() override {
+        SchedulerFixture::SetUp();
+        RegisterWorldTypes();
+        folders = {"scenes_town"};
+        std::ifstream dependencies(Folder("scenes_town") / ".dependencies");
+        for (std::string line; std::getline(dependencies, line);)
+            if (!line.empty()) folders.push_back(line);
+        folders.push_back("townrobot");
+        engine::SceneManager::Register("Scenes_Town", [this](engine::Scene&) {
+            engine::SceneDescription town;
+            std::ifstream file(Folder("scenes_town") / "Scenes_Town.scene");
+            town.roots = nlohmann::json::parse(file)["roots"];
+            town.resolver = [this](std::string_view name, const engine::AssetType*) { return Asset(name); };
+            town.BuildInto();
+        });
+        SceneSchedulerNative::AddScene(1, "Scenes_Town");
+        SceneSchedulerNative::SetMainScene(1, "Scenes_Town");
+        Goto(1);
+        StepUntilIdle();
+        auto* model = dynamic_cast<GameObject*>(Asset("TownRobot"));
+        ASSERT_NE(model, nullptr);
+        robot = engine::Instantiate(model);
+        robot->transform()->SetPosition(GameObject::Find("PF_Home")->transform()->position());
+    }
+    void TearDown() override {
+        ShadowProjector::RemoveAllShadowCasterList();
+        SchedulerFixture::TearDown();
+    }
+    static std::filesystem::path Folder(const std::string& bundle) {
+        return std::filesystem::path(CLIENT_SOURCE_DIR) / "content" / "bundles" / bundle;
+    }
+    engine::Object* Asset(std::string_view name) {
+        if (auto it = made.find(name); it != made.end()) return it->second;
+        for (const std::string& folder : folders)
+            for (const auto& file : std::filesystem::directory_iterator(Folder(folder))) {
+                if (file.path().stem() != name && file.path().filename() != name) continue;
+                std::ifstream in(file.path(), std::ios::binary);
+                std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+                auto objects = engine::MaterializeAsset(file.path().filename().string(), bytes, store,
+                                                        [this](std::string_view n, const engine::AssetType*) { return Asset(n); });
+                return made[std::string(name)] = objects.empty() ? nullptr : objects.front();
+            }
+        return nullptr;
+    }
+    static std::vector<engine::Color32> Screen() {
+        engine::RenderTexture& screen = engine::RenderPipeline::Get().screen();
+        return {screen.readBuffer(), screen.readBuffer() + size_t(screen.width()) * size_t(screen.height())};
+    }
+    std::vector<std::string> folders;
+    std::map<std::string, engine::Object*, std::less<>> made;
+    engine::AssetStore store;
+    GameObject* robot = nullptr;
+};
+
+TEST_F(TownShadowTest, TheRobotsShadowDarkensTheGroundAtItsFeetOnly) {
+    ASSERT_TRUE(ShadowProjector::AddShadowCasterList(robot, true, true));
+    Step(2);
+    const std::vector<engine::Color32> shadowed = Screen();
+    GameObject* projector = GameObject::Find(ShadowProjector::kObjectName);
+    const float keep = 1 - projector->GetComponent<ShadowProjector>()->ShadowFactor();
+    projector->GetComponent<engine::Projector>()->SetEnabled(false);
+    Step();
+    const std::vector<engine::Color32> plain = Screen();
+
+    // What the projector changes is the ground (one colour where it is lit alike) at the robot's
+    // feet, darkened by up to the shadow factor: in full inside, less at the filtered edges.
+    const int width = engine::RenderPipeline::Get().screen().width();
+    const glm::vec3 feet = engine::Camera::main()->WorldToScreenPoint(robot->transform()->position());
+    std::optional<engine::Color32> ground;
+    int full = 0, changed = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        const engine::Color32 a = shadowed[i], b = plain[i];
+        if (a == b) continue;
+        ++changed;
+        if (!ground) ground = b;
+        EXPECT_EQ(b, *ground) << "at " << i;
+        EXPECT_LE(a.g, b.g);
+        EXPECT_GE(a.g + 2, b.g * keep);
+        full += std::abs(a.g - b.g * keep) <= 2;
+        EXPECT_LT(std::abs(int(i) % width - feet.x), 24) << "at " << i;
+        EXPECT_LT(std::abs(int(i) / width - feet.y), 24) << "at " << i;
+    }
+    EXPECT_GT(full, 30);
+    EXPECT_GT(full, changed / 2);
 }
 
 TEST_F(MaterialToolTest, AFlatBoxGetsTheSmallestFarPlane) {
