@@ -16,8 +16,8 @@ namespace {
 
 class ParticlesTest : public testing_support::WorldFixture {};
 
-// The content's hit effect in front of a camera on a small screen, its assets read from its
-// bundle folder as the packer would put them.
+// The content's effects in front of a camera on a small screen, their assets read from their
+// bundle folders (and those they depend on) as the packer would put them.
 class EffectPictureTest : public testing_support::WorldFixture {
 protected:
     void Customize(DeviceProfile& p) override {
@@ -29,24 +29,36 @@ protected:
         camera = GameObject::Create("cam")->AddComponent<Camera>();
         camera->SetClearFlags(CameraClearFlags::SolidColor);
         camera->SetBackgroundColor(Color::black());
-        const GameObject* original = dynamic_cast<GameObject*>(Load("BCommon_Hit_01"));
-        ASSERT_NE(original, nullptr);
-        effect = Instantiate(original);
+    }
+    // The effect of the bundle, 6 in front of the camera.
+    GameObject* Place(const std::string& bundle, std::string_view name) {
+        folders = {bundle};
+        std::ifstream dependencies(Folder(bundle) / ".dependencies");
+        for (std::string line; std::getline(dependencies, line);)
+            if (!line.empty()) folders.push_back(line);
+        const auto* original = dynamic_cast<GameObject*>(Load(name));
+        if (!original) return nullptr;
+        GameObject* effect = Instantiate(original);
         effect->transform()->SetPosition({0, 0, 6});
-        system = effect->GetComponent<ParticleSystem>();
-        sparks = effect->transform()->Find("Sparks")->gameObject()->GetComponent<ParticleSystem>();
+        return effect;
+    }
+    static std::filesystem::path Folder(const std::string& bundle) {
+        return std::filesystem::path(CLIENT_SOURCE_DIR) / "content" / "bundles" / bundle;
     }
     Object* Load(std::string_view name) {
-        const auto folder = std::filesystem::path(CLIENT_SOURCE_DIR) / "content/bundles/bcommon_hit_01";
-        for (const auto& file : std::filesystem::directory_iterator(folder)) {
-            if (file.path().stem() != name) continue;
-            std::ifstream in(file.path(), std::ios::binary);
-            std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-            auto made = MaterializeAsset(file.path().filename().string(), bytes, store,
-                                         [this](std::string_view n, const AssetType*) { return Load(n); });
-            return made.empty() ? nullptr : made.front();
-        }
+        for (const std::string& folder : folders)
+            for (const auto& file : std::filesystem::directory_iterator(Folder(folder))) {
+                if (file.path().stem() != name) continue;
+                std::ifstream in(file.path(), std::ios::binary);
+                std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+                auto made = MaterializeAsset(file.path().filename().string(), bytes, store,
+                                             [this](std::string_view n, const AssetType*) { return Load(n); });
+                return made.empty() ? nullptr : made.front();
+            }
         return nullptr;
+    }
+    static ParticleSystem* Sparks(GameObject* effect) {
+        return effect->transform()->Find("Sparks")->gameObject()->GetComponent<ParticleSystem>();
     }
     // The screen's pixels, and how many of them are lit.
     static std::vector<Color32> Screen() {
@@ -54,16 +66,18 @@ protected:
         return {screen.readBuffer(), screen.readBuffer() + size_t(screen.width()) * size_t(screen.height())};
     }
     static int Lit(const std::vector<Color32>& pixels) {
-        return int(std::count_if(pixels.begin(), pixels.end(), [](Color32 c) { return c.r > 40 || c.g > 40; }));
+        return int(std::count_if(pixels.begin(), pixels.end(), [](Color32 c) { return c.r > 40 || c.g > 40 || c.b > 40; }));
     }
+    std::vector<std::string> folders;
     AssetStore store;
     Camera* camera = nullptr;
-    GameObject* effect = nullptr;
-    ParticleSystem* system = nullptr;
-    ParticleSystem* sparks = nullptr;
 };
 
 TEST_F(EffectPictureTest, TheHitDrawsFacingTheCameraTheSameOnEveryPlayAndHoldsWhilePaused) {
+    GameObject* effect = Place("bcommon_hit_01", "BCommon_Hit_01");
+    ASSERT_NE(effect, nullptr);
+    auto* system = effect->GetComponent<ParticleSystem>();
+    ParticleSystem* sparks = Sparks(effect);
     Step();
     EXPECT_EQ(Lit(Screen()), 0);  // not played on awake
     system->Play();
@@ -94,6 +108,27 @@ TEST_F(EffectPictureTest, TheHitDrawsFacingTheCameraTheSameOnEveryPlayAndHoldsWh
     // A second later it is over, and the screen is dark again.
     Step(60);
     EXPECT_FALSE(system->IsAlive());
+    EXPECT_EQ(Lit(Screen()), 0);
+}
+
+TEST_F(EffectPictureTest, TheDeathPuffsVioletSmokeWithTwoBurstsOfSparksAndClearsAway) {
+    GameObject* effect = Place("bcommon_die_01", "BCommon_Die_01");
+    ASSERT_NE(effect, nullptr);
+    auto* smoke = effect->GetComponent<ParticleSystem>();
+    ParticleSystem* sparks = Sparks(effect);
+    smoke->Play();
+    Step(6);  // 0.1 s
+    EXPECT_EQ(smoke->particleCount(), 14);
+    EXPECT_EQ(sparks->particleCount(), 16);
+    Step(12);  // 0.3 s: the second burst of sparks
+    EXPECT_EQ(sparks->particleCount(), 28);
+    // A violet puff (its green stays under 70), the white sparks added over it.
+    std::vector<Color32> pixels = Screen();
+    auto count = [&](auto&& which) { return std::count_if(pixels.begin(), pixels.end(), which); };
+    EXPECT_GT(count([](Color32 c) { return c.b > c.g + 20 && c.r > c.g + 10; }), 150);
+    EXPECT_GT(count([](Color32 c) { return c.g > 100; }), 3);
+    Step(60);
+    EXPECT_FALSE(smoke->IsAlive());
     EXPECT_EQ(Lit(Screen()), 0);
 }
 
