@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -130,6 +131,19 @@ GameObject* EngineTemplate(const std::string& relativePath) {
     return BuildTemplate(desc);
 }
 
+// An asset of a content bundle folder, with what it names from the same folder.
+Object* BundleAsset(AssetStore& store, const std::string& bundle, std::string_view name) {
+    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(CLIENT_SOURCE_DIR) / "content/bundles" / bundle)) {
+        if (file.path().stem() != name) continue;
+        std::ifstream in(file.path(), std::ios::binary);
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        auto made = MaterializeAsset(file.path().filename().string(), bytes, store,
+                                     [&](std::string_view n, const AssetType*) { return BundleAsset(store, bundle, n); });
+        return made.empty() ? nullptr : made.front();
+    }
+    return nullptr;
+}
+
 // The login screen as the sample shows it: the server line, the enter button, the logo, the
 // notice and repair buttons and the version, over the screen's background.
 struct LoginScreen {
@@ -161,10 +175,13 @@ struct LoginScreen {
 };
 
 // A battle frame of the sample: the arena, three actors under the battle camera, their health
-// bars, a damage number and the count-down, the dialogue line below, and the hit effect.
+// bars, a damage number and the count-down, the dialogue line below, and the content's hit
+// effect played again whenever it is over.
 struct BattleScene {
+    AssetStore store;
     std::unique_ptr<World> world;
     std::vector<Transform*> actors;
+    ParticleSystem* hit = nullptr;
     BattleScene() {
         NewWorld(world);
         auto* sun = GameObject::Create("Sun")->AddComponent<Light>();
@@ -189,8 +206,10 @@ struct BattleScene {
             actor->GetComponent<Renderer>()->SetSharedMaterial(skin);
             actors.push_back(actor->transform());
         }
-        auto* hit = GameObject::Create("BCommon_Hit_01")->AddComponent<ParticleSystem>();
-        hit->transform()->SetPosition(places[1] + glm::vec3(0, 0.5f, 0));
+        RegisterRenderComponentTypes();
+        GameObject* effect = Instantiate(dynamic_cast<GameObject*>(BundleAsset(store, "bcommon_hit_01", "BCommon_Hit_01")));
+        effect->transform()->SetPosition(places[1] + glm::vec3(0, 0.5f, 0));
+        hit = effect->GetComponent<ParticleSystem>();
         hit->Play();
 
         UiRoot ui;
@@ -204,10 +223,11 @@ struct BattleScene {
         RectTransform* dialogue = Fill(ui.root, {0.5f, 0.0f}, {0, 120}, {1254, 200}, Color(0.11f, 0.13f, 0.18f, 1))->rectTransform();
         Label(dialogue, {0.0f, 1.0f}, {160, -35}, {260, 40}, "Brambo", 28, Color(1, 0.85f, 0.4f, 1));
         Label(dialogue, {0.0f, 1.0f}, {380, -85}, {700, 50}, "Where do I find the smiths", 32, Color(0.9f, 0.92f, 1, 1));
-        for (int i = 0; i < 30; ++i) world->Step(1.0f / 60.0f);
+        for (int i = 0; i < 6; ++i) world->Step(1.0f / 60.0f);
     }
     // The actors sway as the skill plays: every frame draws the scene anew.
     void Frame(int n) {
+        if (!hit->IsAlive(true)) hit->Play();
         for (size_t i = 0; i < actors.size(); ++i) {
             glm::vec3 p = actors[i]->position();
             p.x += (n & 1 ? 0.01f : -0.01f) * float(i + 1);
