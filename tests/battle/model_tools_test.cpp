@@ -270,12 +270,17 @@ TEST_F(TownShadowTest, TheRobotsShadowDarkensTheGroundAtItsFeetOnly) {
     Step();
     const std::vector<engine::Color32> plain = Screen();
 
-    // What the projector changes is the ground (one colour where it is lit alike) at the robot's
-    // feet, darkened by up to the shadow factor: in full inside, less at the filtered edges.
+    // What the projector changes is the ground (one colour where it is lit alike) by the robot's
+    // feet on the side away from the sun, darkened by up to the shadow factor: in full inside,
+    // less at the filtered edges.
     const int width = engine::RenderPipeline::Get().screen().width();
-    const glm::vec3 feet = engine::Camera::main()->WorldToScreenPoint(robot->transform()->position());
+    engine::Camera* camera = engine::Camera::main();
+    const glm::vec3 at = robot->transform()->position(), sun = GameObject::Find("Town/Sun")->transform()->forward();
+    const glm::vec2 feet(camera->WorldToScreenPoint(at));
+    const glm::vec2 away = glm::vec2(camera->WorldToScreenPoint(at + glm::normalize(glm::vec3(sun.x, 0, sun.z)))) - feet;
     std::optional<engine::Color32> ground;
     int full = 0, changed = 0;
+    glm::vec2 middle(0);
     for (size_t i = 0; i < plain.size(); ++i) {
         const engine::Color32 a = shadowed[i], b = plain[i];
         if (a == b) continue;
@@ -285,9 +290,12 @@ TEST_F(TownShadowTest, TheRobotsShadowDarkensTheGroundAtItsFeetOnly) {
         EXPECT_LE(a.g, b.g);
         EXPECT_GE(a.g + 2, b.g * keep);
         full += std::abs(a.g - b.g * keep) <= 2;
-        EXPECT_LT(std::abs(int(i) % width - feet.x), 24) << "at " << i;
-        EXPECT_LT(std::abs(int(i) / width - feet.y), 24) << "at " << i;
+        const glm::vec2 pixel(float(int(i) % width), float(int(i) / width));
+        EXPECT_LT(glm::distance(pixel, feet), 60) << "at " << i;
+        middle += pixel;
     }
+    ASSERT_GT(changed, 0);
+    EXPECT_GT(glm::dot(middle / float(changed) - feet, away), 0);
     EXPECT_GT(full, 30);
     EXPECT_GT(full, changed / 2);
 }

@@ -1,7 +1,7 @@
 -- The town sample, once the game is entered with the setting "TownSample": the scripts switch to
--- the town, create the own player at "PF_Born", walk it to "PF_Home", run the go-home sequence
--- (the door opens with its sound, the player walks in) and, when it completes, write a capture
--- into the device folder.
+-- the town, create the own player at "PF_Born" (its model casting the projector's shadow), walk it
+-- to "PF_Home", run the go-home sequence (the door opens with its sound, the player walks in) and,
+-- when it completes, write a capture into the device folder.
 
 local S = SceneSchedulerNative
 local TOWN = 11 -- the town's scene-set alias
@@ -34,6 +34,8 @@ end
 function TownSample.OnModel(id, kind)
     if kind ~= LoadModelType.OwnPlayer then return end
     local town = TownSample.town
+    -- The model casts the projector's shadow in place of its blob.
+    town:ResetModelShadowCaster()
     local _, home = town:GetSceneObj(SceneObjEnum.PF_Home)
     log("model of {0} arrived, walking to PF_Home: {1}", id, tostring(town:OwnPlayerGotoObj(home)))
 end
