@@ -2,10 +2,7 @@
 // their casters and laid on the town's ground.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <map>
 #include <optional>
 
 #include <glm/gtc/quaternion.hpp>
@@ -20,6 +17,7 @@
 #include "engine/render/render_pipeline.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
+#include "tests/support/content_bundle.h"
 #include "tests/world/scheduler_fixture.h"
 #include "world/world_types.h"
 
@@ -209,23 +207,19 @@ protected:
     void SetUp() override {
         SchedulerFixture::SetUp();
         RegisterWorldTypes();
-        folders = {"scenes_town"};
-        std::ifstream dependencies(Folder("scenes_town") / ".dependencies");
-        for (std::string line; std::getline(dependencies, line);)
-            if (!line.empty()) folders.push_back(line);
-        folders.push_back("townrobot");
+        content.Add("townrobot");
         engine::SceneManager::Register("Scenes_Town", [this](engine::Scene&) {
             engine::SceneDescription town;
-            std::ifstream file(Folder("scenes_town") / "Scenes_Town.scene");
+            std::ifstream file(testing_support::ContentBundle::Folder("scenes_town") / "Scenes_Town.scene");
             town.roots = nlohmann::json::parse(file)["roots"];
-            town.resolver = [this](std::string_view name, const engine::AssetType*) { return Asset(name); };
+            town.resolver = content.resolver();
             town.BuildInto();
         });
         SceneSchedulerNative::AddScene(1, "Scenes_Town");
         SceneSchedulerNative::SetMainScene(1, "Scenes_Town");
         Goto(1);
         StepUntilIdle();
-        auto* model = dynamic_cast<GameObject*>(Asset("TownRobot"));
+        auto* model = dynamic_cast<GameObject*>(content.Load("TownRobot"));
         ASSERT_NE(model, nullptr);
         robot = engine::Instantiate(model);
         robot->transform()->SetPosition(GameObject::Find("PF_Home")->transform()->position());
@@ -234,29 +228,11 @@ protected:
         ShadowProjector::RemoveAllShadowCasterList();
         SchedulerFixture::TearDown();
     }
-    static std::filesystem::path Folder(const std::string& bundle) {
-        return std::filesystem::path(CLIENT_SOURCE_DIR) / "content" / "bundles" / bundle;
-    }
-    engine::Object* Asset(std::string_view name) {
-        if (auto it = made.find(name); it != made.end()) return it->second;
-        for (const std::string& folder : folders)
-            for (const auto& file : std::filesystem::directory_iterator(Folder(folder))) {
-                if (file.path().stem() != name && file.path().filename() != name) continue;
-                std::ifstream in(file.path(), std::ios::binary);
-                std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-                auto objects = engine::MaterializeAsset(file.path().filename().string(), bytes, store,
-                                                        [this](std::string_view n, const engine::AssetType*) { return Asset(n); });
-                return made[std::string(name)] = objects.empty() ? nullptr : objects.front();
-            }
-        return nullptr;
-    }
     static std::vector<engine::Color32> Screen() {
         engine::RenderTexture& screen = engine::RenderPipeline::Get().screen();
         return {screen.readBuffer(), screen.readBuffer() + size_t(screen.width()) * size_t(screen.height())};
     }
-    std::vector<std::string> folders;
-    std::map<std::string, engine::Object*, std::less<>> made;
-    engine::AssetStore store;
+    testing_support::ContentBundle content{"scenes_town"};
     GameObject* robot = nullptr;
 };
 

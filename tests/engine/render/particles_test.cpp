@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
-#include "engine/assets/template.h"
 #include "engine/render/camera.h"
 #include "engine/render/particles.h"
 #include "engine/render/render_pipeline.h"
+#include "tests/support/content_bundle.h"
 #include "tests/support/world_fixture.h"
 
 using namespace engine;
@@ -32,30 +30,11 @@ protected:
     }
     // The effect of the bundle, 6 in front of the camera.
     GameObject* Place(const std::string& bundle, std::string_view name) {
-        folders = {bundle};
-        std::ifstream dependencies(Folder(bundle) / ".dependencies");
-        for (std::string line; std::getline(dependencies, line);)
-            if (!line.empty()) folders.push_back(line);
-        const auto* original = dynamic_cast<GameObject*>(Load(name));
+        const auto* original = dynamic_cast<GameObject*>(content.emplace(bundle).Load(name));
         if (!original) return nullptr;
         GameObject* effect = Instantiate(original);
         effect->transform()->SetPosition({0, 0, 6});
         return effect;
-    }
-    static std::filesystem::path Folder(const std::string& bundle) {
-        return std::filesystem::path(CLIENT_SOURCE_DIR) / "content" / "bundles" / bundle;
-    }
-    Object* Load(std::string_view name) {
-        for (const std::string& folder : folders)
-            for (const auto& file : std::filesystem::directory_iterator(Folder(folder))) {
-                if (file.path().stem() != name) continue;
-                std::ifstream in(file.path(), std::ios::binary);
-                std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-                auto made = MaterializeAsset(file.path().filename().string(), bytes, store,
-                                             [this](std::string_view n, const AssetType*) { return Load(n); });
-                return made.empty() ? nullptr : made.front();
-            }
-        return nullptr;
     }
     static ParticleSystem* Sparks(GameObject* effect) {
         return effect->transform()->Find("Sparks")->gameObject()->GetComponent<ParticleSystem>();
@@ -68,8 +47,7 @@ protected:
     static int Lit(const std::vector<Color32>& pixels) {
         return int(std::count_if(pixels.begin(), pixels.end(), [](Color32 c) { return c.r > 40 || c.g > 40 || c.b > 40; }));
     }
-    std::vector<std::string> folders;
-    AssetStore store;
+    std::optional<testing_support::ContentBundle> content;
     Camera* camera = nullptr;
 };
 
