@@ -28,15 +28,9 @@ LuaManager::Setup& LuaManager::StartSetup() {
     return setup;
 }
 
-LuaManager* LuaManager::Registered() {
-    // Looked up again only when the registry changed; a destroyed manager reads as absent.
-    static uint64_t seenVersion = ~uint64_t(0);
-    static engine::Ref<LuaManager> cached;
-    if (seenVersion != Facade::RegistryVersion()) {
-        seenVersion = Facade::RegistryVersion();
-        cached = dynamic_cast<LuaManager*>(AppFacade::Instance().GetManagerObject(ManagerName::Lua));
-    }
-    return cached.get();
+void LuaManager::FindRegistered() {
+    s_registeredAt = Facade::RegistryVersion();
+    s_registered = dynamic_cast<LuaManager*>(AppFacade::Instance().GetManagerObject(ManagerName::Lua));
 }
 
 std::string LuaManager::ConstantsChunk(bool gmViewFlag, bool internalPay) {

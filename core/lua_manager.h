@@ -71,11 +71,24 @@ public:
     static Setup& StartSetup();
     // Points the core's Lua hooks (ClientHooks, CoreServiceHooks) at the registered manager.
     static void InstallHooks();
-    // The manager registered as "LuaManager", or nothing.
-    static LuaManager* Registered();
+    // The manager registered as "LuaManager", or nothing; looked up again only when the
+    // registry changed (every named call from native code asks), a destroyed one reads as absent.
+    static LuaManager* Registered() {
+        if (s_registeredAt != Facade::RegistryVersion()) FindRegistered();
+        return s_registered.get();
+    }
 
 private:
+    static void FindRegistered();
+    static inline uint64_t s_registeredAt = ~uint64_t(0);
+    static inline engine::Ref<LuaManager> s_registered;
     void OpenNativeModules();
+    // The n values from first on, converted (none when n is not above 0).
+    static void ReadResults(lua_State* L, int first, int n, engine::lua::LuaValues& out) {
+        if (n <= 0) return;
+        out.reserve(size_t(n));
+        for (int i = first; i < first + n; ++i) out.push_back(engine::lua::LuaValue::FromStack(L, i));
+    }
 
     std::unique_ptr<LuaLoader> m_loader;
     std::unique_ptr<engine::lua::LuaState> m_lua;
@@ -88,18 +101,11 @@ template <class... A>
 engine::lua::LuaValues LuaManager::CallFunction(std::string_view funcName, const A&... args) {
     engine::lua::LuaValues out;
     if (!m_lua || !m_lua->IsOpen()) return out;
-    lua_State* L = m_lua->L();
-    engine::lua::CallScope scope(*m_lua->token());  // the call may close the state
-    int base = lua_gettop(L);
+    engine::lua::NativeCall call(*m_lua->token());  // the call may close the state
+    lua_State* L = call.L();
     if (!m_lua->PushFunction(funcName)) return out;
     engine::lua::PushAll(L, args...);
-    if (!m_lua->PCall(int(sizeof...(A)), LUA_MULTRET)) return out;
-    int top = lua_gettop(L);
-    if (top > base) {
-        out.reserve(size_t(top - base));
-        for (int i = base + 1; i <= top; ++i) out.push_back(engine::lua::LuaValue::FromStack(L, i));
-        lua_settop(L, base);
-    }
+    ReadResults(L, call.first(), call.RunAll(int(sizeof...(A))), out);
     return out;
 }
 
@@ -107,24 +113,12 @@ template <class... A>
 engine::lua::LuaValues LuaManager::CallTableFunction(std::string_view table, std::string_view func, const A&... args) {
     engine::lua::LuaValues out;
     if (!m_lua || !m_lua->IsOpen()) return out;
-    lua_State* L = m_lua->L();
-    engine::lua::CallScope scope(*m_lua->token());  // the call may close the state
-    int base = lua_gettop(L);
-    if (!m_lua->PushHandlerAndFunction(table, func)) return out;  // handler at base + 1
+    engine::lua::NativeCall call(*m_lua->token());  // the call may close the state
+    lua_State* L = call.L();
+    m_lua->PushTableCall(table, func, int(sizeof...(A)));
     engine::lua::PushAll(L, args...);
-    if (lua_pcall(L, int(sizeof...(A)), LUA_MULTRET, base + 1) != 0) {
-        size_t len = 0;
-        const char* text = engine::lua::luaL_tolstring_or(L, -1, &len);
-        engine::lua::LogLuaError(std::string_view(text, len));
-        lua_settop(L, base);
-        return out;
-    }
-    int top = lua_gettop(L);
-    if (top > base + 1) {
-        out.reserve(size_t(top - base - 1));
-        for (int i = base + 2; i <= top; ++i) out.push_back(engine::lua::LuaValue::FromStack(L, i));
-    }
-    lua_settop(L, base);
+    int n = call.RunAll(int(sizeof...(A)));
+    if (!engine::lua::LuaState::MissingResult(L, call.first(), n)) ReadResults(L, call.first(), n, out);
     return out;
 }
 

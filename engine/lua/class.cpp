@@ -17,31 +17,50 @@ constexpr const char* kIndexFactoryKey = "engine.lua.indexFactory";
 constexpr const char* kNewIndexFactoryKey = "engine.lua.newIndexFactory";
 constexpr const char* kClassIndexFactoryKey = "engine.lua.classIndexFactory";
 constexpr const char* kClassNewIndexFactoryKey = "engine.lua.classNewIndexFactory";
+// Every member cache of the state (an array), and `used` once one of them holds something.
+constexpr const char* kMemberCachesKey = "engine.lua.memberCaches";
 
 std::unordered_map<std::type_index, const ClassInfo*>& DynamicTypes() {
     static std::unordered_map<std::type_index, const ClassInfo*> types;
     return types;
 }
 
-// Member lookup closures, compiled once per state. Methods first (a plain table hit), then
-// property getters, then the fallback that reports the missing member.
+// Member lookup closures, compiled once per state. A name resolves to the first method along
+// the class chain, else to the first getter, else to the fallback that reports the missing
+// member. What a name resolved to is kept in the class's cache (a getter inside a one-element
+// table), so a member inherited from far up costs one lookup too; registering a member empties
+// every cache of the state (`resolved.used` says whether there is anything to empty).
 const char* kIndexFactory = R"LUA(
-local methods, getters, fallback = ...
+local methods, getters, fallback, cache, resolved = ...
+local type = type
 return function(self, k)
-    local m = methods[k]
-    if m ~= nil then return m end
-    local g = getters[k]
-    if g ~= nil then return g(self) end
-    return fallback(self, k)
+    local v = cache[k]
+    if v == nil then
+        v = methods[k]
+        if v == nil then
+            local g = getters[k]
+            if g == nil then return fallback(self, k) end
+            v = { g }
+        end
+        cache[k] = v
+        resolved.used = true
+    end
+    if type(v) == "function" then return v end
+    return v[1](self)
 end
 )LUA";
 
 const char* kNewIndexFactory = R"LUA(
-local setters, fallback = ...
+local setters, fallback, cache, resolved = ...
 return function(self, k, v)
-    local s = setters[k]
-    if s ~= nil then return s(self, v) end
-    return fallback(self, k, v)
+    local s = cache[k]
+    if s == nil then
+        s = setters[k]
+        if s == nil then return fallback(self, k, v) end
+        cache[k] = s
+        resolved.used = true
+    end
+    return s(self, v)
 end
 )LUA";
 
@@ -161,6 +180,41 @@ void NewChainedTable(lua_State* L, int baseMt, const char* field) {
         lua_setfield(L, -2, "__index");
         lua_setmetatable(L, -2);
     }
+}
+
+// Pushes a new member cache, listed with the state's others, then the list.
+void PushNewMemberCache(lua_State* L) {
+    lua_getfield(L, LUA_REGISTRYINDEX, kMemberCachesKey);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, -3, int(lua_objlen(L, -3)) + 1);
+    lua_insert(L, -2);
+}
+
+// Empties every member cache: a member registered may change what a name resolves to in its
+// class and in every class below it.
+void ForgetResolvedMembers(lua_State* L) {
+    lua_getfield(L, LUA_REGISTRYINDEX, kMemberCachesKey);
+    int caches = lua_gettop(L);
+    lua_getfield(L, caches, "used");
+    bool used = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    if (used) {
+        for (int i = 1, n = int(lua_objlen(L, caches)); i <= n; ++i) {
+            lua_rawgeti(L, caches, i);
+            int cache = lua_gettop(L);
+            for (lua_pushnil(L); lua_next(L, cache);) {
+                lua_pop(L, 1);
+                lua_pushvalue(L, -1);
+                lua_pushnil(L);
+                lua_rawset(L, cache);  // clearing a field during the traversal is allowed
+            }
+            lua_pop(L, 1);
+        }
+        lua_pushnil(L);
+        lua_setfield(L, caches, "used");
+    }
+    lua_pop(L, 1);
 }
 
 // True when derived is base or has it among its bases.
@@ -302,6 +356,8 @@ void InitBindingSupport(lua_State* L) {
     lua_pushcfunction(L, BoxToString);
     lua_setfield(L, -2, "__tostring");
     lua_setfield(L, LUA_REGISTRYINDEX, kSharedMetaKey);
+    lua_newtable(L);
+    lua_setfield(L, LUA_REGISTRYINDEX, kMemberCachesKey);
     StoreFactory(L, kIndexFactory, kIndexFactoryKey);
     StoreFactory(L, kNewIndexFactory, kNewIndexFactoryKey);
     StoreFactory(L, kClassIndexFactory, kClassIndexFactoryKey);
@@ -458,11 +514,13 @@ void DefineClass(lua_State* L, ClassInfo* info, const ClassInfo* base) {
     lua_getfield(L, mt, "m");
     lua_getfield(L, mt, "g");
     lua_pushcfunction(L, IndexFallback);
-    MakeClosure(L, kIndexFactoryKey, 3);
+    PushNewMemberCache(L);
+    MakeClosure(L, kIndexFactoryKey, 5);
     lua_setfield(L, mt, "__index");
     lua_getfield(L, mt, "s");
     lua_pushcfunction(L, NewIndexFallback);
-    MakeClosure(L, kNewIndexFactoryKey, 2);
+    PushNewMemberCache(L);
+    MakeClosure(L, kNewIndexFactoryKey, 4);
     lua_setfield(L, mt, "__newindex");
 
     // The class table: static functions and constants raw; class-level values and instance
@@ -512,6 +570,7 @@ void SetMember(lua_State* L, const ClassInfo* info, Member kind, const char* nam
     lua_pushcclosure(L, fn, 1);
     lua_setfield(L, -2, name);
     lua_pop(L, 2);
+    if (kind == Member::Method || kind == Member::Getter || kind == Member::Setter) ForgetResolvedMembers(L);
 }
 
 void SetClassValue(lua_State* L, const ClassInfo* info, const char* name) {

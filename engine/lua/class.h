@@ -23,11 +23,14 @@ struct ClassInfo {
     bool isObject = false;             // derives from engine::Object
 };
 
-// The one description of T (unique across translation units).
+// The one description of T (unique across translation units). A variable rather than a
+// function's static, so a bound call reaches it without a guard; set up only at run time, when
+// a class is registered. (Not constinit: clang does not take this library's strings as constant.)
+template <class T>
+inline ClassInfo g_classInfo{};
 template <class T>
 ClassInfo& InfoOf() {
-    static ClassInfo info;
-    return info;
+    return g_classInfo<T>;
 }
 
 // Remembers the dynamic type of T so a pushed base pointer finds its most derived class.
@@ -47,8 +50,10 @@ struct Box {
 
 // The box at idx, or null when the value is not a native object.
 inline Box* ToBox(lua_State* L, int idx) {
+    // Only userdata and light userdata have an address, and a light one has no length: the
+    // length alone tells a box-sized full userdata.
     void* p = lua_touserdata(L, idx);
-    if (!p || lua_type(L, idx) != LUA_TUSERDATA || lua_objlen(L, idx) < sizeof(Box)) return nullptr;
+    if (!p || lua_objlen(L, idx) < sizeof(Box)) return nullptr;
     Box* b = static_cast<Box*>(p);
     return b->magic == kBoxMagic ? b : nullptr;
 }

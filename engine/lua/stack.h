@@ -89,8 +89,9 @@ T CheckInteger(lua_State* L, int idx) {
     // The range as doubles, [lo, hiExclusive): powers of two, exact.
     constexpr double hiExclusive = double(uint64_t(1) << (digits - 1)) * 2.0;
     constexpr double lo = std::is_signed_v<T> ? -hiExclusive : 0.0;
-    if (lua_type(L, idx) == LUA_TNUMBER || lua_isnumber(L, idx)) {
-        double d = std::trunc(double(lua_tonumber(L, idx)));
+    // lua_tonumber gives 0 for what is not a number: only then is the type asked.
+    if (double n = double(lua_tonumber(L, idx)); n != 0 || lua_isnumber(L, idx)) {
+        double d = std::trunc(n);
         if (!(d >= lo && d < hiExclusive)) ThrowRangeError(L, idx, std::is_signed_v<T>, int(sizeof(T) * 8));
         return T(d);
     }
@@ -364,48 +365,41 @@ void PushAll(lua_State* L, const A&... args) {
 
 template <class... A>
 bool LuaFunction::Call(const A&... args) const {
-    lua_State* L = state();
-    if (!L) return false;
-    LuaState* s = m_holder->token->owner;
-    Push(L);
-    PushAll(L, args...);
-    return s->PCall(int(sizeof...(A)), 0);
+    if (!valid()) return false;
+    NativeCall call(*m_holder->token);
+    lua_rawgeti(call.L(), LUA_REGISTRYINDEX, m_holder->ref);
+    PushAll(call.L(), args...);
+    return call.Run(int(sizeof...(A)), 0);
 }
 
 template <class R, class... A>
 std::optional<R> LuaFunction::Invoke(const A&... args) const {
-    lua_State* L = state();
-    if (!L) return std::nullopt;
-    LuaState* s = m_holder->token->owner;
-    CallScope scope(*m_holder->token);
-    Push(L);
+    if (!valid()) return std::nullopt;
+    NativeCall call(*m_holder->token);
+    lua_State* L = call.L();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_holder->ref);
     PushAll(L, args...);
-    if (!s->PCall(int(sizeof...(A)), 1)) return std::nullopt;
+    if (!call.Run(int(sizeof...(A)), 1)) return std::nullopt;
     std::optional<R> out;
     try {
         if (!lua_isnil(L, -1)) out = StackOf<R>::Get(L, -1);
     } catch (const std::exception& e) {
         LogLuaError(e.what());
     }
-    lua_pop(L, 1);
     return out;
 }
 
 template <class... A>
 std::vector<LuaValue> LuaFunction::CallValues(const A&... args) const {
     std::vector<LuaValue> out;
-    lua_State* L = state();
-    if (!L) return out;
-    LuaState* s = m_holder->token->owner;
-    CallScope scope(*m_holder->token);
-    int base = lua_gettop(L);
-    Push(L);
+    if (!valid()) return out;
+    NativeCall call(*m_holder->token);
+    lua_State* L = call.L();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_holder->ref);
     PushAll(L, args...);
-    if (!s->PCall(int(sizeof...(A)), LUA_MULTRET)) return out;
-    int top = lua_gettop(L);
-    out.reserve(size_t(top - base));
-    for (int i = base + 1; i <= top; ++i) out.push_back(LuaValue::FromStack(L, i));
-    lua_settop(L, base);
+    int n = call.RunAll(int(sizeof...(A)));
+    if (n > 0) out.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) out.push_back(LuaValue::FromStack(L, call.first() + i));
     return out;
 }
 

@@ -97,6 +97,61 @@ int Traceback(lua_State* L) {
     return 1;
 }
 
+template <class Word>
+Word Load(const char* p) {
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Equality of two byte ranges of one length, names mostly: without a library call, the short
+// ones in two overlapping loads.
+[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, size_t n) {
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8)
+            if (Load<uint64_t>(a + i) != Load<uint64_t>(b + i)) return false;
+        return Load<uint64_t>(a + n - 8) == Load<uint64_t>(b + n - 8);
+    }
+    if (n >= 4) return Load<uint32_t>(a) == Load<uint32_t>(b) && Load<uint32_t>(a + n - 4) == Load<uint32_t>(b + n - 4);
+    if (n >= 2) return Load<uint16_t>(a) == Load<uint16_t>(b) && Load<uint16_t>(a + n - 2) == Load<uint16_t>(b + n - 2);
+    return n == 0 || *a == *b;
+}
+
+// The table calls' slow way, from their script side: table.function as PushFunctionIn finds it
+// (dotted tables, metatables asked in protection), or nothing.
+int FindTableFunction(lua_State* L) {
+    size_t tableSize = 0, functionSize = 0;
+    const char* table = lua_tolstring(L, 1, &tableSize);
+    const char* function = lua_tolstring(L, 2, &functionSize);
+    if (!table || !function) return 0;
+    return LuaState::PushFunctionIn(L, std::string_view(table, tableSize), std::string_view(function, functionSize)) ? 1 : 0;
+}
+
+const char kMissingMark = 0;
+
+// The source of the maker of PushTableCall's functions of nargs arguments (any number when it
+// is negative). A plain global table's function is found by two raw reads, the rest the native
+// way; the function is called in a tail call, so an error's trace shows no frame of this one.
+// With a fixed number of arguments the JIT compiles it with the function it calls, guarded by
+// what it found: a table and function that stand still cost a couple of guards.
+std::string TableCallMakerSource(int nargs) {
+    std::string params;
+    for (int i = 1; i <= nargs; ++i) params += (i > 1 ? ", a" : "a") + std::to_string(i);
+    if (nargs < 0) params = "...";
+    return "local G, rawget, type, find, missing = _G, rawget, type, ...\n"
+           "return function(table, func)\n"
+           "    return function(" + params + ")\n"
+           "        local t = rawget(G, table)\n"
+           "        local f = type(t) == 'table' and rawget(t, func)\n"
+           "        if type(f) ~= 'function' then\n"
+           "            f = find(table, func)\n"
+           "            if f == nil then return missing end\n"
+           "        end\n"
+           "        return f(" + params + ")\n"
+           "    end\n"
+           "end\n";
+}
+
 // package.loaders entry: asks the current file reader for a module ("a.b" as "a/b").
 int ReaderSearcher(lua_State* L) {
     size_t len = 0;
@@ -283,6 +338,7 @@ LuaState::LuaState() : m_token(std::make_shared<StateToken>()) {
     lua_setfield(L, LUA_REGISTRYINDEX, kStateKey);
 
     lua_pushcfunction(L, Traceback);
+    m_handler = lua_topointer(L, -1);
     m_tracebackRef = luaL_ref(L, LUA_REGISTRYINDEX);
 
     // The reader's searcher goes right after the preload one; the standard ones stay behind it.
@@ -311,26 +367,9 @@ LuaState::LuaState() : m_token(std::make_shared<StateToken>()) {
     lua_setfield(L, -2, "setVectorClasses");
     lua_setfield(L, LUA_REGISTRYINDEX, kNativeTableKey);
 
-    // Resolves and calls table.func in one protected call; the first result says whether the
-    // function was found.
-    static const char kResolver[] = R"LUA(
-local G, rawget, type = _G, rawget, type
-return function(module, func, ...)
-    local t = rawget(G, module)
-    local kind = type(t)
-    if kind ~= "table" and kind ~= "userdata" then return false end
-    local f = t[func]
-    if type(f) ~= "function" then return false end
-    return true, f(...)
-end
-)LUA";
-    if (luaL_loadbuffer(L, kResolver, sizeof(kResolver) - 1, "=resolver") == 0 && lua_pcall(L, 0, 1, 0) == 0)
-        m_resolverRef = luaL_ref(L, LUA_REGISTRYINDEX);
-    else
-        lua_pop(L, 1);
-
     InitBindingSupport(L);
     lua_settop(L, 0);
+    PushTraceback(L);  // kept at the base of the main thread: see NativeCall
 }
 
 void LuaState::PushCachedString(std::string_view text) {
@@ -339,7 +378,7 @@ void LuaState::PushCachedString(std::string_view text) {
     size_t start = (reinterpret_cast<uintptr_t>(text.data()) * 0x9E3779B97F4A7C15ull) >> 59;  // 0..31
     for (size_t i = 0; i < 4; ++i) {
         CachedString& c = m_strings[(start + i) % kSlots];
-        if (c.data == text.data() && c.size == text.size() && std::memcmp(c.copy.data(), text.data(), text.size()) == 0) {
+        if (c.data == text.data() && c.size == text.size() && SameBytes(c.copy.data(), text.data(), text.size())) {
             lua_rawgeti(L, LUA_REGISTRYINDEX, c.ref);
             return;
         }
@@ -384,34 +423,56 @@ bool LuaState::PushHandlerAndFunction(std::string_view table, std::string_view f
     return false;
 }
 
-bool LuaState::CallTableFunction(std::string_view table, std::string_view function, int nargs) {
+void* LuaState::MissingMark() { return const_cast<char*>(&kMissingMark); }
+
+void LuaState::PushTableCall(std::string_view table, std::string_view function, int nargs) {
     lua_State* L = m_token->L;
-    if (!L) return false;
-    CallScope scope(*m_token);
-    int base = lua_gettop(L) - nargs;
-    if (m_resolverRef == LUA_NOREF || table.find('.') != std::string_view::npos) {
-        if (!PushFunction(table, function)) {
-            lua_settop(L, base);
-            return false;
+    constexpr size_t kSlots = sizeof(m_tableCalls) / sizeof(m_tableCalls[0]);
+    uintptr_t key = reinterpret_cast<uintptr_t>(table.data()) ^ (reinterpret_cast<uintptr_t>(function.data()) << 1);
+    size_t start = ((key + size_t(nargs)) * 0x9E3779B97F4A7C15ull) >> 59;  // 0..31
+    for (size_t i = 0; i < 4; ++i) {
+        CachedTableCall& c = m_tableCalls[(start + i) % kSlots];
+        if (c.table == table.data() && c.function == function.data() && c.tableSize == table.size() &&
+            c.functionSize == function.size() && c.nargs == nargs && SameBytes(c.copy.data(), table.data(), table.size()) &&
+            SameBytes(c.copy.data() + table.size(), function.data(), function.size())) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, c.ref);
+            return;
         }
-        lua_insert(L, base + 1);
-        return PCall(nargs, LUA_MULTRET);
     }
-    lua_rawgeti(L, LUA_REGISTRYINDEX, m_resolverRef);
-    PushCachedString(table);
-    PushCachedString(function);
-    if (nargs > 0) {
-        lua_insert(L, base + 1);
-        lua_insert(L, base + 1);
-        lua_insert(L, base + 1);
+    PushNewTableCall(table, function, nargs, start);
+}
+
+void LuaState::PushNewTableCall(std::string_view table, std::string_view function, int nargs, size_t start) {
+    lua_State* L = m_token->L;
+    constexpr size_t kSlots = sizeof(m_tableCalls) / sizeof(m_tableCalls[0]);
+    const int arity = nargs >= 0 && nargs < kFixedArities ? nargs : kFixedArities;  // the last: any number
+    int& maker = m_tableCallMakers[arity];
+    if (maker == LUA_NOREF) {
+        std::string source = TableCallMakerSource(arity < kFixedArities ? arity : -1);
+        luaL_loadbuffer(L, source.data(), source.size(), "=tablecall");
+        lua_pushcfunction(L, FindTableFunction);
+        lua_pushlightuserdata(L, MissingMark());
+        lua_call(L, 2, 1);
+        maker = luaL_ref(L, LUA_REGISTRYINDEX);
     }
-    if (!PCall(nargs + 2, LUA_MULTRET)) return false;
-    if (!lua_toboolean(L, base + 1)) {
-        lua_settop(L, base);
-        return false;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, maker);
+    lua_pushlstring(L, table.data(), table.size());
+    lua_pushlstring(L, function.data(), function.size());
+    lua_call(L, 2, 1);
+    // As with the names: only a free slot takes a new pair.
+    for (size_t i = 0; i < 4; ++i) {
+        CachedTableCall& c = m_tableCalls[(start + i) % kSlots];
+        if (c.ref != LUA_NOREF) continue;
+        lua_pushvalue(L, -1);
+        c.ref = luaL_ref(L, LUA_REGISTRYINDEX);
+        c.table = table.data();
+        c.function = function.data();
+        c.tableSize = table.size();
+        c.functionSize = function.size();
+        c.nargs = nargs;
+        c.copy.assign(table).append(function);
+        return;
     }
-    lua_remove(L, base + 1);
-    return true;
 }
 
 LuaState::~LuaState() { Close(); }
@@ -433,8 +494,10 @@ void LuaState::Close() {
     lua_pushnil(L);
     lua_setfield(L, LUA_REGISTRYINDEX, kStateKey);
     m_tracebackRef = LUA_NOREF;
-    m_resolverRef = LUA_NOREF;
+    m_handler = nullptr;
+    for (int& maker : m_tableCallMakers) maker = LUA_NOREF;
     for (auto& c : m_strings) c = CachedString();
+    for (auto& c : m_tableCalls) c = CachedTableCall();
     if (m_token->calls.load(std::memory_order_relaxed) > 0) {
         m_token->closing = m_token;  // freed by the outermost call's end, even after this object
         return;
@@ -599,6 +662,19 @@ bool LuaState::PushFunctionIn(lua_State* L, std::string_view table, std::string_
 
 void LuaState::PushTraceback(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, m_tracebackRef); }
 
+bool LuaState::PushHandlerForCall(lua_State* L) const {
+    PushTraceback(L);
+    lua_Debug ar;
+    return lua_gettop(L) > 1 || L != m_token->L || lua_getstack(L, 0, &ar);  // no frame: the base of the main thread
+}
+
+void NativeCall::LogTopError() {
+    size_t len = 0;
+    const char* text = luaL_tolstring_or(m_L, -1, &len);
+    LogLuaError(std::string_view(text, len));
+    lua_pop(m_L, 1);
+}
+
 int LuaState::PCallRaw(int nargs, int nresults) { return PCallRawIn(m_token->L, nargs, nresults); }
 
 bool LuaState::PCall(int nargs, int nresults) { return PCallIn(m_token->L, nargs, nresults); }
@@ -606,6 +682,7 @@ bool LuaState::PCall(int nargs, int nresults) { return PCallIn(m_token->L, nargs
 int LuaState::PCallRawIn(lua_State* L, int nargs, int nresults) {
     CallScope scope(*m_token);
     int base = lua_gettop(L) - nargs;  // the function
+    if (base > 1 && HandlerAtSlot1(L)) return lua_pcall(L, nargs, nresults, 1);
     PushTraceback(L);
     lua_insert(L, base);
     int rc = lua_pcall(L, nargs, nresults, base);

@@ -149,11 +149,15 @@ public:
     // As PCall, but leaves the error text on the stack and returns the status instead of logging.
     int PCallRaw(int nargs, int nresults);
 
-    // Calls table.func (a plain global table's function) with nargs arguments already pushed.
-    // Returns false with nothing left when there is no such function (not logged) or the call
-    // failed (logged); else true with the results pushed. Names are cached per call site, so a
-    // call with literal names costs no string hashing.
-    bool CallTableFunction(std::string_view table, std::string_view function, int nargs);
+    // Pushes a function that calls table.function (looked up as PushFunction does, when it is
+    // called) with its nargs arguments, or gives MissingMark() alone when there is no such
+    // function. One is kept per pair of names and count: a call with literal names looks
+    // nothing up on the native side.
+    void PushTableCall(std::string_view table, std::string_view function, int nargs);
+    // True when the n results of a call of PushTableCall's function, from first on, say that
+    // there was no function to call.
+    static bool MissingResult(lua_State* L, int first, int n) { return n == 1 && lua_touserdata(L, first) == MissingMark(); }
+    static void* MissingMark();
 
     // Pushes the traceback handler, then table.function; false with nothing pushed when there
     // is no such function. The path for named calls from native code.
@@ -167,14 +171,24 @@ public:
 
     // The traceback handler, kept in the registry so a call allocates nothing.
     void PushTraceback(lua_State* L) const;
+    // True when slot 1 of L holds the traceback handler: the main thread keeps one at its base.
+    bool HandlerAtSlot1(lua_State* L) const { return lua_topointer(L, 1) == m_handler; }
+    // Pushes the traceback handler for a call whose function goes above it; false when it
+    // stays as the one kept at the base of the main thread (pushed with nothing under it there).
+    bool PushHandlerForCall(lua_State* L) const;
 
 private:
+    [[gnu::noinline]] void PushNewTableCall(std::string_view table, std::string_view function, int nargs, size_t start);
     void PushCachedString(std::string_view text);
 
     std::shared_ptr<StateToken> m_token;
     std::vector<std::string> m_moduleFolders;
     int m_tracebackRef = LUA_NOREF;
-    int m_resolverRef = LUA_NOREF;
+    const void* m_handler = nullptr;  // the registry's traceback handler, as lua_topointer gives it
+    // The makers of PushTableCall's functions by their number of arguments; the last, any number.
+    static constexpr int kFixedArities = 8;
+    int m_tableCallMakers[kFixedArities + 1] = {LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF,
+                                                LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF};
     struct CachedString {
         const char* data = nullptr;
         size_t size = 0;
@@ -182,6 +196,60 @@ private:
         int ref = LUA_NOREF;
     };
     CachedString m_strings[32];
+    // The functions of PushTableCall by the names' addresses; copy holds table then function.
+    struct CachedTableCall {
+        const char* table = nullptr;
+        const char* function = nullptr;
+        size_t tableSize = 0, functionSize = 0;
+        int nargs = 0;
+        std::string copy;
+        int ref = LUA_NOREF;
+    };
+    CachedTableCall m_tableCalls[32];
+};
+
+// One protected call from native code into a state's main thread: made before anything of the
+// call is pushed, it holds the call scope and finds the traceback handler kept at the base of
+// the main thread, or pushes one; Run calls the function pushed since; the end pops what the
+// call left (nothing is looked up on the way when the handler was found).
+class NativeCall {
+public:
+    explicit NativeCall(StateToken& token) : m_scope(token), m_L(token.L) {
+        if (!token.owner->HandlerAtSlot1(m_L) && token.owner->PushHandlerForCall(m_L)) m_handler = lua_gettop(m_L);
+    }
+    ~NativeCall() {
+        if (int n = m_left + (m_handler > 1 ? 1 : 0)) lua_pop(m_L, n);
+    }
+    NativeCall(const NativeCall&) = delete;
+    NativeCall& operator=(const NativeCall&) = delete;
+
+    lua_State* L() const { return m_L; }
+    // Calls the function pushed since with nargs arguments above it, for nresults results (the
+    // top ones); a failure is logged with its trace and leaves nothing.
+    bool Run(int nargs, int nresults) {
+        bool ok = lua_pcall(m_L, nargs, nresults, m_handler) == 0;
+        if (ok) m_left = nresults;
+        else LogTopError();
+        return ok;
+    }
+    // The same for all its results, from first() on: their number, or -1 after a failure.
+    int RunAll(int nargs) {
+        m_first = lua_gettop(m_L) - nargs;
+        if (lua_pcall(m_L, nargs, LUA_MULTRET, m_handler) != 0) {
+            LogTopError();
+            return -1;
+        }
+        return m_left = lua_gettop(m_L) - m_first + 1;
+    }
+    int first() const { return m_first; }
+
+private:
+    void LogTopError();
+    CallScope m_scope;
+    lua_State* m_L;
+    int m_handler = 1;
+    int m_first = 0;
+    int m_left = 0;  // results the call left
 };
 
 // The text at idx, or a placeholder when it is not a text or number.

@@ -247,8 +247,37 @@ TEST_F(BindingTest, ClassesInheritanceOverloadsAndValues) {
         {"local d = GameObject.Create('x'):AddDog(); d:Feed(true)", "Pet.Feed: no form takes (userdata, boolean)"},
         {"Zoo.Pet.Speak(Registry.Instance(), 1)", "bad argument #1 (Pet expected, got Registry)"},
         {"Zoo.Pet.Speak(nil, 1)", "bad argument #1 (Pet expected, got nil)"},
+        {"Zoo.Pet.Speak(light, 1)", "bad argument #1 (Pet expected, got userdata)"},
     };
+    lua_pushlightuserdata(L, &Registry::Instance());
+    lua_setglobal(L, "light");
     for (const auto& b : bad) EXPECT_NE(RunError(b.chunk).find(b.message), std::string::npos) << b.chunk;
+}
+
+TEST_F(BindingTest, MembersRegisteredAfterScriptsUsedAClassAreWhatTheyReachNext) {
+    // What scripts read and wrote before, through the base class and the derived one.
+    Run(R"(
+        dog = GameObject.Create("late"):AddDog()
+        dog.legCount = 2
+        doubled = dog.double
+        missing = pcall(function() return dog.wag end)
+    )");
+    EXPECT_EQ(Number("doubled"), 4);
+    EXPECT_FALSE(Bool("missing"));
+    // A method of the name a getter had (methods come first), a new getter, another setter.
+    auto method = [](Pet& p) { return std::string("a method"); };
+    auto wag = [](const Pet& p) { return p.legs * 100; };
+    auto setLegs = [](Pet& p, int n) { p.legs = n + 1; };
+    lua::SetMember(L, &lua::InfoOf<Pet>(), lua::Member::Method, "double", &lua::LambdaThunk<decltype(method)>);
+    lua::SetMember(L, &lua::InfoOf<Pet>(), lua::Member::Getter, "wag", &lua::LambdaThunk<decltype(wag)>);
+    lua::SetMember(L, &lua::InfoOf<Pet>(), lua::Member::Setter, "legCount", &lua::LambdaThunk<decltype(setLegs)>);
+    Run(R"(
+        doubled = dog:double()
+        dog.legCount = 2
+        wag = dog.wag
+    )");
+    EXPECT_EQ(Text("doubled"), "a method");
+    EXPECT_EQ(Number("wag"), 300);
 }
 
 TEST_F(BindingTest, EntriesRegisteredAtAClassPathBeforeTheClassStayUnderIt) {
