@@ -13,20 +13,38 @@
 namespace VoskGame::Network {
 
 // Decodes the body as Msg and hands it to the installed receiver; logs it while there is none.
+// The message is reused from packet to packet, so its storage stays; a packet reaching the
+// handler again from inside its receiver is decoded into a message of its own.
 template <class Msg, class Sink, Sink* (*MessageSinksField)(), void (Sink::*Method)(const Msg&)>
 class MessagePacketHandler : public PacketHandler {
 public:
     explicit MessagePacketHandler(uint16_t id) : PacketHandler(id) {}
     void OnMessage(std::span<const uint8_t> content) override {
-        auto msg = Util::ProtobufSerializer::Deserialize<Msg>(content);
-        if (!msg) return;
+        if (m_busy) {
+            Msg nested;
+            Deliver(nested, content);
+            return;
+        }
+        struct Busy {
+            bool& flag;
+            explicit Busy(bool& f) : flag(f) { flag = true; }
+            ~Busy() { flag = false; }
+        } busy(m_busy);
+        Deliver(m_message, content);
+    }
+
+private:
+    void Deliver(Msg& msg, std::span<const uint8_t> content) {
+        if (!Util::ProtobufSerializer::DeserializeInto(msg, content)) return;
         if (Sink* sink = MessageSinksField()) {
-            (sink->*Method)(*msg);
+            (sink->*Method)(msg);
         } else {
-            engine::Log::Info("[MessageManager] " + msg->GetTypeName() + " (" + std::to_string(id()) +
+            engine::Log::Info("[MessageManager] " + msg.GetTypeName() + " (" + std::to_string(id()) +
                               ") received, no receiver installed");
         }
     }
+    Msg m_message;
+    bool m_busy = false;
 };
 
 namespace detail {

@@ -121,16 +121,23 @@ void Net::RetransCmd() {
     }
 }
 
-void Net::HandlePacket(const PacketData& packet) {
+bool Net::HandlePayload(std::span<const uint8_t> payload) {
+    PacketHead head;
+    if (!head.ParseFromArray(payload)) return false;
+    HandlePacket(head, payload.subspan(PacketHead::kLength));
+    return true;
+}
+
+void Net::HandlePacket(const PacketHead& head, std::span<const uint8_t> body) {
     if (_seq_restore_wait) {
-        _seq = packet._head._ack;
+        _seq = head._ack;
         _seq_restore_wait = false;
     }
-    _ack = packet._head._seq;
-    const uint16_t a = packet._head._ack;
+    _ack = head._seq;
+    const uint16_t a = head._ack;
     // s is acknowledged by a when it equals a or lies up to 32767 before it (16-bit serial order).
     while (!_snd_queue.empty() && uint16_t(a - _snd_queue.front()._head._seq) < 32768) _snd_queue.pop_front();
-    PacketHandlerFactory::Process(packet._head._id, packet._body);
+    PacketHandlerFactory::Process(head._id, body);
 }
 
 void Net::ProcessReceived() {
@@ -138,14 +145,12 @@ void Net::ProcessReceived() {
     std::shared_ptr<TcpClient> client = _client;
     while (auto payload = client->DequeuePacket()) {
         if (_client_heartbeat) _client_heartbeat->OnRecvPacket();
-        auto packet = PacketData::FromPayload(*payload);
-        if (!packet) {
+        if (!HandlePayload(*payload)) {
             // The rest waits for the next frame, and so does the lost-connection check.
             engine::Log::Error("[Net] payload of " + std::to_string(payload->size()) +
                                " bytes is shorter than the packet head, dropped");
             return;
         }
-        HandlePacket(*packet);
         if (_client != client) return;  // a handler closed the hub
     }
     if (_connected && !_client->Connected()) {

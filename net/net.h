@@ -59,7 +59,11 @@ public:
     // The per-frame step: takes every received payload, then checks for a lost connection.
     void ProcessReceived();
     // Numbering and dispatch of one received packet.
-    void HandlePacket(const PacketData& packet);
+    void HandlePacket(const PacketData& packet) { HandlePacket(packet._head, packet._body); }
+    void HandlePacket(const PacketHead& head, std::span<const uint8_t> body);
+    // The same for a received payload, read in place; false (nothing done) when it is shorter
+    // than the packet head.
+    bool HandlePayload(std::span<const uint8_t> payload);
 
     const std::shared_ptr<TcpClient>& Client() const { return _client; }
     const std::shared_ptr<TcpClientHeartBeat>& HeartBeat() const { return _client_heartbeat; }

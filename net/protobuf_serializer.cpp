@@ -82,7 +82,7 @@ std::optional<std::vector<uint8_t>> ProtobufSerializer::Serialize(const Message&
     return Write(*copy);
 }
 
-bool ProtobufSerializer::Read(Message& message, std::span<const uint8_t> data) {
+bool ProtobufSerializer::DeserializeInto(Message& message, std::span<const uint8_t> data) {
     if (!message.ParseFromArray(data.data(), int(data.size()))) {
         engine::Log::Info("Protobuf deserialize error failed to decode " + message.GetTypeName() + " from " +
                           std::to_string(data.size()) + " bytes");

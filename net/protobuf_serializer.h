@@ -18,12 +18,12 @@ public:
     template <class T>
     static std::optional<T> Deserialize(std::span<const uint8_t> data) {
         T message;
-        if (!Read(message, data)) return std::nullopt;
+        if (!DeserializeInto(message, data)) return std::nullopt;
         return message;
     }
-
-private:
-    static bool Read(google::protobuf::Message& message, std::span<const uint8_t> data);
+    // Replaces what message holds by the decoded data, keeping its storage; false when the data
+    // does not decode.
+    static bool DeserializeInto(google::protobuf::Message& message, std::span<const uint8_t> data);
 };
 
 }  // namespace VoskGame::Util

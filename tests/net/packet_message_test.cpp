@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/clock.h"
 #include "engine/log.h"
 #include "net/message_manager.h"
@@ -166,6 +168,38 @@ TEST(MessageManager, HandlersDecodeAndDeliverOrLog) {
     EXPECT_EQ(log.Count("Protobuf deserialize error "), 1u);
     MessageSinks::login = nullptr;
     MessageSinks::session = nullptr;
+    PacketHandlerFactory::Clear();
+}
+
+TEST(MessageManager, EachPacketReadsAsItselfAlone) {
+    // Nothing of an earlier packet of the same kind shows through (a field it set, one that broke
+    // off midway), and one handled from inside a receiver leaves the outer one as it was.
+    PacketHandlerFactory::Clear();
+    MessageManager::Instance()->OnStart();
+    struct Nesting : RecordingSinks {
+        Bytes inner;
+        void OnLoginRep(const Packet::LoginRep& m) override {
+            seen.push_back("login:" + m.username());
+            if (inner.empty()) return;
+            Bytes once = std::exchange(inner, {});
+            PacketHandlerFactory::Process(Packet::LOGIN_REP, once);
+            seen.push_back("still:" + m.username());
+        }
+    } sinks;
+    MessageSinks::login = &sinks;
+    Packet::LoginRep named, other;
+    named.set_username("alice");
+    other.set_username("bob");
+    PacketHandlerFactory::Process(Packet::LOGIN_REP, *ProtobufSerializer::Serialize(named));
+    PacketHandlerFactory::Process(Packet::LOGIN_REP, Bytes{});
+    Bytes broken = *ProtobufSerializer::Serialize(other);
+    broken.pop_back();
+    PacketHandlerFactory::Process(Packet::LOGIN_REP, broken);
+    PacketHandlerFactory::Process(Packet::LOGIN_REP, Bytes{});
+    sinks.inner = *ProtobufSerializer::Serialize(other);
+    PacketHandlerFactory::Process(Packet::LOGIN_REP, *ProtobufSerializer::Serialize(named));
+    EXPECT_EQ(sinks.seen, (std::vector<std::string>{"login:alice", "login:", "login:", "login:alice", "login:bob", "still:alice"}));
+    MessageSinks::login = nullptr;
     PacketHandlerFactory::Clear();
 }
 
