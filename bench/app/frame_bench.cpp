@@ -1,14 +1,14 @@
 // One frame of the loop (1,000 objects, 300 behaviours, the seven game modules) against the same
-// number of plain virtual calls doing the same work, timed alternately in one run; the counter
-// "ratio" is frame / plain calls.
+// number of plain virtual calls doing the same work, in one run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "app/wiring.h"
+#include "bench/resources/ratio_reporter.h"
 #include "core/facade.h"
 #include "core/game_manager.h"
 #include "engine/application.h"
@@ -36,51 +36,56 @@ struct PlainSpinner final : Plain {
 constexpr int kObjects = 1000;
 constexpr int kBehaviours = 300;
 constexpr int kModules = 7;
-constexpr int kBatch = 8;
+// One call per behaviour update and per module update, late update and fixed update.
+constexpr int kCalls = kBehaviours + kModules * 3;
 
-void BM_FrameVersusPlainCalls(benchmark::State& state) {
-    engine::DeviceProfile profile;
-    profile.persistentDataPath = std::filesystem::temp_directory_path() / "frame-bench";
-    std::filesystem::create_directories(profile.persistentDataPath);
-    engine::Application::SetProfile(profile);
-    engine::Log::SetMinLevel(engine::LogLevel::Error);
-    {
-        engine::World world;
+struct Host {
+    engine::World world;
+    std::vector<std::unique_ptr<Plain>> plain;
+
+    Host() {
         ClientWiring::Install();
         std::vector<engine::GameObject*> objects;
         for (int i = 0; i < kObjects; ++i) objects.push_back(engine::GameObject::Create("o" + std::to_string(i)));
         for (int i = 0; i < kBehaviours; ++i) objects[size_t(i) * 3]->AddComponent<Spinner>();
-        auto* host = engine::GameObject::Create("GameManager");
-        host->AddComponent<ClientFramework::GameManager>();
+        engine::GameObject::Create("GameManager")->AddComponent<ClientFramework::GameManager>();
         world.Step(1.0f / 60);
-
-        // One call per behaviour update and per module update, late update and fixed update.
-        std::vector<std::unique_ptr<Plain>> plain;
-        for (int i = 0; i < kBehaviours + kModules * 3; ++i) plain.push_back(std::make_unique<PlainSpinner>());
-
-        double frameNs = 0, plainNs = 0;
-        for (auto _ : state) {
-            auto t0 = std::chrono::steady_clock::now();
-            for (int i = 0; i < kBatch; ++i) world.Step(1.0f / 60);
-            auto t1 = std::chrono::steady_clock::now();
-            for (int i = 0; i < kBatch; ++i) {
-                for (auto& p : plain) p->Update();
-                benchmark::ClobberMemory();
-            }
-            auto t2 = std::chrono::steady_clock::now();
-            frameNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-            plainNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-        }
-        double frames = double(state.iterations()) * kBatch;
-        state.counters["frame_ns"] = frameNs / frames;
-        state.counters["plain_ns"] = plainNs / frames;
-        state.counters["ratio"] = plainNs > 0 ? frameNs / plainNs : 0;
-        state.counters["calls_per_frame"] = kBehaviours + kModules * 3;
+        for (int i = 0; i < kCalls; ++i) plain.push_back(std::make_unique<PlainSpinner>());
     }
-    engine::Log::SetMinLevel(engine::LogLevel::Info);
+};
+
+Host& TheHost() {
+    static Host* host = [] {
+        engine::DeviceProfile profile;
+        profile.persistentDataPath = std::filesystem::temp_directory_path() / "frame-bench";
+        std::filesystem::create_directories(profile.persistentDataPath);
+        engine::Application::SetProfile(profile);
+        return new Host;  // lives as long as the process: the modules outlast the last benchmark
+    }();
+    return *host;
 }
-BENCHMARK(BM_FrameVersusPlainCalls);
+
+void BM_HostFrame(benchmark::State& state) {
+    Host& h = TheHost();
+    for (auto _ : state) h.world.Step(1.0f / 60);
+}
+
+void BM_PlainCalls(benchmark::State& state) {
+    Host& h = TheHost();
+    for (auto _ : state) {
+        for (auto& p : h.plain) p->Update();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_HostFrame);
+BENCHMARK(BM_PlainCalls);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunWithRatio(argc, argv, "BM_PlainCalls", "BM_HostFrame", [](double ratio) {
+        char line[160];
+        std::snprintf(line, sizeof line, "frame: a host frame takes %.2f x %d plain virtual calls (goal <= 2)\n", ratio, kCalls);
+        return std::string(line);
+    });
+}
