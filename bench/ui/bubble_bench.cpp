@@ -1,6 +1,7 @@
 // 500 live name bubbles (placed, turned to the camera, sized and view-tested every frame) against
-// 500 plain behaviours that write a pose each frame, one frame each; and the count-down's
-// formatting of 10,000 counts against fmt into a reused buffer.
+// 500 plain behaviours that write a pose each frame, one frame each; a frame of 5,000 bubbles
+// against ten of 500 (the cost per bubble as the count grows); and the count-down's formatting of
+// 10,000 counts against fmt into a reused buffer.
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr int kCount = 500;
+constexpr int kCount = 500, kMany = 5000;
 
 class Packaged : public IResourceUpdateModule {
 public:
@@ -55,13 +56,15 @@ public:
 };
 
 struct Worlds {
+    const int count;
     std::filesystem::path root = std::filesystem::temp_directory_path() / "client-bubble-bench";
     Packaged update;
     std::unique_ptr<engine::World> bubbles, plain;
     std::vector<BubbleInfo*> list;
     int made = 0;
+    CountDownTimer* timer = nullptr;
 
-    Worlds() {
+    explicit Worlds(int n) : count(n) {
         std::filesystem::remove_all(root);
         engine::DeviceProfile profile;
         profile.persistentDataPath = (root / "device").string();
@@ -94,7 +97,7 @@ struct Worlds {
         engine::Camera* camera = cam->AddComponent<engine::Camera>();
         camera->SetCullingMask(0);
         UIWorldReads::Get().cameraModuleCamera = [camera] { return camera; };
-        for (int i = 0; i < kCount; ++i) {
+        for (int i = 0; i < count; ++i) {
             engine::GameObject* go = engine::GameObject::Create("Npc" + std::to_string(i));
             go->transform()->SetPosition({float(i % 25) - 12.0f, 0, 5.0f + float(i / 25)});
             go->AddComponent<Walker>();
@@ -105,7 +108,7 @@ struct Worlds {
             b->UIOffset = {0, 2, 0};
             list.push_back(b);
         }
-        for (int f = 0; f < 60 && made < kCount; ++f) {
+        for (int f = 0; f < 60 && made < count; ++f) {
             bubbles->Step(1.0f / 60.0f);
             made = 0;
             for (BubbleInfo* b : list) made += b->UIRootObj() ? 1 : 0;
@@ -114,7 +117,7 @@ struct Worlds {
 
         plain = std::make_unique<engine::World>();
         engine::World::Scope scope(*plain);
-        for (int i = 0; i < kCount; ++i) {
+        for (int i = 0; i < count; ++i) {
             engine::GameObject* go = engine::GameObject::Create("Npc" + std::to_string(i));
             go->transform()->SetPosition({float(i % 25) - 12.0f, 0, 5.0f + float(i / 25)});
             go->AddComponent<Walker>();
@@ -122,9 +125,15 @@ struct Worlds {
     }
 };
 
-Worlds& TheWorlds() {
-    static Worlds w;
-    return w;
+// The worlds of count bubbles; one count at a time (the bubbles' shared root is process-wide).
+// The last stays to the end of the process: the modules it started outlive any static.
+Worlds& TheWorlds(int count = kCount) {
+    static Worlds* w = nullptr;
+    if (!w || w->count != count) {
+        delete w;
+        w = new Worlds(count);
+    }
+    return *w;
 }
 
 void BM_PlainPoseWriters(benchmark::State& st) {
@@ -134,8 +143,8 @@ void BM_PlainPoseWriters(benchmark::State& st) {
 }
 
 void BM_LiveBubbles(benchmark::State& st) {
-    Worlds& w = TheWorlds();
-    if (w.made != kCount) st.SkipWithError("the bubbles were not all made");
+    Worlds& w = TheWorlds(int(st.range(0)));
+    if (w.made != w.count) st.SkipWithError("the bubbles were not all made");
     for (auto _ : st) w.bubbles->Step(1.0f / 60.0f);
     st.counters["live"] = double(BubbleInfo::LiveCount());
 }
@@ -160,14 +169,13 @@ void BM_FmtIntoReusedBuffer(benchmark::State& st) {
 
 void BM_CountDownFormat(benchmark::State& st) {
     Worlds& w = TheWorlds();
-    (void)w;
-    static CountDownTimer* timer = engine::GameObject::Create("Count")->AddComponent<CountDownTimer>();
+    if (!w.timer) w.timer = engine::GameObject::Create("Count")->AddComponent<CountDownTimer>();
     for (auto _ : st)
-        for (int t = 0; t < 10000; ++t) benchmark::DoNotOptimize(timer->FormatIntToHours(t).data());
+        for (int t = 0; t < 10000; ++t) benchmark::DoNotOptimize(w.timer->FormatIntToHours(t).data());
 }
 
 BENCHMARK(BM_PlainPoseWriters);
-BENCHMARK(BM_LiveBubbles);
+BENCHMARK(BM_LiveBubbles)->Arg(kCount)->Arg(kMany);
 BENCHMARK(BM_BubbleUpdatesOnly);
 BENCHMARK(BM_FmtIntoReusedBuffer);
 BENCHMARK(BM_CountDownFormat);
@@ -177,8 +185,12 @@ BENCHMARK(BM_CountDownFormat);
 int main(int argc, char** argv) {
     return bench::RunWithRatios(
         argc, argv,
-        {{"BM_PlainPoseWriters", "BM_LiveBubbles",
+        {{"BM_PlainPoseWriters", "BM_LiveBubbles/500",
           [](double r) { return "bubbles: a frame of 500 live bubbles takes " + std::to_string(r) + " x 500 pose writers (goal <= 3)\n"; }},
+         {"BM_LiveBubbles/500", "BM_LiveBubbles/5000",
+          [](double r) {
+              return "bubbles: one of 5,000 takes " + std::to_string(r * kCount / kMany) + " x one of 500 in a frame (goal <= 1.1)\n";
+          }},
          {"BM_PlainPoseWriters", "BM_BubbleUpdatesOnly",
           [](double r) { return "bubbles: their own updates alone take " + std::to_string(r) + " x a frame of 500 pose writers\n"; }},
          {"BM_FmtIntoReusedBuffer", "BM_CountDownFormat",
