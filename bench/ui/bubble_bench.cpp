@@ -13,10 +13,12 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 
 #include "bench/resources/ratio_reporter.h"
 #include "engine/application.h"
 #include "engine/assets/asset_bundle.h"
+#include "engine/project_settings.h"
 #include "engine/render/camera.h"
 #include "engine/world.h"
 #include "resources/asset_bundle_module.h"
@@ -75,6 +77,11 @@ struct Worlds {
         std::filesystem::create_directories(profile.streamingAssetsPath + "/Android");
         std::filesystem::create_directories(profile.persistentDataPath);
         engine::Application::SetProfile(profile);
+        // The shipped project settings: the bubbles' root takes its layer from them.
+        std::string error;
+        auto settings = engine::ProjectSettings::Load(std::string(CLIENT_SOURCE_DIR) + "/content/package/Resources/ProjectSettings.json", error);
+        if (!settings) throw std::runtime_error(error);
+        engine::ProjectSettings::Use(std::move(*settings));
         bubbles = std::make_unique<engine::World>();
         std::vector<engine::AssetBundleManifest::Entry> entries;
         for (const char* prefab : {"UI_BubbleInfo_Item", "UI_BubblePlayerName_Item", "UI_BubbleWord_Item", "UI_BubbleTavrinTitle_Item",
