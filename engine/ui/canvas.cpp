@@ -56,7 +56,11 @@ struct CanvasRegistry::Keyed {
     Canvas* canvas;
     const Canvas* root;
     const Camera* camera;  // the projection's; none for the overlay
-    bool operator==(const Keyed&) const = default;
+    // The canvas's render order and walk mark as keying found them, so that the rest of the walk
+    // reads them here rather than from each canvas again. Not part of the key.
+    int order = -1;
+    bool marked = false;
+    bool operator==(const Keyed& o) const { return key == o.key && canvas == o.canvas && root == o.root && camera == o.camera; }
 };
 
 // ---- Canvas ----
@@ -433,19 +437,29 @@ void CanvasRegistry::Cross(const GameObject& go) {
     }
 }
 
+// Only a root canvas coming or going changes which canvases are roots: below a nested one, every
+// canvas keeps some canvas above it.
 void CanvasRegistry::Add(Canvas* c) {
-    if (std::find(m_canvases.begin(), m_canvases.end(), c) == m_canvases.end()) m_canvases.push_back(c);
+    if (!c->m_registered) {
+        c->m_registered = true;
+        m_canvases.push_back(c);
+    }
     c->m_walkDirty = true;
     m_groupsDirty = true;
-    m_rootsStale = true;
+    m_rootsStale |= c->isRootCanvas();
 }
 
 void CanvasRegistry::Remove(Canvas* c) {
-    std::erase(m_canvases, c);
-    for (auto& g : m_groups)
-        if (g.canvas == c) g.canvas = nullptr;
+    if (c->m_registered) {
+        c->m_registered = false;
+        m_canvases.erase(std::find(m_canvases.begin(), m_canvases.end(), c));
+    }
+    // A sorting group's group sits at its render order.
+    if (const int p = c->m_renderOrder; p >= 0 && size_t(p) < m_groups.size() && m_groups[size_t(p)].canvas == c)
+        m_groups[size_t(p)].canvas = nullptr;
     m_groupsDirty = true;
-    m_rootsStale = true;
+    // The parent canvas as last found, without a lookup (this may run while the canvas goes).
+    m_rootsStale |= !c->FoundNested();
 }
 
 const std::vector<Canvas*>& CanvasRegistry::Roots() {
@@ -707,6 +721,7 @@ private:
             return;
         }
         d.depth = m_depth++;
+        m_group.foreignGraphics |= g.canvas() != m_group.canvas;
         m_group.graphics.push_back(&g);
         m_group.graphicNodes.push_back(node);
     }
@@ -720,6 +735,7 @@ private:
 
 void CanvasRegistry::WalkGroup(Group& group, std::vector<std::pair<const Camera*, ScreenProjector>>& projectors) {
     auto restart = [&] {
+        group.foreignGraphics = false;
         group.graphics.clear();
         group.nodes.clear();
         group.graphicNodes.clear();
@@ -812,13 +828,20 @@ void CanvasRegistry::Walk() {
     m_keying.clear();
     m_keying.reserve(m_canvases.size());
     m_keyingRoots.clear();
+    m_unkeyed.clear();
     int layerId = 0, layerValue = SortingLayer::GetLayerValueFromID(0);
     for (Canvas* c : m_canvases) {
-        if (!c->isActiveAndEnabled()) continue;
+        if (!c->isActiveAndEnabled()) {
+            m_unkeyed.push_back(c);
+            continue;
+        }
         // isSortingGroup and rootCanvas with the parent canvas looked up once; a sorting group's
         // layer and order are its own.
         const Canvas* parent = c->parentCanvas();
-        if (parent && !c->m_overrideSorting) continue;
+        if (parent && !c->m_overrideSorting) {
+            m_unkeyed.push_back(c);
+            continue;
+        }
         const Canvas* root = parent ? parent->rootCanvas() : c;
         const RenderMode mode = root->m_renderMode;
         const Camera* camera = mode == RenderMode::ScreenSpaceOverlay ? nullptr : root->camera();
@@ -828,7 +851,7 @@ void CanvasRegistry::Walk() {
             layerValue = SortingLayer::GetLayerValueFromID(id);
         }
         m_keying.push_back({{overlay ? 1 : 0, overlay ? 0.0f : CameraDepth(camera), layerValue, c->m_sortingOrder}, c, root,
-                            overlay ? nullptr : camera});
+                            overlay ? nullptr : camera, c->m_renderOrder, c->m_walkDirty});
         if (m_keyingRoots.empty() || m_keyingRoots.back().root != root) {
             auto same = [root](const KeyedRoot& k) { return k.root == root; };
             if (std::none_of(m_keyingRoots.begin(), m_keyingRoots.end(), same))
@@ -846,39 +869,48 @@ void CanvasRegistry::Walk() {
     std::swap(m_keyed, m_keying);
     std::vector<Group> previous = std::move(m_groups);
     m_groups.clear();
+    m_groups.reserve(m_keyed.size());
     // Unless everything is to be walked again, a group whose canvas is not marked keeps what its
     // last walk found (its place in the order is the canvas's render order of then).
     std::vector<int> kept(m_keyed.size(), -1);
     std::vector<bool> taken(previous.size(), false);
     if (!dirty)
         for (size_t i = 0; i < m_keyed.size(); ++i) {
-            const Canvas* canvas = m_keyed[i].canvas;
-            const int p = canvas->m_renderOrder;
-            if (canvas->m_walkDirty || p < 0 || size_t(p) >= previous.size() || taken[size_t(p)]) continue;
+            const Keyed& k = m_keyed[i];
+            const int p = k.order;
+            if (k.marked || p < 0 || size_t(p) >= previous.size() || taken[size_t(p)]) continue;
             const Group& before = previous[size_t(p)];
-            if (before.canvas != canvas || before.root != m_keyed[i].root || before.placedInWalk) continue;
+            if (before.canvas != k.canvas || before.root != k.root || before.placedInWalk) continue;
             kept[i] = p;
             taken[size_t(p)] = true;
         }
-    // Depths from the canvases' own lists: a group walked again may hold graphics destroyed since.
-    // A kept group's graphics keep theirs, their places in its list.
-    for (Canvas* c : m_canvases)
+    // A kept group's graphics keep their depths, their places in its list. The others start from
+    // none, reached through the canvases' own lists (a group walked again may hold graphics
+    // destroyed since); the graphics of the canvases inside a kept group that sort with it get
+    // their places back.
+    auto resetDepths = [](const Canvas* c) {
         for (Graphic* g : c->m_graphics) g->mutableDrawState().depth = -1;
+    };
+    for (size_t i = 0; i < m_keyed.size(); ++i)
+        if (kept[i] < 0) resetDepths(m_keyed[i].canvas);
+    for (const Canvas* c : m_unkeyed) resetDepths(c);
     for (size_t p = 0; p < previous.size(); ++p)
-        if (taken[p])
+        if (taken[p] && previous[p].foreignGraphics)
             for (size_t k = 0; k < previous[p].graphics.size(); ++k) previous[p].graphics[k]->mutableDrawState().depth = int(k);
     // The lists of the groups walked again are reused: their storage stays from walk to walk.
     size_t spare = 0;
     for (size_t i = 0; i < m_keyed.size(); ++i) {
-        Canvas* canvas = m_keyed[i].canvas;
-        canvas->m_renderOrder = int(i);
+        Keyed& k = m_keyed[i];
+        k.marked = false;
+        if (k.order != int(i)) k.canvas->m_renderOrder = k.order = int(i);
         if (kept[i] >= 0) {
             m_groups.push_back(std::move(previous[size_t(kept[i])]));
             continue;
         }
+        k.canvas->m_walkDirty = false;
         Group group;
-        group.canvas = canvas;
-        group.root = const_cast<Canvas*>(m_keyed[i].root);
+        group.canvas = k.canvas;
+        group.root = const_cast<Canvas*>(k.root);
         while (spare < previous.size() && taken[spare]) ++spare;
         if (spare < previous.size()) {
             group.graphics = std::move(previous[spare].graphics);
@@ -889,10 +921,11 @@ void CanvasRegistry::Walk() {
         WalkGroup(group, projectors);
         m_groups.push_back(std::move(group));
     }
-    for (Canvas* c : m_canvases) {
+    for (Canvas* c : m_unkeyed) {
         c->m_walkDirty = false;
         if (!c->isSortingGroup()) c->m_renderOrder = c->rootCanvas()->m_renderOrder;
     }
+    m_unkeyed.clear();
 }
 
 }  // namespace engine

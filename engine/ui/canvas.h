@@ -135,6 +135,11 @@ private:
     mutable Canvas* m_parent = nullptr;
     mutable uint64_t m_parentHierarchyStamp = 0, m_parentCanvasStamp = 0;
     Canvas* FindParentCanvas() const;
+    // The last parent canvas lookup still holds and found one.
+    bool FoundNested() const {
+        return m_parent && m_parentHierarchyStamp == Transform::hierarchyStamp() && m_parentCanvasStamp == s_canvasStamp;
+    }
+    bool m_registered = false;  // in the registry's list
     // Grows whenever a canvas is destroyed: with the transforms' hierarchy stamp it tells when a
     // canvas's parent canvas has to be looked up again. A canvas enabled or disabled makes only
     // the canvases at and below it look again (OnCanvasHierarchyChanged). Main thread.
@@ -254,6 +259,8 @@ public:
         // A clip rect (or a graphic outside any canvas) lies in it: what is drawn depends on where
         // things are, so it is walked again and placed at once whenever anything moved.
         bool placedInWalk = false;
+        // Some of its graphics belong to canvases inside it that sort with it.
+        bool foreignGraphics = false;
         mutable uint64_t placedAt = 0;
     };
     // The sorting groups and their graphics' order, depth, alpha and masks (not yet placed).
@@ -296,6 +303,7 @@ private:
     // The groups' keys as of the last full walk, and the ones being made: when only poses changed
     // and the keys stand, the groups stand too.
     std::vector<Keyed> m_keyed, m_keying;
+    std::vector<Canvas*> m_unkeyed;  // during a walk: the canvases keying passed over (no sorting groups, or off)
     // The roots of the keyed groups, with the camera and camera depth their keys took: while these
     // stand and no canvas was marked, came, went, or was activated or deactivated, the keys stand
     // too and are not worked out again canvas by canvas.
