@@ -103,9 +103,12 @@ engine::Task BundleLoadManager::Initialize(std::function<void()> callback) {
         update->SetUIText(ResourceUpdateModule::LauncherText(205), "", "");
         if (loose) update->SetPatchFileListToDPath();
         configurationReplaced = ResourceUpdateModule::RefreshDPathManifestFileAndClientJson();
-        update->FlushFileTxtVerify();
-        // the verified list names only cache files that match the list (never the list itself)
-        if (update->ClientVersionType() != ClientVersionNewType::SPathNew) update->WriteCheckedFilesTextVerify();
+        // the verified list names only cache files that match the list (never the list itself),
+        // and is written once
+        if (update->ClientVersionType() != ClientVersionNewType::SPathNew)
+            update->WriteCheckedFilesTextVerify();
+        else
+            update->FlushFileTxtVerify();
         ResourceUpdateModule::SetIsMiniClient(false);
     }
     ResetDownload();

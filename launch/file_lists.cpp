@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <unordered_set>
 
 #include "core/util.h"
 #include "engine/log.h"
@@ -298,12 +299,15 @@ void ResourceUpdateModule::AddToFileTxtVerify(const std::string& name) {
     m_ABNameAndMD5List_Verify[lineName] = md5;
 }
 
-void ResourceUpdateModule::FlushFileTxtVerify() {
-    if (m_pendingVerified.empty()) return;
+std::map<std::string, std::pair<int64_t, std::string>> ResourceUpdateModule::TakeVerifiedEntries() {
     VerifyEntries entries = ReadVerifyFile();
-    for (auto& [name, entry] : m_pendingVerified) entries[name] = entry;
+    for (auto& [name, entry] : m_pendingVerified) entries[name] = std::move(entry);
     m_pendingVerified.clear();
-    WriteVerifyList(entries);
+    return entries;
+}
+
+void ResourceUpdateModule::FlushFileTxtVerify() {
+    if (!m_pendingVerified.empty()) WriteVerifyList(TakeVerifiedEntries());
 }
 
 void ResourceUpdateModule::CopyFilsTextToFilesTextVerity(bool overwrite, bool fromPackage) {
@@ -317,8 +321,7 @@ void ResourceUpdateModule::CopyFilsTextToFilesTextVerity(bool overwrite, bool fr
 }
 
 void ResourceUpdateModule::WriteCheckedFilesTextVerify() {
-    FlushFileTxtVerify();
-    VerifyEntries vouched = ReadVerifyFile(), checked;
+    VerifyEntries vouched = TakeVerifiedEntries(), checked;
     for (auto& [name, md5] : m_ABNameAndMD5List) {
         auto path = CacheFile(name);
         std::error_code ec;
@@ -529,13 +532,16 @@ void ResourceUpdateModule::CalculateDownloadSizeAndPatchABFileDiffList_ZipMode()
 
 void ResourceUpdateModule::SetPatchFileListToDPath() {
     auto& fromDPath = launch_detail::Read().fromDPath;
+    // a set beside the list: a patch of thousands of bundles is not searched name by name
+    std::unordered_set<std::string_view> listed(fromDPath.begin(), fromDPath.end());
+    std::vector<std::string> added;
     auto add = [&](const std::string& name) {
-        if (std::find(fromDPath.begin(), fromDPath.end(), name) == fromDPath.end()) fromDPath.push_back(name);
+        if (listed.insert(name).second) added.push_back(name);
     };
     // the staged bundles a stopped patch left, taken over by this one, are read from the cache too
     for (const auto& entry : m_stagedBundles) add(entry.first);
-    if (m_PatchABFileDiffList.empty()) return;
     for (const std::string& name : m_PatchABFileDiffList) add(name);
+    fromDPath.insert(fromDPath.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
     m_PatchABFileDiffList.clear();
 }
 

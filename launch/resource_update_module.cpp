@@ -461,7 +461,8 @@ bool ResourceUpdateModule::RefreshDPathManifestFileAndClientJson() {
     auto stage = [&](const std::string& name) {
         if (CheckDPathABFileExist(name + StagedSuffix)) moves.emplace_back(name + StagedSuffix, name);
     };
-    for (const auto& entry : m_stagedBundles) stage(entry.first);
+    // a recorded bundle was staged by this run: no need to look for its file again
+    for (const auto& entry : m_stagedBundles) moves.emplace_back(entry.first + StagedSuffix, entry.first);
     if (m_listsStaged)
         for (const char* list : {ClientFramework::AppConst::FilesMD5Name, ClientFramework::AppConst::FilesSizeName}) stage(list);
     bool replaced = false;
@@ -511,8 +512,9 @@ bool ResourceUpdateModule::CarryOutJournal(const std::vector<std::pair<std::stri
             done = false;
             continue;
         }
-        if (!fs::exists(*source, ec)) continue;  // moved before a stop
         fs::rename(*source, *target, ec);
+        std::error_code gone;
+        if (ec == std::errc::no_such_file_or_directory && !fs::exists(*source, gone)) continue;  // moved before a stop
         if (ec) {
             Log::Error("[RefreshDPathManifestFileAndClientJson]cannot move " + from + " to " + to + ": " + ec.message());
             done = false;

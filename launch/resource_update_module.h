@@ -275,6 +275,8 @@ private:
     std::vector<std::string>& NewestAllAssetPath();
     std::string ManifestHash(const std::map<std::string, std::string>& table, const std::string& name) const;
     void WriteVerifyList(const std::map<std::string, std::pair<int64_t, std::string>>& entries);
+    // "files_verify.txt" as read, with the lines not yet written over it; those are taken.
+    std::map<std::string, std::pair<int64_t, std::string>> TakeVerifiedEntries();
     // The OK box of text 105 for the file; ends when the player confirms.
     engine::Task RetryBox(std::string file);
     engine::Task UnzipArchive(std::string path, int32_t total, bool* ok);
