@@ -121,6 +121,11 @@ struct Setup {
     void Step() { world->Step(1.0f / 60.0f); }
 };
 
+bool HostObjectMade() {
+    engine::GameObject* host = engine::GameObject::Find("GameManager");
+    return host && host->GetComponent<Main>();
+}
+
 std::unique_ptr<Setup> g_setup;
 Setup& S() {
     if (!g_setup) g_setup = std::make_unique<Setup>();
@@ -188,7 +193,9 @@ void BM_LauncherToHostObject(benchmark::State& state) {
         state.ResumeTiming();
         engine::SceneManager::LoadScene("Scenes_Launcher");
         frames = 0;
-        while (!engine::FindObjectOfType<Main>() && frames < 100000) {
+        // looked up by its name: a walk of every object's components each frame would be the
+        // bench's own cost
+        while (!HostObjectMade() && frames < 100000) {
             s.Step();
             ++frames;
         }
