@@ -94,6 +94,25 @@ std::string VerifyName(std::string name) {
     return name;
 }
 
+// The regular files under a cache folder by their names there ("/"-separated): one pass over
+// the folder instead of a look-up per bundle, each of which costs more as the folder grows.
+std::unordered_set<std::string> FilesIn(const std::string& folder) {
+    std::unordered_set<std::string> names;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code kind;
+        if (!it->is_regular_file(kind)) continue;
+        std::string path = it->path().generic_string();
+        if (path.starts_with(folder)) names.insert(path.substr(folder.size()));
+    }
+    return names;
+}
+
+// A cache file of the scan that matches the verified list or, unlisted there, "files.txt".
+bool CachedAndListed(const std::unordered_set<std::string>& present, const std::string& name) {
+    return present.contains(name) && ResourceUpdateModule::CheckABFileExistAndMD5(name, true, false, true);
+}
+
 }  // namespace
 
 // ---------------- reading and checking ----------------
@@ -322,10 +341,10 @@ void ResourceUpdateModule::CopyFilsTextToFilesTextVerity(bool overwrite, bool fr
 
 void ResourceUpdateModule::WriteCheckedFilesTextVerify() {
     VerifyEntries vouched = TakeVerifiedEntries(), checked;
+    const std::unordered_set<std::string> present = FilesIn(m_DPath_Url_WithPlatformNameWithBackSlant);
     for (auto& [name, md5] : m_ABNameAndMD5List) {
-        auto path = CacheFile(name);
-        std::error_code ec;
-        if (!path || !fs::is_regular_file(*path, ec)) continue;
+        auto path = present.contains(name) ? CacheFile(name) : std::nullopt;
+        if (!path) continue;
         if (auto v = vouched.find(name); v != vouched.end() && v->second.second == md5) {
             checked[name] = v->second;
             continue;
@@ -408,16 +427,17 @@ void ResourceUpdateModule::CheckLocalPathABFileList() {
     AssetBundleModule* m = AssetBundleModule::GetInst();
     engine::AssetBundleManifest* inUse = m ? m->AssetBundleManifestObject() : nullptr;
     if (!inUse) return;
+    const std::unordered_set<std::string> present = FilesIn(m_DPath_Url_WithPlatformNameWithBackSlant);
     for (const std::string& name : NewestAllAssetPath()) {
         std::string hash = inUse->GetAssetBundleHash(name);
         if (auto s = m_SPathABFileHashDic.find(name); s != m_SPathABFileHashDic.end() && s->second == hash) {
             read.fromSPath.push_back(name);
         } else if (auto d = m_DPathABFileHashDic.find(name); d != m_DPathABFileHashDic.end() && d->second == hash) {
-            if (CheckABFileExistAndMD5(name, true, false, false))
+            if (CachedAndListed(present, name))
                 read.fromDPath.push_back(name);
             else
                 AddToCannotFindABPath(name);
-        } else if (m_CheckFileTxtMD5Ok && CheckABFileExistAndMD5(name, true, false, false)) {
+        } else if (m_CheckFileTxtMD5Ok && CachedAndListed(present, name)) {
             // fetched by an earlier run that stopped before the end: the cache copy is the one
             // the checked list names
             read.fromDPath.push_back(name);
@@ -489,14 +509,15 @@ void ResourceUpdateModule::CalculateDownloadSizeAndPatchABFileDiffList_SPathABMo
         return;
     }
     engine::AssetBundleManifest* inUse = AssetBundleModule::GetInst()->AssetBundleManifestObject();
+    const std::unordered_set<std::string> present = FilesIn(m_DPath_Url_WithPlatformNameWithBackSlant);
     for (const std::string& name : NewestAllAssetPath()) {
         auto ref = reference->find(name);
         bool download;
         if (CheckCannotFindABPath(name) || ref == reference->end())
-            download = !CheckABFileExistAndMD5(name, true, false, false);
+            download = !CachedAndListed(present, name);
         else
-            download = ref->second != inUse->GetAssetBundleHash(name) && !CheckABFileExistAndMD5(name, true, false, false);
-        if (!download || TakeStagedBundle(name)) continue;
+            download = ref->second != inUse->GetAssetBundleHash(name) && !CachedAndListed(present, name);
+        if (!download || (present.contains(name + StagedSuffix) && TakeStagedBundle(name))) continue;
         m_PatchABFileDiffList.push_back(name);
         if (auto size = m_ABNameAndFileSizeList.find(name); size != m_ABNameAndFileSizeList.end())
             NeedDownloadSize += size->second;
@@ -506,11 +527,7 @@ void ResourceUpdateModule::CalculateDownloadSizeAndPatchABFileDiffList_SPathABMo
 }
 
 void ResourceUpdateModule::CalculateDownloadSizeAndPatchABFileDiffList_ZipMode() {
-    std::set<std::string> present;
-    std::error_code ec;
-    const fs::path folder = m_DPath_Url_WithPlatformName;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file(ec)) present.insert(fs::relative(it->path(), folder, ec).generic_string());
+    const std::unordered_set<std::string> present = FilesIn(m_DPath_Url_WithPlatformNameWithBackSlant);
     bool mini = IsMiniClient();
     engine::AssetBundleManifest* inUse = AssetBundleModule::GetInst()->AssetBundleManifestObject();
     for (const std::string& name : NewestAllAssetPath()) {
@@ -522,9 +539,9 @@ void ResourceUpdateModule::CalculateDownloadSizeAndPatchABFileDiffList_ZipMode()
             else
                 download = cached->second != inUse->GetAssetBundleHash(name) && !CheckABFileExistAndMD5(name, false, false, true);
         } else {
-            download = mini || !CheckABFileExistAndMD5(name, true, false, false);
+            download = mini || !present.contains(name) || !CheckABFileExistAndMD5(name, true, false, true);
         }
-        if (!download || TakeStagedBundle(name)) continue;
+        if (!download || (present.contains(name + StagedSuffix) && TakeStagedBundle(name))) continue;
         m_PatchABFileDiffList.push_back(name);
         if (auto size = m_ABNameAndFileSizeList.find(name); size != m_ABNameAndFileSizeList.end()) NeedDownloadSize += size->second;
     }
