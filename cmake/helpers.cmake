@@ -15,11 +15,22 @@ set(CLIENT_PCH_HEADERS
 # their optimisation).
 set(CLIENT_TEST_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O1>)
 
-# Unity build of the test binaries: a binary's files compile as one, so the project's headers
-# and the framework's templates are parsed and instantiated once per binary instead of once
-# per file.
-option(CLIENT_UNITY_TESTS "Compile each test binary's files together" ON)
-set(CLIENT_UNITY_BATCH 0 CACHE STRING "Test files per unity unit (0: all of a binary's)")
+# Unity build: a target's files compile together, so the project's headers and the templates
+# they use are parsed and instantiated once per unity file instead of once per file. A test
+# binary is one unity file, a library one per eight files (a change recompiles fewer).
+option(CLIENT_UNITY "Compile the targets' files together" ON)
+
+function(client_unity name batch)
+  if(NOT CLIENT_UNITY)
+    return()
+  endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Included into a unity file, a file's own types in an anonymous namespace look to g++ like
+    # a header's.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
 
 function(client_pch name kind)
   if(NOT CLIENT_PCH)
@@ -53,13 +64,19 @@ function(client_pch name kind)
   endif()
 endfunction()
 
-# client_library(name SOURCES ... LIBS ...): a folder's library (CLIENT_LIBRARY_KIND).
+# client_library(name SOURCES ... [SEPARATE ...] LIBS ...): a folder's library
+# (CLIENT_LIBRARY_KIND), its files compiled eight to a unity file; SEPARATE names the files that
+# define a helper under the same name as another file of the folder, compiled on their own.
 function(client_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;SEPARATE;LIBS" ${ARGN})
   if(A_SOURCES)
     add_library(${name} ${CLIENT_LIBRARY_KIND} ${A_SOURCES})
     target_link_libraries(${name} PUBLIC client_options ${A_LIBS})
     client_pch(${name} library)
+    client_unity(${name} 8)
+    if(A_SEPARATE)
+      set_source_files_properties(${A_SEPARATE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
   else()
     add_library(${name} INTERFACE)  # headers only, so far
     target_link_libraries(${name} INTERFACE client_options ${A_LIBS})
@@ -73,12 +90,7 @@ function(client_test name)
   target_link_libraries(${name} PRIVATE client_options ${A_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${CLIENT_TEST_OPTIONS})
   client_pch(${name} test)
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${CLIENT_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE ${CLIENT_UNITY_BATCH})
-  if(CLIENT_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # Included into a unity file, a test's own fixtures in an anonymous namespace look to g++
-    # like a header's.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-  endif()
+  client_unity(${name} 0)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE CLIENT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CLIENT_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
