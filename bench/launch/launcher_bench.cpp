@@ -1,9 +1,11 @@
 // The launcher to the host object on the file-check path (logo, launch files from the loopback
 // file server, version decision, the bundle start-up over the packaged content), frames stepped
-// back to back, against fetching the same launch files and file lists with plain libcurl GETs and
-// parsing them, reading the config and preloaded bundles the start opens from the package and
-// parsing the configs it reads from them (ratio in one run; goal at most 2). The screen is
-// 160 x 90 pixels, so the software renderer's cost per frame stays small beside the flow's.
+// back to back, against fetching the same launch files with plain libcurl GETs and parsing them,
+// reading the file list, the config and preloaded bundles the start opens from the package and
+// parsing the configs it reads from them (ratio in one run; goal at most 2). On this path the
+// launcher fetches no file list: it reads the device's verified one, a copy of the package's.
+// The screen is 160 x 90 pixels, so the software renderer's cost per frame stays small beside
+// the flow's.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -100,15 +102,14 @@ struct Setup {
             "servers": [{"id": 1, "name": "Dev", "state": 1, "urls_login": ["127.0.0.1:1"], "urls_game": ["127.0.0.1:2"]}]})");
         Put(srv / "g1" / "notice.json", "[]");
         Put(srv / "g1" / "debug.json", R"({"login_scene_type": 1})");
-        files = {"/package.json", "/group.json", "/g1/server_list.json", "/g1/notice.json", "/g1/debug.json",
-                 "/g1/assets/Android/files.txt", "/g1/assets/Android/files.md5"};
+        files = {"/package.json", "/group.json", "/g1/server_list.json", "/g1/notice.json", "/g1/debug.json"};
         // The update screen without its looks: the run is what is measured. The languages list
         // the start reads comes from the sample package.
         Put(root / "package" / "Resources" / "UIPrefab" / "UI_ResUpdate_Panel.prefab",
             R"({"name": "UI_ResUpdate_Panel", "components": [{"type": "UI_ResUpdate_Panel_Update"}]})");
         fs::copy(sample / "package" / "Resources" / "CSLangType.txt", root / "package" / "Resources" / "CSLangType.txt");
         packageFiles.push_back(root / "package" / "Resources" / "CSLangType.txt");
-        for (const char* bundle : {"lua_config_normal", "lua_config_proto", "lua_config_ui", "lua_config_string.cn", "shaders", "audiose"})
+        for (const char* bundle : {"files.txt", "lua_config_normal", "lua_config_proto", "lua_config_ui", "lua_config_string.cn", "shaders", "audiose"})
             packageFiles.push_back(root / "package" / "StreamingAssets" / "Android" / bundle);
     }
     ~Setup() {
