@@ -52,8 +52,8 @@ RenderMode ReadRenderMode(const nlohmann::json& j, RenderMode fallback) {
 
 // A sorting group's place in the drawing order, and what it is drawn through.
 struct CanvasRegistry::Keyed {
-    std::tuple<int, float, int, int> key;
-    Canvas* canvas;
+    CanvasSortKey key;
+    Canvas* canvas;  // none once it went (until the next walk drops it)
     const Canvas* root;
     const Camera* camera;  // the projection's; none for the overlay
     // The canvas's render order and walk mark as keying found them, so that the rest of the walk
@@ -86,6 +86,26 @@ Canvas::~Canvas() {
 }
 
 RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+
+int Canvas::renderOrder() const {
+    if (const CanvasRegistry* r = m_keyedBy) {
+        // Groups before it come and go without telling it: where it was is checked first.
+        const auto& keyed = r->m_keyed;
+        if (m_renderOrder < 0 || size_t(m_renderOrder) >= keyed.size() || keyed[size_t(m_renderOrder)].canvas != this)
+            m_renderOrder = r->IndexOf(*this);
+        return m_renderOrder;
+    }
+    // One that sorts with its root draws in the root's order.
+    if (m_registered && !isSortingGroup()) return rootCanvas()->renderOrder();
+    return m_renderOrder;
+}
+
+void Canvas::OnCanvasHierarchyChanged() {
+    m_parentCanvasStamp = 0;
+    if (!m_registered) return;
+    if (World* w = World::TryCurrent())
+        if (auto* r = w->FindService<CanvasRegistry>()) r->Touch(this);
+}
 
 Canvas* Canvas::FindParentCanvas() const {
     const uint64_t hierarchy = Transform::hierarchyStamp();
@@ -352,11 +372,16 @@ void CanvasGroup::Deserialize(const nlohmann::json& f) {
 // ---- CanvasRegistry ----
 
 CanvasRegistry::CanvasRegistry() {
-    m_hook = World::Current().AddHook(FramePhase::Layout, [this] { UpdateCanvases(); });
+    m_hook = World::Current().AddHook(FramePhase::Layout, [this] { UpdateCanvases(true); });
     CanvasRenderer::Get();
 }
 
-CanvasRegistry::~CanvasRegistry() = default;
+CanvasRegistry::~CanvasRegistry() {
+    for (const Keyed& k : m_keyed)
+        if (k.canvas) k.canvas->m_keyedBy = nullptr;
+    for (Canvas* c : m_touched)
+        if (c) c->m_touchedAt = -1;
+}
 
 void CanvasRegistry::MarkDirty() {
     if (World* w = World::TryCurrent())
@@ -382,7 +407,7 @@ void CanvasRegistry::MarkDirty(const Component* from) {
         for (auto& c : t->gameObject()->components())
             if (c->kindBits() & UIKind::Canvas) {
                 auto* canvas = static_cast<Canvas*>(c.get());
-                canvas->m_walkDirty = true;
+                r->Mark(canvas);
                 reached |= canvas != from && canvas->isActiveAndEnabled() && canvas->isSortingGroup();
                 canvasHere = true;
             }
@@ -424,7 +449,7 @@ void CanvasRegistry::Cross(const GameObject& go) {
                 }
             }
     if (!above) return;  // no group above to see it
-    const int p = above->m_renderOrder;
+    const int p = above->renderOrder();
     const bool drewBelow =
         p < 0 || size_t(p) >= m_groups.size() || m_groups[size_t(p)].canvas != above ||
         std::any_of(m_groups[size_t(p)].nodes.begin(), m_groups[size_t(p)].nodes.end(), [&](const Group::Node& n) { return n.transform == below; });
@@ -432,9 +457,36 @@ void CanvasRegistry::Cross(const GameObject& go) {
     // The marks MarkDirty would have gone on with: every canvas up to the group above.
     for (const Transform* t = below->parent();; t = t->parent()) {
         for (auto& c : t->gameObject()->components())
-            if (c->kindBits() & UIKind::Canvas) static_cast<Canvas*>(c.get())->m_walkDirty = true;
+            if (c->kindBits() & UIKind::Canvas) Mark(static_cast<Canvas*>(c.get()));
         if (t == above->transform()) return;
     }
+}
+
+void CanvasRegistry::Touch(Canvas* c) {
+    m_groupsDirty = true;
+    if (c->m_touchedAt >= 0) return;
+    c->m_touchedAt = int(m_touched.size());
+    m_touched.push_back(c);
+}
+
+void CanvasRegistry::Mark(Canvas* c) {
+    c->m_walkDirty = true;
+    Touch(c);
+}
+
+void CanvasRegistry::Untouch(Canvas* c) {
+    if (const auto at = size_t(c->m_touchedAt); at < m_touched.size() && m_touched[at] == c) m_touched[at] = nullptr;
+    c->m_touchedAt = -1;
+    c->m_walkDirty = false;
+}
+
+int CanvasRegistry::IndexOf(const Canvas& c) const {
+    if (c.m_keyedBy != this) return -1;
+    auto at = std::lower_bound(m_keyed.begin(), m_keyed.end(), c.m_key, [](const Keyed& k, const CanvasSortKey& key) { return k.key < key; });
+    // Keys that do not order (a camera depth that is no number) leave a search.
+    if (at == m_keyed.end() || at->canvas != &c)
+        at = std::find_if(m_keyed.begin(), m_keyed.end(), [&](const Keyed& k) { return k.canvas == &c; });
+    return at == m_keyed.end() ? -1 : int(at - m_keyed.begin());
 }
 
 // Only a root canvas coming or going changes which canvases are roots: below a nested one, every
@@ -442,11 +494,11 @@ void CanvasRegistry::Cross(const GameObject& go) {
 void CanvasRegistry::Add(Canvas* c) {
     if (!c->m_registered) {
         c->m_registered = true;
+        c->m_seq = ++m_seq;
         m_canvases.push_back(c);
     }
-    c->m_walkDirty = true;
-    m_groupsDirty = true;
-    m_rootsStale |= c->isRootCanvas();
+    Mark(c);
+    if (c->isRootCanvas()) m_rootsStale = m_rekeyAll = true;
 }
 
 void CanvasRegistry::Remove(Canvas* c) {
@@ -454,12 +506,21 @@ void CanvasRegistry::Remove(Canvas* c) {
         c->m_registered = false;
         m_canvases.erase(std::find(m_canvases.begin(), m_canvases.end(), c));
     }
-    // A sorting group's group sits at its render order.
-    if (const int p = c->m_renderOrder; p >= 0 && size_t(p) < m_groups.size() && m_groups[size_t(p)].canvas == c)
+    // A sorting group's group goes at the next walk; it keeps the render order it had.
+    const int p = IndexOf(*c);
+    if (p >= 0) {
+        m_keyed[size_t(p)].canvas = nullptr;
         m_groups[size_t(p)].canvas = nullptr;
+        m_gone.push_back(p);
+        c->m_renderOrder = p;
+    }
+    c->m_keyedBy = nullptr;
+    Untouch(c);
     m_groupsDirty = true;
-    // The parent canvas as last found, without a lookup (this may run while the canvas goes).
+    // The parent canvas as last found, without a lookup (this may run while the canvas goes). A
+    // canvas above it that went may have made that lookup stale: its group tells.
     m_rootsStale |= !c->FoundNested();
+    m_rekeyAll |= p >= 0 ? m_keyed[size_t(p)].root == c : !c->FoundNested();
 }
 
 const std::vector<Canvas*>& CanvasRegistry::Roots() {
@@ -474,7 +535,9 @@ const std::vector<Canvas*>& CanvasRegistry::Roots() {
     return m_roots;
 }
 
-void CanvasRegistry::UpdateCanvases() {
+void CanvasRegistry::UpdateCanvases() { UpdateCanvases(false); }
+
+void CanvasRegistry::UpdateCanvases(bool betweenActivations) {
     const TimeState& t = World::Current().time();
     std::erase_if(m_tweening, [](const Ref<Graphic>& g) { return !g || !g->tweening(); });
     for (auto& g : std::vector<Ref<Graphic>>(m_tweening))
@@ -492,7 +555,7 @@ void CanvasRegistry::UpdateCanvases() {
             graphic->m_queued = false;
             graphic->Rebuild();
         }
-    Walk();
+    Walk(betweenActivations);
 }
 
 void CanvasRegistry::QueueRebuild(Graphic* g) {
@@ -510,7 +573,7 @@ void CanvasRegistry::AddTween(Graphic* g) {
 void CanvasRegistry::Refresh() {
     if (!m_dirty && !m_groupsDirty && m_poseStamp == Transform::poseStamp() && m_siblingStamp == Transform::siblingStamp()) return;
     for (Canvas* c : std::vector<Canvas*>(Roots())) c->DriveRoot();
-    Walk();
+    Walk(false);
 }
 
 const std::vector<CanvasRegistry::Group>& CanvasRegistry::drawOrder() {
@@ -733,7 +796,7 @@ private:
     bool m_gaveUp = false;
 };
 
-void CanvasRegistry::WalkGroup(Group& group, std::vector<std::pair<const Camera*, ScreenProjector>>& projectors) {
+void CanvasRegistry::WalkGroup(Group& group, Projectors& projectors) {
     auto restart = [&] {
         group.foreignGraphics = false;
         group.graphics.clear();
@@ -791,7 +854,151 @@ bool CanvasRegistry::KeyedRootsStand() const {
     return true;
 }
 
-void CanvasRegistry::Walk() {
+CanvasRegistry::Keyed CanvasRegistry::KeyOf(Canvas& c, const Canvas& root, int& layerId, int& layerValue) {
+    const RenderMode mode = root.m_renderMode;
+    const Camera* camera = mode == RenderMode::ScreenSpaceOverlay ? nullptr : root.camera();
+    const bool overlay = DrawsAsOverlay(mode, camera);
+    // Sorting layers are read once per id.
+    if (const int id = c.m_sortingLayerID; id != layerId) {
+        layerId = id;
+        layerValue = SortingLayer::GetLayerValueFromID(id);
+    }
+    return {{overlay ? 1 : 0, overlay ? 0.0f : CameraDepth(camera), layerValue, c.m_sortingOrder, c.m_seq}, &c, &root,
+            overlay ? nullptr : camera};
+}
+
+void CanvasRegistry::PlaceOnly(Projectors& projectors) {
+    // Only poses changed: the groups stand, to be placed when asked for, but for those whose
+    // clip rects cull by places.
+    if (!m_placedGroups) return;
+    for (Group& group : m_groups)
+        if (group.placedInWalk && group.canvas && group.placedAt != m_generation) {
+            for (Graphic* g : group.graphics) g->mutableDrawState().depth = -1;
+            WalkGroup(group, projectors);
+        }
+}
+
+void CanvasRegistry::TakeChanges() {
+    for (Canvas* c : m_touched)
+        if (c) {
+            c->m_touchedAt = -1;
+            c->m_walkDirty = false;
+        }
+    m_touched.clear();
+    m_gone.clear();
+    m_rekeyAll = false;
+    m_keyedCanvasStamp = Canvas::s_canvasStamp;
+}
+
+bool CanvasRegistry::WalkChanges(Projectors& projectors) {
+    // What each changed canvas's group becomes. Anything but a sorting group of its own below a
+    // root already drawn coming, going or changing inside leaves the others' keys in doubt, as
+    // does a group holding graphics of canvases that sort with it.
+    m_removes.assign(m_gone.begin(), m_gone.end());
+    m_inserts.clear();
+    m_rewalks.clear();
+    for (int p : m_removes)
+        if (m_groups[size_t(p)].foreignGraphics) return false;
+    int layerId = 0, layerValue = SortingLayer::GetLayerValueFromID(0);
+    for (Canvas* c : m_touched) {
+        if (!c) continue;
+        const int from = c->m_keyedBy == this ? c->renderOrder() : -1;
+        if (from >= 0 && m_groups[size_t(from)].foreignGraphics) return false;
+        if (c->m_registered) {
+            if (!c->isActiveAndEnabled()) return false;
+            const Canvas* parent = c->parentCanvas();
+            if (parent && !c->m_overrideSorting) return false;
+            const Keyed k = KeyOf(*c, parent ? *parent->rootCanvas() : *c, layerId, layerValue);
+            if (std::none_of(m_keyedRoots.begin(), m_keyedRoots.end(), [&](const KeyedRoot& r) { return r.root == k.root; }))
+                return false;
+            if (from >= 0 && k == m_keyed[size_t(from)]) {
+                if (c->m_walkDirty) m_rewalks.push_back(from);
+                continue;
+            }
+            if (!parent) return false;  // a root that came or moved
+            m_inserts.push_back(k);
+        }
+        if (from >= 0) m_removes.push_back(from);
+    }
+    // Walking may run handlers (a graphic's cull state): what they change is for the next walk.
+    TakeChanges();
+    auto walk = [&](Group& group) {
+        const bool placed = group.placedInWalk;
+        WalkGroup(group, projectors);
+        if (group.placedInWalk && !placed) ++m_placedGroups;
+    };
+    auto resetDepths = [](const Canvas* c) {
+        for (Graphic* g : c->m_graphics) g->mutableDrawState().depth = -1;
+    };
+    for (int p : m_removes) {
+        Group& group = m_groups[size_t(p)];
+        if (group.placedInWalk) --m_placedGroups;
+        if (Canvas* c = m_keyed[size_t(p)].canvas) {
+            c->m_keyedBy = nullptr;
+            c->m_renderOrder = p;
+        }
+        m_keyed[size_t(p)].canvas = nullptr;
+        group.canvas = nullptr;
+    }
+    for (int p : m_rewalks) {
+        resetDepths(m_groups[size_t(p)].canvas);
+        walk(m_groups[size_t(p)]);
+    }
+    PlaceOnly(projectors);
+    // The new groups, in key order, in the lists of removed ones where there are.
+    std::sort(m_inserts.begin(), m_inserts.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    m_fresh.resize(m_inserts.size());
+    for (size_t i = 0; i < m_inserts.size(); ++i) {
+        Group& group = m_fresh[i];
+        group = Group{};
+        if (i < m_removes.size()) {
+            Group& spare = m_groups[size_t(m_removes[i])];
+            group.graphics = std::move(spare.graphics);
+            group.nodes = std::move(spare.nodes);
+            group.graphicNodes = std::move(spare.graphicNodes);
+        }
+        group.canvas = m_inserts[i].canvas;
+        group.root = const_cast<Canvas*>(m_inserts[i].root);
+        resetDepths(group.canvas);
+        walk(group);
+    }
+    // Only what lies past the first change moves: the removed groups leave, the new ones go in at
+    // their keys.
+    if (!m_removes.empty()) {
+        size_t out = size_t(*std::min_element(m_removes.begin(), m_removes.end()));
+        for (size_t i = out; i < m_keyed.size(); ++i)
+            if (m_keyed[i].canvas) {
+                if (i != out) {
+                    m_keyed[out] = m_keyed[i];
+                    m_groups[out] = std::move(m_groups[i]);
+                }
+                ++out;
+            }
+        m_keyed.resize(out);
+        m_groups.resize(out);
+    }
+    size_t kept = m_keyed.size(), added = m_inserts.size(), out = kept + added;
+    m_keyed.resize(out);
+    m_groups.resize(out);
+    while (added > 0) {
+        --out;
+        if (kept > 0 && m_inserts[added - 1].key < m_keyed[kept - 1].key) {
+            --kept;
+            m_keyed[out] = m_keyed[kept];
+            m_groups[out] = std::move(m_groups[kept]);
+            continue;
+        }
+        --added;
+        Keyed& k = m_keyed[out] = m_inserts[added];
+        m_groups[out] = std::move(m_fresh[added]);
+        k.canvas->m_keyedBy = this;
+        k.canvas->m_key = k.key;
+        k.canvas->m_renderOrder = int(out);
+    }
+    return true;
+}
+
+void CanvasRegistry::Walk(bool betweenActivations) {
     ++m_walks;
     // Changes that stopped at an object with a canvas: a part of the tree gone for good leaves
     // no way to tell what drew it, so everything is walked again.
@@ -806,25 +1013,24 @@ void CanvasRegistry::Walk() {
     m_poseStamp = Transform::poseStamp();
     m_siblingStamp = Transform::siblingStamp();
     m_hierarchyStamp = Transform::hierarchyStamp();
+    // Between activations every canvas that went inactive has left the list. Within one (a hook
+    // asking for the order), one may not have yet: only keying every canvas tells.
     const uint64_t activation = GameObject::activationStamp();
-    const bool keysStand = !dirty && !groupsDirty && activation == m_keyedActivation && KeyedRootsStand();
+    const bool activationStands = betweenActivations || activation == m_keyedActivation;
     m_keyedActivation = activation;
-    std::vector<std::pair<const Camera*, ScreenProjector>> projectors;
-    auto placeOnly = [&] {
-        // Only poses changed: the groups stand, to be placed when asked for, but for those whose
-        // clip rects cull by places.
-        for (Group& group : m_groups)
-            if (group.placedInWalk) {
-                for (Graphic* g : group.graphics) g->mutableDrawState().depth = -1;
-                WalkGroup(group, projectors);
-            }
-    };
-    if (keysStand) {
-        placeOnly();
+    Projectors projectors;
+    // While the roots' cameras stand and no root came or went, only the changed canvases are
+    // keyed again.
+    const bool othersStand =
+        !dirty && activationStands && !m_rekeyAll && m_keyedCanvasStamp == Canvas::s_canvasStamp && KeyedRootsStand();
+    if (othersStand && !groupsDirty) {
+        TakeChanges();
+        PlaceOnly(projectors);
         return;
     }
+    if (othersStand && WalkChanges(projectors)) return;
     // Each group's key, root and camera once: working them out walks the hierarchy above the
-    // canvas. Sorting layers are read once per id.
+    // canvas.
     m_keying.clear();
     m_keying.reserve(m_canvases.size());
     m_keyingRoots.clear();
@@ -842,31 +1048,30 @@ void CanvasRegistry::Walk() {
             m_unkeyed.push_back(c);
             continue;
         }
-        const Canvas* root = parent ? parent->rootCanvas() : c;
-        const RenderMode mode = root->m_renderMode;
-        const Camera* camera = mode == RenderMode::ScreenSpaceOverlay ? nullptr : root->camera();
-        const bool overlay = DrawsAsOverlay(mode, camera);
-        if (const int id = c->m_sortingLayerID; id != layerId) {
-            layerId = id;
-            layerValue = SortingLayer::GetLayerValueFromID(id);
-        }
-        m_keying.push_back({{overlay ? 1 : 0, overlay ? 0.0f : CameraDepth(camera), layerValue, c->m_sortingOrder}, c, root,
-                            overlay ? nullptr : camera, c->m_renderOrder, c->m_walkDirty});
-        if (m_keyingRoots.empty() || m_keyingRoots.back().root != root) {
-            auto same = [root](const KeyedRoot& k) { return k.root == root; };
-            if (std::none_of(m_keyingRoots.begin(), m_keyingRoots.end(), same))
-                m_keyingRoots.push_back({root, m_keying.back().camera, std::get<1>(m_keying.back().key)});
+        Keyed& k = m_keying.emplace_back(KeyOf(*c, parent ? *parent->rootCanvas() : *c, layerId, layerValue));
+        k.order = c->m_keyedBy == this ? c->renderOrder() : -1;
+        k.marked = c->m_walkDirty;
+        if (m_keyingRoots.empty() || m_keyingRoots.back().root != k.root) {
+            auto same = [&](const KeyedRoot& r) { return r.root == k.root; };
+            if (std::none_of(m_keyingRoots.begin(), m_keyingRoots.end(), same)) m_keyingRoots.push_back({k.root, k.camera, k.key.depth});
         }
     }
     std::swap(m_keyedRoots, m_keyingRoots);
+    TakeChanges();
     // Usually in order already: keys and the canvas list change rarely.
     auto byKey = [](const Keyed& a, const Keyed& b) { return a.key < b.key; };
-    if (!std::is_sorted(m_keying.begin(), m_keying.end(), byKey)) std::stable_sort(m_keying.begin(), m_keying.end(), byKey);
+    if (!std::is_sorted(m_keying.begin(), m_keying.end(), byKey)) std::sort(m_keying.begin(), m_keying.end(), byKey);
     if (!dirty && !groupsDirty && m_keying == m_keyed) {
-        placeOnly();
+        PlaceOnly(projectors);
         return;
     }
     std::swap(m_keyed, m_keying);
+    // The canvases of then keep the orders they had, and those drawn now take theirs below.
+    for (size_t i = 0; i < m_keying.size(); ++i)
+        if (Canvas* c = m_keying[i].canvas) {
+            c->m_keyedBy = nullptr;
+            c->m_renderOrder = int(i);
+        }
     std::vector<Group> previous = std::move(m_groups);
     m_groups.clear();
     m_groups.reserve(m_keyed.size());
@@ -894,20 +1099,23 @@ void CanvasRegistry::Walk() {
     for (size_t i = 0; i < m_keyed.size(); ++i)
         if (kept[i] < 0) resetDepths(m_keyed[i].canvas);
     for (const Canvas* c : m_unkeyed) resetDepths(c);
+    m_unkeyed.clear();
     for (size_t p = 0; p < previous.size(); ++p)
         if (taken[p] && previous[p].foreignGraphics)
             for (size_t k = 0; k < previous[p].graphics.size(); ++k) previous[p].graphics[k]->mutableDrawState().depth = int(k);
     // The lists of the groups walked again are reused: their storage stays from walk to walk.
     size_t spare = 0;
+    m_placedGroups = 0;
     for (size_t i = 0; i < m_keyed.size(); ++i) {
         Keyed& k = m_keyed[i];
         k.marked = false;
-        if (k.order != int(i)) k.canvas->m_renderOrder = k.order = int(i);
+        k.canvas->m_keyedBy = this;
+        k.canvas->m_key = k.key;
+        k.canvas->m_renderOrder = k.order = int(i);
         if (kept[i] >= 0) {
             m_groups.push_back(std::move(previous[size_t(kept[i])]));
             continue;
         }
-        k.canvas->m_walkDirty = false;
         Group group;
         group.canvas = k.canvas;
         group.root = const_cast<Canvas*>(k.root);
@@ -919,13 +1127,9 @@ void CanvasRegistry::Walk() {
             ++spare;
         }
         WalkGroup(group, projectors);
+        m_placedGroups += group.placedInWalk;
         m_groups.push_back(std::move(group));
     }
-    for (Canvas* c : m_unkeyed) {
-        c->m_walkDirty = false;
-        if (!c->isSortingGroup()) c->m_renderOrder = c->rootCanvas()->m_renderOrder;
-    }
-    m_unkeyed.clear();
 }
 
 }  // namespace engine

@@ -7,12 +7,13 @@
 // Canvas::ForceUpdateCanvases) applies the scalers, rebuilds dirty layouts and meshes, and then
 // walks every canvas in drawing order: each graphic gets its depth (drawing index in its sorting
 // group), its group alpha and its clipping. World matrices and screen quads are worked out when
-// drawing or hit tests first ask after a walk; when only poses changed, the groups stand and a
-// walk costs each group its key.
+// drawing or hit tests first ask after a walk; when only poses changed, the groups stand, and
+// when canvases came, went or changed inside, only their groups are keyed and walked again.
 #include <glm/glm.hpp>
 
 #include <array>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,7 @@
 namespace engine {
 
 class Camera;
+class CanvasRegistry;
 class Graphic;
 class RectTransform;
 class RectMask2D;
@@ -31,6 +33,20 @@ class Mask;
 class ScreenProjector;
 
 enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
+
+// Where a sorting group draws: camera groups by camera depth before the overlay, then by sorting
+// layer and order, then in the order the canvases were enabled.
+struct CanvasSortKey {
+    int overlay = 0;
+    float depth = 0;
+    int layer = 0;
+    int order = 0;
+    uint64_t seq = 0;
+    bool operator<(const CanvasSortKey& o) const {
+        return std::tie(overlay, depth, layer, order, seq) < std::tie(o.overlay, o.depth, o.layer, o.order, o.seq);
+    }
+    bool operator==(const CanvasSortKey&) const = default;
+};
 
 class Canvas : public UIBehaviour {
 public:
@@ -62,7 +78,7 @@ public:
     std::string sortingLayerName() const;
     void SetSortingLayerName(std::string_view name);
     // Position among the drawn sorting groups of the last canvas update (-1 when not drawn).
-    int renderOrder() const { return m_renderOrder; }
+    int renderOrder() const;
 
     bool isRootCanvas() const { return parentCanvas() == nullptr; }
     Canvas* rootCanvas() const {
@@ -105,8 +121,9 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnTransformParentChanged() override;
-    // A canvas at or above this one was enabled or disabled: the parent canvas is looked up again.
-    void OnCanvasHierarchyChanged() override { m_parentCanvasStamp = 0; }
+    // A canvas at or above this one was enabled or disabled: the parent canvas is looked up again,
+    // and with it the group it draws in.
+    void OnCanvasHierarchyChanged() override;
 
 private:
     friend class CanvasRegistry;
@@ -128,8 +145,15 @@ private:
     bool m_overrideSorting = false;
     int m_sortingOrder = 0;
     int m_sortingLayerID = 0;
-    int m_renderOrder = -1;
+    // The render order as last found: for a drawn sorting group, where its group was when last
+    // asked (checked against the registry's list before it is trusted).
+    mutable int m_renderOrder = -1;
+    // While it is one of the registry's drawn sorting groups: that registry, and its key there.
+    CanvasRegistry* m_keyedBy = nullptr;
+    CanvasSortKey m_key;
+    uint64_t m_seq = 0;  // when it last came into the registry's list
     bool m_walkDirty = false;  // its group is walked again at the next walk
+    int m_touchedAt = -1;  // its place in the registry's list of canvases changed since the last walk
     std::vector<Graphic*> m_graphics;
     // parentCanvas() as of the hierarchy and canvas stamps it was found at.
     mutable Canvas* m_parent = nullptr;
@@ -281,7 +305,38 @@ public:
 
 private:
     struct Keyed;
-    void Walk();
+    friend class Canvas;
+    using Projectors = std::vector<std::pair<const Camera*, ScreenProjector>>;
+    // The frame's own update runs between activations (betweenActivations): every canvas that
+    // went inactive has then left the list.
+    void UpdateCanvases(bool betweenActivations);
+    void Walk(bool betweenActivations);
+    // Keys, walks and moves only the groups of the canvases changed since the last walk; false,
+    // having changed nothing, when a change needs every canvas keyed again.
+    bool WalkChanges(Projectors& projectors);
+    static Keyed KeyOf(Canvas& c, const Canvas& root, int& layerId, int& layerValue);
+    // Walks again the groups placed in every walk (their clip rects cull by places).
+    void PlaceOnly(Projectors& projectors);
+    // The changes since the last walk are being walked: later ones are for the next.
+    void TakeChanges();
+    // A drawn sorting group's place in the groups, by its key (-1 when it is none).
+    int IndexOf(const Canvas& c) const;
+    // Canvases added, marked, or moved in the canvas hierarchy since the last walk, by their
+    // m_touchedAt (a gone one leaves a null).
+    std::vector<Canvas*> m_touched;
+    void Touch(Canvas* c);
+    void Mark(Canvas* c);
+    void Untouch(Canvas* c);
+    std::vector<int> m_gone;  // groups whose canvas went since the last walk
+    // A root came or went, or a canvas was destroyed: every canvas is keyed again.
+    bool m_rekeyAll = true;
+    uint64_t m_keyedCanvasStamp = 0;
+    uint64_t m_seq = 0;  // canvases come into the list in this order
+    size_t m_placedGroups = 0;  // groups placed in each walk (placedInWalk)
+    // WalkChanges' working lists, kept for their storage.
+    std::vector<Keyed> m_inserts;
+    std::vector<int> m_removes, m_rewalks;
+    std::vector<Group> m_fresh;
     // The root canvases, in the canvases' order: found again once canvases came or went, one was
     // destroyed or a parent changed.
     const std::vector<Canvas*>& Roots();
@@ -289,7 +344,7 @@ private:
     bool m_rootsStale = true;
     uint64_t m_rootsHierarchyStamp = 0, m_rootsCanvasStamp = 0;
     // Walks one group from its canvas: placed as it goes when it has to be (placedInWalk).
-    void WalkGroup(Group& group, std::vector<std::pair<const Camera*, ScreenProjector>>& projectors);
+    void WalkGroup(Group& group, Projectors& projectors);
     World::HookId m_hook = 0;
     std::vector<Ref<Graphic>> m_rebuildQueue;
     std::vector<Ref<Graphic>> m_tweening;

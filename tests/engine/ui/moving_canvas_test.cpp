@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "engine/render/render_pipeline.h"
 #include "engine/ui/font.h"
@@ -294,5 +295,87 @@ TEST_F(MovingCanvas, TheGroupAboveAChangedCanvasIsWhatAFullWalkFinds) {
         const std::vector<GroupShape> kept = Shapes();
         CanvasRegistry::MarkDirty();
         EXPECT_EQ(kept, Shapes());
+    }
+}
+
+// Bubbles of one sorting order draw in the order their canvases were switched on: one switched
+// off and on again goes after the others of its order. After each change, made between frames,
+// the groups, their order and each canvas's render order are what walking every group again finds.
+TEST_F(MovingCanvas, BubblesSwitchedOnAndOffDrawInTheOrderTheyCameIn) {
+    Canvas* root = MakeCanvas("Root");
+    std::map<std::string, GameObject*> at;
+    auto bubble = [&](const char* name, Transform* parent, bool ownSorting = true) {
+        GameObject* go = Box(name, parent, 0, 0, 10, 10);
+        go->AddComponent<Canvas>()->SetOverrideSorting(ownSorting);
+        Box("Image", go->transform(), 1, 1, 4, 4)->AddComponent<Image>();
+        return at[name] = go;
+    };
+    for (const char* name : {"B0", "B1"}) bubble(name, root->transform());
+    bubble("N", at["B1"]->transform());  // nested in B1, sorting on its own
+    for (const char* name : {"B2", "B3", "S"}) bubble(name, root->transform());
+    at["S"]->GetComponent<Canvas>()->SetSortingOrder(1);
+    bubble("P", at["B2"]->transform(), false)->GetComponent<Canvas>()->SetEnabled(false);  // sorts with B2
+    auto on = [&](const char* name, bool active) { at[name]->SetActive(active); };
+    auto canvas = [&](const char* name) { return at[name]->GetComponent<Canvas>(); };
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {"as made", [] {}, {"Root", "B0", "B1", "N", "B2", "B3", "S"}},
+        {"a bubble switched off", [&] { on("B1", false); }, {"Root", "B0", "B2", "B3", "S"}},
+        {"and on again, its nested one after it", [&] { on("B1", true); }, {"Root", "B0", "B2", "B3", "B1", "N", "S"}},
+        {"one switched off and on again in one frame", [&] {
+             on("B0", false);
+             on("B0", true);
+         },
+         {"Root", "B2", "B3", "B1", "N", "B0", "S"}},
+        {"two switched off in one frame", [&] {
+             on("B2", false);
+             on("B3", false);
+         },
+         {"Root", "B1", "N", "B0", "S"}},
+        {"one switched on and one off in one frame", [&] {
+             on("B2", true);
+             on("B1", false);
+         },
+         {"Root", "B0", "B2", "S"}},
+        {"a nested one switched off as its bubble comes on", [&] {
+             on("B1", true);
+             on("N", false);
+         },
+         {"Root", "B0", "B2", "B1", "S"}},
+        {"and on again", [&] { on("N", true); }, {"Root", "B0", "B2", "B1", "N", "S"}},
+        {"a canvas sorting with its bubble enabled", [&] { canvas("P")->SetEnabled(true); }, {"Root", "B0", "B2", "B1", "N", "S"}},
+        {"a bubble's canvas disabled, its image joins the root's group", [&] { canvas("B0")->SetEnabled(false); },
+         {"Root", "B2", "B1", "N", "S"}},
+        {"and enabled again", [&] { canvas("B0")->SetEnabled(true); }, {"Root", "B2", "B1", "N", "B0", "S"}},
+        {"an order changed as a bubble goes", [&] {
+             canvas("S")->SetSortingOrder(-1);
+             on("B2", false);
+         },
+         {"S", "Root", "B1", "N", "B0"}},
+    };
+    auto order = [] {
+        std::vector<std::string> names;
+        const auto& groups = CanvasRegistry::Get().drawOrder();
+        for (size_t i = 0; i < groups.size(); ++i) {
+            names.push_back(groups[i].canvas->gameObject()->name());
+            EXPECT_EQ(groups[i].canvas->renderOrder(), int(i)) << names.back();
+        }
+        return names;
+    };
+    Step();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        Step();
+        EXPECT_EQ(order(), c.order);
+        const std::vector<GroupShape> walked = Shapes();
+        CanvasRegistry::MarkDirty();
+        EXPECT_EQ(walked, Shapes());
+        EXPECT_EQ(order(), c.order);
     }
 }
