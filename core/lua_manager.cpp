@@ -98,7 +98,7 @@ void LuaManager::InitStart() {
     OpenNativeModules();
     lua_settop(L, 0);
     if (setup.registerBindings) setup.registerBindings(L);
-    lua_settop(L, 0);
+    m_lua->EmptyStack();
     lua::RegisterCoroutines(*m_lua, this);
     m_lua->AddSearchPath(dataPath + "lua");
     m_lua->Start();

@@ -368,8 +368,15 @@ LuaState::LuaState() : m_token(std::make_shared<StateToken>()) {
     lua_setfield(L, LUA_REGISTRYINDEX, kNativeTableKey);
 
     InitBindingSupport(L);
+    EmptyStack();
+}
+
+void LuaState::EmptyStack() {
+    lua_State* L = m_token->L;
+    if (!L) return;
     lua_settop(L, 0);
     PushTraceback(L);  // kept at the base of the main thread: see NativeCall
+    m_token->handlerAtBase = true;
 }
 
 void LuaState::PushCachedString(std::string_view text) {
@@ -662,10 +669,18 @@ bool LuaState::PushFunctionIn(lua_State* L, std::string_view table, std::string_
 
 void LuaState::PushTraceback(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, m_tracebackRef); }
 
-bool LuaState::PushHandlerForCall(lua_State* L) const {
-    PushTraceback(L);
+void NativeCall::FindHandler(StateToken& token) {
+    const LuaState& state = *token.owner;
     lua_Debug ar;
-    return lua_gettop(L) > 1 || L != m_token->L || lua_getstack(L, 0, &ar);  // no frame: the base of the main thread
+    bool atBase = lua_getstack(m_L, 0, &ar) == 0;  // no frame running on the main thread
+    if (state.HandlerAtSlot1(m_L)) {
+        if (atBase) token.handlerAtBase = true;
+        return;
+    }
+    state.PushTraceback(m_L);
+    int top = lua_gettop(m_L);
+    if (atBase) token.handlerAtBase = top == 1;  // an emptied base keeps it for the calls after this one
+    if (!atBase || top > 1) m_handler = top;
 }
 
 void NativeCall::LogTopError() {
@@ -673,6 +688,9 @@ void NativeCall::LogTopError() {
     const char* text = luaL_tolstring_or(m_L, -1, &len);
     LogLuaError(std::string_view(text, len));
     lua_pop(m_L, 1);
+    // The base emptied by hand since the handler was trusted there: look again from the next call.
+    StateToken& token = m_scope.token();
+    if (m_handler == 1 && token.owner && !token.owner->HandlerAtSlot1(m_L)) token.handlerAtBase = false;
 }
 
 int LuaState::PCallRaw(int nargs, int nresults) { return PCallRawIn(m_token->L, nargs, nresults); }

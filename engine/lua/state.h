@@ -30,6 +30,10 @@ struct StateToken {
     std::shared_ptr<StateToken> closing;
     // The state object of L, for references calling into it without a registry lookup.
     class LuaState* owner = nullptr;
+    // Slot 1 of the main thread's base holds the traceback handler, as a call found or left it.
+    // Scripts cannot reach below their own frames: only native code at the base can take it
+    // away, and it empties that stack through LuaState::EmptyStack, which puts it back.
+    bool handlerAtBase = false;
 };
 
 // Brackets a native call into a state, from before it pushes anything until after it read the
@@ -48,6 +52,7 @@ public:
     }
     CallScope(const CallScope&) = delete;
     CallScope& operator=(const CallScope&) = delete;
+    StateToken& token() const { return m_token; }
 
 private:
     static void EndOutermost(StateToken& token);
@@ -173,9 +178,9 @@ public:
     void PushTraceback(lua_State* L) const;
     // True when slot 1 of L holds the traceback handler: the main thread keeps one at its base.
     bool HandlerAtSlot1(lua_State* L) const { return lua_topointer(L, 1) == m_handler; }
-    // Pushes the traceback handler for a call whose function goes above it; false when it
-    // stays as the one kept at the base of the main thread (pushed with nothing under it there).
-    bool PushHandlerForCall(lua_State* L) const;
+    // Empties the main thread's stack at its base but for the traceback handler kept there: the
+    // way native code empties it (never lua_settop (L, 0)).
+    void EmptyStack();
 
 private:
     [[gnu::noinline]] void PushNewTableCall(std::string_view table, std::string_view function, int nargs, size_t start);
@@ -211,11 +216,12 @@ private:
 // One protected call from native code into a state's main thread: made before anything of the
 // call is pushed, it holds the call scope and finds the traceback handler kept at the base of
 // the main thread, or pushes one; Run calls the function pushed since; the end pops what the
-// call left (nothing is looked up on the way when the handler was found).
+// call left. The outermost call (scripts are entered through these calls and the state's own)
+// takes the handler at the base on trust and asks the library nothing.
 class NativeCall {
 public:
     explicit NativeCall(StateToken& token) : m_scope(token), m_L(token.L) {
-        if (!token.owner->HandlerAtSlot1(m_L) && token.owner->PushHandlerForCall(m_L)) m_handler = lua_gettop(m_L);
+        if (token.calls.load(std::memory_order_relaxed) != 1 || !token.handlerAtBase) FindHandler(token);
     }
     ~NativeCall() {
         if (int n = m_left + (m_handler > 1 ? 1 : 0)) lua_pop(m_L, n);
@@ -244,6 +250,7 @@ public:
     int first() const { return m_first; }
 
 private:
+    [[gnu::noinline]] void FindHandler(StateToken& token);
     void LogTopError();
     CallScope m_scope;
     lua_State* m_L;

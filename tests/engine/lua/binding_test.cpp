@@ -366,6 +366,43 @@ TEST_F(BindingTest, ErrorsAreCaughtAfterNativeCleanup) {
     }
 }
 
+TEST_F(BindingTest, FailingCallsAreTracedFromTheBaseAndFromNestedCalls) {
+    // The handler kept at the base of the main thread must be there (or be pushed) whatever the
+    // stack held: emptied by the host, with values left on it, or inside a native function whose
+    // first argument is itself a function, where slot 1 is not the base's.
+    Run("function Fails() local t = nil; return t.x end");
+    lua_getglobal(L, "Fails");
+    lua::LuaFunction fails = lua::LuaFunction::FromStack(L, -1);
+    lua_pop(L, 1);
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"after the host emptied the stack", [&] {
+             state->EmptyStack();
+             EXPECT_FALSE(fails.Call());
+         }},
+        {"with values left on the stack", [&] {
+             lua_pushnumber(L, 1);
+             lua_pushvalue(L, -1);
+             EXPECT_FALSE(fails.Call(2));
+             lua_pop(L, 2);
+         }},
+        {"the call after a failure", [&] { EXPECT_FALSE(fails.Invoke<int>().has_value()); }},
+        {"from a native function a script called", [&] {
+             Run("r = Native.Later(function(n) local t = nil; return t.x end)");
+             EXPECT_EQ(Number("r"), 0);
+         }},
+    };
+    for (const auto& [name, call] : cases) {
+        SCOPED_TRACE(name);
+        lua::StackGuard guard(L);
+        log.Clear();
+        call();
+        EXPECT_TRUE(guard.Balanced()) << guard.Delta();
+        ASSERT_EQ(log.Count("LuaException: "), 1u);
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "attempt to index local 't'"));
+        EXPECT_TRUE(log.Contains("stack traceback:"));
+    }
+}
+
 TEST_F(BindingTest, ReferencesAreReleasedAndInertAfterClose) {
     Run("function Add(a, b) return a + b end; tbl = { n = 4 }");
     lua_getglobal(L, "Add");
