@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 
 #include "core/util.h"
 #include "engine/application.h"
@@ -922,14 +923,30 @@ engine::Task AssetBundleModule::PreloadLua(std::function<void()> callback) {
     if (callback) callback();
 }
 
-engine::Task AssetBundleModule::PreloadConfig(std::function<void()> callback) {
-    for (const char* name : {"lua_config_client", "lua_config_normal", "lua_config_proto", "lua_config_ui", "lua_config_string"}) {
-        if (std::string_view(name) == "lua_config_string") GetLanguageGameSetting();
-        auto loaded = std::make_shared<bool>(false);
-        LoadAssetBundleAsync(name, "", LoadedABType::RESIDENT, [loaded](engine::Object*) { *loaded = true; });
-        auto isLoaded = [loaded] { return *loaded; };
-        if (!isLoaded()) co_await engine::WaitUntil(isLoaded);
+namespace {
+constexpr std::array<const char*, 5> kConfigBundles = {"lua_config_client", "lua_config_normal", "lua_config_proto", "lua_config_ui",
+                                                       "lua_config_string"};
+
+// Requests the configuration bundle at `index` and, from its load callback, the next one: each is
+// still requested only once the one before it is in, without a frame lost to resuming a task.
+void RequestConfigBundle(engine::Ref<AssetBundleModule> bundles, size_t index, std::shared_ptr<bool> finished) {
+    if (!bundles) return;
+    if (index == kConfigBundles.size()) {
+        *finished = true;
+        return;
     }
+    // the string bundle's variant follows the language the ui bundle names
+    if (std::string_view(kConfigBundles[index]) == "lua_config_string") bundles->GetLanguageGameSetting();
+    bundles->LoadAssetBundleAsync(kConfigBundles[index], "", LoadedABType::RESIDENT,
+                                  [bundles, index, finished](engine::Object*) { RequestConfigBundle(bundles, index + 1, finished); });
+}
+}  // namespace
+
+engine::Task AssetBundleModule::PreloadConfig(std::function<void()> callback) {
+    auto finished = std::make_shared<bool>(false);
+    RequestConfigBundle(engine::Ref<AssetBundleModule>(this), 0, finished);
+    auto isFinished = [finished] { return *finished; };
+    if (!isFinished()) co_await engine::WaitUntil(isFinished);
     if (callback) callback();
 }
 

@@ -374,11 +374,10 @@ TEST_F(PreloadTest, ConfigurationBundlesLoadOneAfterAnotherAndTheStringVariantFo
     EXPECT_TRUE(done);
     ASSERT_EQ(firstFrame.size(), 9u);
     for (const char* n : {"lua", "lua_base", "shaders", "audiose"}) EXPECT_EQ(firstFrame[n], firstFrame["lua_config_client"]) << n;
-    // each configuration bundle is requested only once the one before it is loaded
-    EXPECT_LT(firstFrame["lua_config_client"], firstFrame["lua_config_normal"]);
-    EXPECT_LT(firstFrame["lua_config_normal"], firstFrame["lua_config_proto"]);
-    EXPECT_LT(firstFrame["lua_config_proto"], firstFrame["lua_config_ui"]);
-    EXPECT_LT(firstFrame["lua_config_ui"], firstFrame["lua_config_string.en"]);
+    // each configuration bundle is requested only once the one before it is loaded, and in that
+    // same frame: the start waits one frame per bundle, not two
+    const char* config[] = {"lua_config_client", "lua_config_normal", "lua_config_proto", "lua_config_ui", "lua_config_string.en"};
+    for (size_t i = 1; i < std::size(config); ++i) EXPECT_EQ(firstFrame[config[i]], firstFrame[config[i - 1]] + 1) << config[i];
     EXPECT_EQ(m.LanguageVariantName(), "en");
     EXPECT_EQ(Loaded("lua_config_string.cn"), nullptr);
 }
