@@ -8,7 +8,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool g_types = [] {
+[[maybe_unused]] const bool g_dramaWordPlayType = [] {
     engine::ComponentTypes::Register<DramaWordPlay>("DramaWordPlay");
     return true;
 }();

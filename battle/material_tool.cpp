@@ -11,7 +11,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool g_types = [] {
+[[maybe_unused]] const bool g_materialHolderType = [] {
     engine::ComponentTypes::Register<MaterialHolder>("MaterialHolder");
     return true;
 }();

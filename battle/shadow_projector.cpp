@@ -21,7 +21,7 @@ engine::Ref<ShadowProjector> ShadowProjector::m_instance;
 
 namespace {
 
-[[maybe_unused]] const bool g_types = [] {
+[[maybe_unused]] const bool g_shadowProjectorType = [] {
     engine::ComponentTypes::Register<ShadowProjector>("ShadowProjector");
     return true;
 }();

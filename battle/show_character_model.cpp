@@ -21,7 +21,7 @@ engine::Ref<ShowCharacterModel> ShowCharacterModel::m_instance;
 
 namespace {
 
-[[maybe_unused]] const bool g_types = [] {
+[[maybe_unused]] const bool g_characterModelTypes = [] {
     engine::ComponentTypes::Register<ZorblinRotateController>("ZorblinRotateController");
     engine::ComponentTypes::Register<RoleExpressionCtrl>("RoleExpressionCtrl");
     engine::ComponentTypes::Register<DisableGo>("DisableGo");

@@ -11,7 +11,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool g_types = [] {
+[[maybe_unused]] const bool g_actorCtrlType = [] {
     engine::ComponentTypes::Register<VeltActorCtrl>("VeltActorCtrl");
     return true;
 }();

@@ -14,7 +14,7 @@ engine::Ref<engine::GameObject> g_cameraRoot;
 engine::Ref<BattleCamera> g_battleCamera;
 engine::Ref<TouchCamera> g_touchCamera;
 
-[[maybe_unused]] const bool g_reset = engine::World::AddProcessReset([] {
+[[maybe_unused]] const bool g_cameraReset = engine::World::AddProcessReset([] {
     g_cameraRoot = nullptr;
     g_battleCamera = nullptr;
     g_touchCamera = nullptr;

@@ -17,7 +17,7 @@ float VeltBattleFormation::s_defaultDis = 0;
 glm::vec3 VeltBattleFormation::s_sceneCenter{0.0f};
 
 namespace {
-[[maybe_unused]] const bool g_reset = engine::World::AddProcessReset([] { VeltBattleFormation::Reset(); });
+[[maybe_unused]] const bool g_formationReset = engine::World::AddProcessReset([] { VeltBattleFormation::Reset(); });
 
 std::out_of_range Missing(int32_t force, int32_t column, int32_t row) {
     return std::out_of_range("[VeltBattleFormation]no slot of force " + std::to_string(force) + " at column " +

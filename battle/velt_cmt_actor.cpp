@@ -15,7 +15,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool g_types = [] {
+[[maybe_unused]] const bool g_actorCommands = [] {
     VeltCmtBase::RegisterCommand<VeltCmtAnimation>("VeltCmtAnimation");
     VeltCmtBase::RegisterCommand<VeltCmtAudio>("VeltCmtAudio");
     VeltCmtBase::RegisterCommand<VeltCmtMove>("VeltCmtMove");

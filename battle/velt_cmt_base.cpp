@@ -25,7 +25,7 @@ namespace {
 
 int32_t DefaultCameraDraw() { return engine::Random::Range(1, 100); }
 
-[[maybe_unused]] const bool g_types = [] {
+[[maybe_unused]] const bool g_timeLineCtrlType = [] {
     engine::ComponentTypes::Register<VeltCmtTimeLineCtrl>("VeltCmtTimeLineCtrl");
     engine::World::AddProcessReset([] {
         VeltCmtTimeLineCtrl::FRAME_RATE = VeltCmtTimeLineCtrl::DEFAULT_FRAME_RATE = 30;

@@ -12,7 +12,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool g_types = [] {
+[[maybe_unused]] const bool g_effectCommands = [] {
     VeltCmtBase::RegisterCommand<VeltCmtEffectOnNode>("VeltCmtEffectOnNode");
     VeltCmtBase::RegisterCommand<VeltCmtEffectOnPos>("VeltCmtEffectOnPos");
     VeltCmtBase::RegisterCommand<VeltCmtUIEffect>("VeltCmtUIEffect");

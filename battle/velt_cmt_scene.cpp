@@ -18,7 +18,7 @@ std::vector<engine::GameObject*> VeltCmtHideScene::_TmpGoList;
 
 namespace {
 
-[[maybe_unused]] const bool g_types = [] {
+[[maybe_unused]] const bool g_sceneCommands = [] {
     VeltCmtBase::RegisterCommand<VeltCmtHideZorblins>("VeltCmtHideZorblins");
     VeltCmtBase::RegisterCommand<VeltCmtHideScene>("VeltCmtHideScene");
     VeltCmtBase::RegisterCommand<VeltCmtTimeScale>("VeltCmtTimeScale");

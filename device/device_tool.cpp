@@ -20,7 +20,7 @@ ShaderLodLevel DeviceTool::m_eLodLevel = ShaderLodLevel::Low;
 AntiAliasingLevel DeviceTool::m_eAALevel = AntiAliasingLevel::Low;
 
 namespace {
-const bool kReset = engine::World::AddProcessReset(&DeviceTool::ResetState);
+const bool kDeviceToolReset = engine::World::AddProcessReset(&DeviceTool::ResetState);
 
 int32_t HostInt(const engine::HostValue& value) {
     if (auto* i = std::get_if<int32_t>(&value)) return *i;

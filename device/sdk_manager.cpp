@@ -38,9 +38,9 @@ engine::Ref<engine::GameObject> SDKManager::_container;
 
 namespace {
 std::mutex g_syncRoot;
-const bool kReset = engine::World::AddProcessReset([] { SDKManager::ResetState(); });
+const bool kSdkReset = engine::World::AddProcessReset([] { SDKManager::ResetState(); });
 
-std::string TextOf(const Json& v) {
+std::string ItemText(const Json& v) {
     if (v.is_null()) return {};
     return v.is_string() ? v.get<std::string>() : v.dump();
 }
@@ -49,7 +49,7 @@ std::string TextOf(const Json& v) {
 std::string Member(const Json& item, const char* key) {
     auto it = item.find(key);
     if (it == item.end()) throw std::invalid_argument(std::string("the pay item has no \"") + key + "\"");
-    return TextOf(*it);
+    return ItemText(*it);
 }
 
 std::optional<float> ParseFloat(std::string_view text) {
@@ -308,8 +308,8 @@ void SDKManager::Pay(const std::string& itemJson, std::function<void(int32_t)> c
         if (!price) failure = "the debug price is no number: " + value;
     } else if (auto amount = item.find("amount"); amount == item.end()) {
         failure = "the item has no \"amount\"";
-    } else if (!(price = ParseFloat(TextOf(*amount)))) {
-        failure = "\"amount\" is no number: " + TextOf(*amount);
+    } else if (!(price = ParseFloat(ItemText(*amount)))) {
+        failure = "\"amount\" is no number: " + ItemText(*amount);
     }
     if (!price) {
         engine::Log::Error("商品价格获取失败，无法支付：" + failure);

@@ -14,7 +14,7 @@
 #include "resources/resource_manager.h"
 
 namespace {
-const bool kTypes = [] {
+const bool kPushTypes = [] {
     engine::ComponentTypes::Register<SDKPushXG>("SDKPushXG");
     return true;
 }();

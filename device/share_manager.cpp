@@ -10,7 +10,7 @@
 #include "resources/resource_manager.h"
 
 namespace {
-const bool kTypes = [] {
+const bool kShareTypes = [] {
     engine::ComponentTypes::Register<SharePackage>("SharePackage");
     engine::ComponentTypes::Register<VoskShareManager>("VoskShareManager");
     return true;

@@ -4,7 +4,7 @@
 #include "engine/assets/template.h"
 
 namespace {
-engine::Ref<LoginSceneCtrl> g_instance;
+engine::Ref<LoginSceneCtrl> g_sceneCtrl;
 
 void ReadGroup(const nlohmann::json& fields, const char* key, std::vector<engine::Ref<engine::GameObject>>& out) {
     auto it = fields.find(key);
@@ -20,7 +20,7 @@ void Show(const std::vector<engine::Ref<engine::GameObject>>& group, bool show) 
 }
 }  // namespace
 
-LoginSceneCtrl* LoginSceneCtrl::GetInst() { return g_instance.get(); }
+LoginSceneCtrl* LoginSceneCtrl::GetInst() { return g_sceneCtrl.get(); }
 
 void LoginSceneCtrl::Deserialize(const nlohmann::json& fields) {
     ReadGroup(fields, "m_ShowObject", m_ShowObject);
@@ -33,7 +33,7 @@ void LoginSceneCtrl::RemapReferences(const engine::ReferenceMap& map) {
 }
 
 void LoginSceneCtrl::Awake() {
-    g_instance = this;
+    g_sceneCtrl = this;
     DebugLog::LogFormat("LoginSceneCtrl Awake");
     Show(m_ShowObject, false);
     Show(m_ShowObject2, false);

@@ -27,7 +27,7 @@
 #include "luamods/module.h"
 #include "luamods/schema.h"
 
-namespace luamods {
+namespace luamods::protobuf_c {
 
 namespace pb = google::protobuf;
 using FD = pb::FieldDescriptor;
@@ -369,16 +369,16 @@ int Decode(lua_State* L) {
 
 }  // namespace
 
-}  // namespace luamods
+}  // namespace luamods::protobuf_c
 
 extern "C" int luaopen_protobuf_c(lua_State* L) {
-    using namespace luamods;
-    OpenModule(L, "protobuf.c",
-               {{"_env_new", EnvNew}, {"_env_register", EnvRegister}, {"_env_type", EnvType},
-                {"_rmessage_new", ReaderNew}, {"_rmessage_integer", Read<PushInteger>}, {"_rmessage_real", Read<PushReal>},
-                {"_rmessage_string", Read<PushString>}, {"_rmessage_message", ReadMessage}, {"_rmessage_size", ReadSize},
-                {"_wmessage_new", WriterNew}, {"_wmessage_integer", WriteInteger}, {"_wmessage_real", WriteReal},
-                {"_wmessage_string", WriteString}, {"_wmessage_message", WriteMessage}, {"_wmessage_buffer", WriteBuffer},
-                {"_decode", Decode}});
+    using namespace luamods::protobuf_c;
+    luamods::OpenModule(L, "protobuf.c",
+                        {{"_env_new", EnvNew}, {"_env_register", EnvRegister}, {"_env_type", EnvType},
+                         {"_rmessage_new", ReaderNew}, {"_rmessage_integer", Read<PushInteger>}, {"_rmessage_real", Read<PushReal>},
+                         {"_rmessage_string", Read<PushString>}, {"_rmessage_message", ReadMessage}, {"_rmessage_size", ReadSize},
+                         {"_wmessage_new", WriterNew}, {"_wmessage_integer", WriteInteger}, {"_wmessage_real", WriteReal},
+                         {"_wmessage_string", WriteString}, {"_wmessage_message", WriteMessage}, {"_wmessage_buffer", WriteBuffer},
+                         {"_decode", Decode}});
     return 1;
 }

@@ -12,7 +12,7 @@
 namespace {
 
 template <class T>
-void ReadRef(const nlohmann::json& f, const char* key, engine::Ref<T>& out) {
+void ReadDisplayRef(const nlohmann::json& f, const char* key, engine::Ref<T>& out) {
     if (f.contains(key)) out = engine::Ref<T>(engine::ReferenceField<T>(f, key));
 }
 
@@ -25,7 +25,7 @@ UIDisplayOneByOne::UIDisplayOneByOne(const UIDisplayOneByOne& o)
 
 void UIDisplayOneByOne::Deserialize(const nlohmann::json& f) {
     Behaviour::Deserialize(f);
-    ReadRef(f, "Prefab", Prefab);
+    ReadDisplayRef(f, "Prefab", Prefab);
     MiniInterval = f.value("MiniInterval", MiniInterval);
     AutoRecycleTime = f.value("AutoRecycleTime", AutoRecycleTime);
 }
@@ -155,10 +155,10 @@ void uTweenTextWord::OnUpdate(float v, bool) {
 
 void UIAutoScrollText::Deserialize(const nlohmann::json& f) {
     Behaviour::Deserialize(f);
-    ReadRef(f, "chatText", chatText);
-    ReadRef(f, "content", content);
-    ReadRef(f, "bornPoint", bornPoint);
-    ReadRef(f, "gonePoint", gonePoint);
+    ReadDisplayRef(f, "chatText", chatText);
+    ReadDisplayRef(f, "content", content);
+    ReadDisplayRef(f, "bornPoint", bornPoint);
+    ReadDisplayRef(f, "gonePoint", gonePoint);
     if (f.contains("tempText") && f["tempText"].is_array()) tempText = f["tempText"].get<std::vector<std::string>>();
 }
 

@@ -24,7 +24,7 @@ using engine::Vectors;
 float HeadLookCamera::Patch_DistancePect = 0;
 
 namespace {
-const bool g_reset = engine::World::AddProcessReset([] { HeadLookCamera::Patch_DistancePect = 0; });
+const bool g_headLookReset = engine::World::AddProcessReset([] { HeadLookCamera::Patch_DistancePect = 0; });
 
 // The default shape of the player's path: (local position, handle) per point.
 const glm::vec3 kDefaultPath[3][2] = {

@@ -25,7 +25,7 @@ constexpr float kDeadZoneSq = 0.01f + 1e-6f;
 engine::Ref<UI_Joystick_Ctrl> g_joystick;
 
 template <class T>
-T* TakeOrAdd(engine::GameObject* go) {
+T* TakeOrAddComponent(engine::GameObject* go) {
     T* c = go->GetComponent<T>();
     return c ? c : go->AddComponent<T>();
 }
@@ -89,10 +89,10 @@ void PlayerMoveController::SetIsOwePlayer(bool own) {
     m_bIsOwePlayer = own;
     ClickAndStopImmediately = own;
     if (!own) return;
-    auto* body = TakeOrAdd<engine::Rigidbody>(gameObject());
+    auto* body = TakeOrAddComponent<engine::Rigidbody>(gameObject());
     body->useGravity = false;
     body->constraints = engine::RigidbodyConstraints::FreezeAll;
-    auto* capsule = TakeOrAdd<engine::CapsuleCollider>(gameObject());
+    auto* capsule = TakeOrAddComponent<engine::CapsuleCollider>(gameObject());
     capsule->SetRadius(0.5f);
     capsule->SetHeight(1.7f);
     capsule->SetCenter(glm::vec3(0, 0.85f, 0));

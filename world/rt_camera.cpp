@@ -32,7 +32,7 @@ struct RTCameraReset {
 };
 
 namespace {
-const bool g_reset = engine::World::AddProcessReset(&RTCameraReset::Run);
+const bool g_rtCameraReset = engine::World::AddProcessReset(&RTCameraReset::Run);
 }  // namespace
 
 void RTCameraCtrl::AddRTCamrea(int instanceId) {

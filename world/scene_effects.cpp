@@ -23,7 +23,7 @@ using engine::Color;
 
 namespace {
 
-constexpr float kDeg2Rad = 0.017453292f;
+constexpr float kFovDeg2Rad = 0.017453292f;
 
 Color ColorOr(const nlohmann::json& f, const char* key, Color fallback) {
     auto it = f.find(key);
@@ -104,7 +104,7 @@ void UnderWaterFog::SetShaderValues(const Camera& camera) {
     engine::Material& m = *fogMaterial;
     engine::Transform* t = camera.transform();
     float n = camera.nearClipPlane(), far = camera.farClipPlane();
-    float tanHalf = std::tan(camera.fieldOfView() * 0.5f * kDeg2Rad);
+    float tanHalf = std::tan(camera.fieldOfView() * 0.5f * kFovDeg2Rad);
     glm::vec3 toRight = t->right() * n * tanHalf * camera.aspect();
     glm::vec3 toTop = t->up() * n * tanHalf;
     glm::vec3 ahead = t->forward() * n;

@@ -28,7 +28,7 @@ bool BundlesLoading() {
     return bundles && bundles->IsLoadingAB();
 }
 
-const bool g_reset = engine::World::AddProcessReset([] {
+const bool g_schedulerReset = engine::World::AddProcessReset([] {
     SceneSchedulerNative::GCMode = SceneSchedulerNative::SceneSchedulerGCMode::ALWAYS;
     SceneSchedulerNative::m_fGCTime = 0;
     SceneSchedulerNative::m_bNeedGC = false;

@@ -560,7 +560,7 @@ void AnimationWorld::Step() {
 }
 
 namespace {
-const bool g_registered = [] {
+const bool g_animationType = [] {
     ComponentTypes::Register<Animation>("Animation");
     return true;
 }();

@@ -11,7 +11,7 @@ namespace engine {
 
 namespace {
 
-AnimationWorld& Anim() { return World::Current().Service<AnimationWorld>(); }
+AnimationWorld& AnimatorWorld() { return World::Current().Service<AnimationWorld>(); }
 
 const char* ParamTypeName(AnimatorControllerParameterType t) {
     switch (t) {
@@ -48,11 +48,11 @@ Animator::~Animator() {
 }
 
 void Animator::OnEnable() {
-    Anim().Add(this);
+    AnimatorWorld().Add(this);
     Rebind();
 }
 
-void Animator::OnDisable() { Anim().Remove(this); }
+void Animator::OnDisable() { AnimatorWorld().Remove(this); }
 
 void Animator::SetRuntimeAnimatorController(AnimatorController* controller) {
     m_controller = controller;
@@ -310,7 +310,7 @@ void Animator::Deserialize(const nlohmann::json& f) {
 }
 
 namespace {
-const bool g_registered = [] {
+const bool g_animatorType = [] {
     ComponentTypes::Register<Animator>("Animator");
     return true;
 }();

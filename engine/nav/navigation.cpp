@@ -1052,7 +1052,7 @@ void NavMeshObstacle::Deserialize(const nlohmann::json& f) {
 }
 
 namespace {
-const bool g_registered = [] {
+const bool g_navigationTypes = [] {
     ComponentTypes::Register<NavMeshSurface>("NavMeshSurface");
     ComponentTypes::Register<NavMeshAgent>("NavMeshAgent");
     ComponentTypes::Register<NavMeshObstacle>("NavMeshObstacle");

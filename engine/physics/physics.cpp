@@ -696,7 +696,7 @@ void Rigidbody::Deserialize(const nlohmann::json& f) {
 }
 
 namespace {
-const bool g_registered = [] {
+const bool g_physicsTypes = [] {
     ComponentTypes::Register<BoxCollider>("BoxCollider");
     ComponentTypes::Register<SphereCollider>("SphereCollider");
     ComponentTypes::Register<CapsuleCollider>("CapsuleCollider");

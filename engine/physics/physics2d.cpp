@@ -165,7 +165,7 @@ Collider2D* Physics2D::OverlapPoint(glm::vec2 point, int layerMask) {
 }
 
 namespace {
-const bool g_registered = [] {
+const bool g_physics2DTypes = [] {
     ComponentTypes::Register<BoxCollider2D>("BoxCollider2D");
     ComponentTypes::Register<CircleCollider2D>("CircleCollider2D");
     return true;

@@ -47,7 +47,7 @@ void PhysicsRaycaster::Deserialize(const nlohmann::json& f) {
 }
 
 namespace {
-const bool g_registered = [] {
+const bool g_raycasterType = [] {
     ComponentTypes::Register<PhysicsRaycaster>("PhysicsRaycaster");
     return true;
 }();

@@ -39,7 +39,7 @@ namespace engine {
 namespace {
 
 template <class T>
-void Read(const nlohmann::json& f, const char* key, T& out) {
+void ReadField(const nlohmann::json& f, const char* key, T& out) {
     auto it = f.find(key);
     if (it != f.end() && !it->is_null()) out = it->get<T>();
 }
@@ -90,7 +90,7 @@ bool ReadEnum(const nlohmann::json& f, const char* key, std::initializer_list<st
     throw std::runtime_error("unknown " + std::string(key) + ": " + it->get<std::string>());
 }
 
-const bool g_registered = [] {
+const bool g_renderTypes = [] {
     ComponentTypes::Register<Camera>("Camera");
     ComponentTypes::Register<Skybox>("Skybox");
     ComponentTypes::Register<Light>("Light");
@@ -109,15 +109,15 @@ const bool g_registered = [] {
 
 }  // namespace
 
-void RegisterRenderComponentTypes() { (void)g_registered; }
+void RegisterRenderComponentTypes() { (void)g_renderTypes; }
 
 void Camera::Deserialize(const nlohmann::json& f) {
     if (f.contains("fieldOfView")) SetFieldOfView(f["fieldOfView"].get<float>());
-    Read(f, "orthographic", m_orthographic);
-    Read(f, "orthographicSize", m_orthographicSize);
-    Read(f, "nearClipPlane", m_near);
-    Read(f, "farClipPlane", m_far);
-    Read(f, "depth", m_depth);
+    ReadField(f, "orthographic", m_orthographic);
+    ReadField(f, "orthographicSize", m_orthographicSize);
+    ReadField(f, "nearClipPlane", m_near);
+    ReadField(f, "farClipPlane", m_far);
+    ReadField(f, "depth", m_depth);
     ReadMask(f, "cullingMask", m_cullingMask);
     ReadEnum<CameraClearFlags>(f, "clearFlags",
                                {{"Skybox", CameraClearFlags::Skybox}, {"SolidColor", CameraClearFlags::SolidColor},
@@ -127,8 +127,8 @@ void Camera::Deserialize(const nlohmann::json& f) {
     ReadColor(f, "backgroundColor", m_background);
     if (auto it = f.find("rect"); it != f.end() && it->is_array() && it->size() == 4)
         SetRect(Rect((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()));
-    Read(f, "depthTextureMode", m_depthTextureMode);
-    Read(f, "useOcclusionCulling", m_occlusionCulling);
+    ReadField(f, "depthTextureMode", m_depthTextureMode);
+    ReadField(f, "useOcclusionCulling", m_occlusionCulling);
     SettingsChanged();
 }
 
@@ -141,21 +141,21 @@ void Light::Deserialize(const nlohmann::json& f) {
                         {{"Spot", LightType::Spot}, {"Directional", LightType::Directional}, {"Point", LightType::Point}, {"Area", LightType::Area}},
                         type);
     ReadColor(f, "color", color);
-    Read(f, "intensity", intensity);
-    Read(f, "bounceIntensity", bounceIntensity);
-    Read(f, "range", range);
-    Read(f, "spotAngle", spotAngle);
+    ReadField(f, "intensity", intensity);
+    ReadField(f, "bounceIntensity", bounceIntensity);
+    ReadField(f, "range", range);
+    ReadField(f, "spotAngle", spotAngle);
     ReadMask(f, "cullingMask", cullingMask);
 }
 
 void Projector::Deserialize(const nlohmann::json& f) {
     if (f.contains("material")) SetMaterial(ReferenceField<Material>(f, "material"));
-    Read(f, "nearClipPlane", nearClipPlane);
-    Read(f, "farClipPlane", farClipPlane);
-    Read(f, "fieldOfView", fieldOfView);
-    Read(f, "aspectRatio", aspectRatio);
-    Read(f, "orthographic", orthographic);
-    Read(f, "orthographicSize", orthographicSize);
+    ReadField(f, "nearClipPlane", nearClipPlane);
+    ReadField(f, "farClipPlane", farClipPlane);
+    ReadField(f, "fieldOfView", fieldOfView);
+    ReadField(f, "aspectRatio", aspectRatio);
+    ReadField(f, "orthographic", orthographic);
+    ReadField(f, "orthographicSize", orthographicSize);
     ReadMask(f, "ignoreLayers", ignoreLayers);
 }
 
@@ -180,7 +180,7 @@ void MeshFilter::Deserialize(const nlohmann::json& f) {
 }
 
 void Renderer::Deserialize(const nlohmann::json& f) {
-    Read(f, "enabled", m_enabled);
+    ReadField(f, "enabled", m_enabled);
     if (f.contains("material")) SetSharedMaterial(ReferenceField<Material>(f, "material"));
     if (auto it = f.find("materials"); it != f.end() && it->is_array()) {
         std::vector<Material*> ms;
@@ -188,8 +188,8 @@ void Renderer::Deserialize(const nlohmann::json& f) {
         SetSharedMaterials(ms);
     }
     if (auto it = f.find("sortingLayerName"); it != f.end()) SetSortingLayerName(it->get<std::string>());
-    Read(f, "sortingOrder", m_sortingOrder);
-    Read(f, "lightmapIndex", lightmapIndex);
+    ReadField(f, "sortingOrder", m_sortingOrder);
+    ReadField(f, "lightmapIndex", lightmapIndex);
     if (auto it = f.find("lightmapScaleOffset"); it != f.end() && it->is_array() && it->size() == 4)
         lightmapScaleOffset = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()};
 }
@@ -203,60 +203,60 @@ void SpriteRenderer::Deserialize(const nlohmann::json& f) {
     Renderer::Deserialize(f);
     if (f.contains("sprite")) SetSprite(ReferenceField<Sprite>(f, "sprite"));
     ReadColor(f, "color", color);
-    Read(f, "flipX", flipX);
-    Read(f, "flipY", flipY);
+    ReadField(f, "flipX", flipX);
+    ReadField(f, "flipY", flipY);
 }
 
 void ParticleSystem::Deserialize(const nlohmann::json& f) {
-    Read(f, "duration", duration);
-    Read(f, "loop", loop);
-    Read(f, "playOnAwake", playOnAwake);
-    Read(f, "simulationSpeed", simulationSpeed);
-    Read(f, "startLifetime", startLifetime);
-    Read(f, "startDelay", startDelay);
-    Read(f, "maxParticles", maxParticles);
-    Read(f, "rateOverTime", rateOverTime);
-    Read(f, "useUnscaledTime", useUnscaledTime);
+    ReadField(f, "duration", duration);
+    ReadField(f, "loop", loop);
+    ReadField(f, "playOnAwake", playOnAwake);
+    ReadField(f, "simulationSpeed", simulationSpeed);
+    ReadField(f, "startLifetime", startLifetime);
+    ReadField(f, "startDelay", startDelay);
+    ReadField(f, "maxParticles", maxParticles);
+    ReadField(f, "rateOverTime", rateOverTime);
+    ReadField(f, "useUnscaledTime", useUnscaledTime);
     if (auto it = f.find("bursts"); it != f.end() && it->is_array())
         for (const auto& b : *it) bursts.push_back({b.value("time", 0.0f), b.value("count", 0)});
-    Read(f, "startSpeed", startSpeed);
-    Read(f, "startSize", startSize);
+    ReadField(f, "startSpeed", startSpeed);
+    ReadField(f, "startSize", startSize);
     ReadColor(f, "startColor", startColor);
-    Read(f, "gravityModifier", gravityModifier);
+    ReadField(f, "gravityModifier", gravityModifier);
     ReadEnum<ParticleSystemSimulationSpace>(
         f, "simulationSpace", {{"Local", ParticleSystemSimulationSpace::Local}, {"World", ParticleSystemSimulationSpace::World}},
         simulationSpace);
-    Read(f, "shapeAngle", shapeAngle);
-    Read(f, "shapeRadius", shapeRadius);
+    ReadField(f, "shapeAngle", shapeAngle);
+    ReadField(f, "shapeRadius", shapeRadius);
     if (auto it = f.find("colorOverLifetime"); it != f.end() && it->is_array() && it->size() == 2)
         for (size_t i = 0; i < 2; ++i) ReadColor((*it)[i], colorOverLifetime[i]);
     if (auto it = f.find("sizeOverLifetime"); it != f.end() && it->is_array() && it->size() == 2)
         for (size_t i = 0; i < 2; ++i) sizeOverLifetime[i] = (*it)[i].get<float>();
-    Read(f, "randomSeed", randomSeed);
+    ReadField(f, "randomSeed", randomSeed);
 }
 
 void TrailRenderer::Deserialize(const nlohmann::json& f) {
     Renderer::Deserialize(f);
-    Read(f, "time", time);
-    Read(f, "startWidth", startWidth);
-    Read(f, "endWidth", endWidth);
+    ReadField(f, "time", time);
+    ReadField(f, "startWidth", startWidth);
+    ReadField(f, "endWidth", endWidth);
     ReadColor(f, "startColor", startColor);
     ReadColor(f, "endColor", endColor);
-    Read(f, "minVertexDistance", minVertexDistance);
-    Read(f, "emitting", emitting);
-    Read(f, "autodestruct", autodestruct);
+    ReadField(f, "minVertexDistance", minVertexDistance);
+    ReadField(f, "emitting", emitting);
+    ReadField(f, "autodestruct", autodestruct);
 }
 
 void AudioSource::Deserialize(const nlohmann::json& f) {
     if (f.contains("clip")) m_clip = Ref<AudioClip>(ReferenceField<AudioClip>(f, "clip"));
-    Read(f, "volume", volume);
+    ReadField(f, "volume", volume);
     if (f.contains("pitch")) SetPitch(f["pitch"].get<float>());
-    Read(f, "loop", loop);
-    Read(f, "mute", mute);
-    Read(f, "playOnAwake", playOnAwake);
-    Read(f, "spatialBlend", spatialBlend);
-    Read(f, "minDistance", minDistance);
-    Read(f, "maxDistance", maxDistance);
+    ReadField(f, "loop", loop);
+    ReadField(f, "mute", mute);
+    ReadField(f, "playOnAwake", playOnAwake);
+    ReadField(f, "spatialBlend", spatialBlend);
+    ReadField(f, "minDistance", minDistance);
+    ReadField(f, "maxDistance", maxDistance);
     ReadEnum<AudioRolloffMode>(f, "rolloffMode",
                                {{"Logarithmic", AudioRolloffMode::Logarithmic}, {"Linear", AudioRolloffMode::Linear},
                                 {"Custom", AudioRolloffMode::Custom}},

@@ -227,7 +227,7 @@ void UITweenColor::Deserialize(const nlohmann::json& f) {
 }
 
 namespace {
-const bool g_registered = [] {
+const bool g_uiTweenTypes = [] {
     ComponentTypes::Register<UITweenFloat>("UITweenFloat");
     ComponentTypes::Register<UITweenPosition>("UITweenPosition");
     ComponentTypes::Register<UITweenScale>("UITweenScale");

@@ -12,7 +12,7 @@ namespace engine {
 
 namespace {
 
-glm::vec2 ReadVec2(const nlohmann::json& j, glm::vec2 fallback) {
+glm::vec2 ReadRectVec2(const nlohmann::json& j, glm::vec2 fallback) {
     if (!j.is_array() || j.size() < 2) return fallback;
     return {j[0].get<float>(), j[1].get<float>()};
 }
@@ -198,12 +198,12 @@ void RectTransform::OnParentChanged() {
 
 void RectTransform::Deserialize(const nlohmann::json& f) {
     Changer c(*this);
-    m_anchorMin = ReadVec2(f.value("anchorMin", nlohmann::json()), m_anchorMin);
-    m_anchorMax = ReadVec2(f.value("anchorMax", nlohmann::json()), m_anchorMax);
-    m_pivot = ReadVec2(f.value("pivot", nlohmann::json()), m_pivot);
-    m_sizeDelta = ReadVec2(f.value("sizeDelta", nlohmann::json()), m_sizeDelta);
+    m_anchorMin = ReadRectVec2(f.value("anchorMin", nlohmann::json()), m_anchorMin);
+    m_anchorMax = ReadRectVec2(f.value("anchorMax", nlohmann::json()), m_anchorMax);
+    m_pivot = ReadRectVec2(f.value("pivot", nlohmann::json()), m_pivot);
+    m_sizeDelta = ReadRectVec2(f.value("sizeDelta", nlohmann::json()), m_sizeDelta);
     if (auto it = f.find("anchoredPosition"); it != f.end() && it->is_array() && it->size() >= 2) {
-        m_anchoredPosition = ReadVec2(*it, m_anchoredPosition);
+        m_anchoredPosition = ReadRectVec2(*it, m_anchoredPosition);
         if (it->size() >= 3) {
             glm::vec3 lp = localPosition();
             SetLocalPosition({lp.x, lp.y, (*it)[2].get<float>()});
