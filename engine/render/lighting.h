@@ -13,6 +13,19 @@
 
 namespace engine {
 
+// The world's live components of one kind, in the order they came.
+template <class T>
+class ComponentList : public WorldService {
+public:
+    static ComponentList& Get() { return World::Current().Service<ComponentList>(); }
+    void Add(T* item) { m_items.push_back(item); }
+    void Remove(T* item) { std::erase(m_items, item); }
+    const std::vector<T*>& all() const { return m_items; }
+
+private:
+    std::vector<T*> m_items;
+};
+
 enum class LightType { Spot = 0, Directional = 1, Point = 2, Area = 3 };
 enum class LightShadows { None = 0, Hard = 1, Soft = 2 };
 
@@ -34,16 +47,7 @@ public:
     glm::vec3 direction() const;
 };
 
-class LightList : public WorldService {
-public:
-    static LightList& Get() { return World::Current().Service<LightList>(); }
-    void Add(Light* l) { m_lights.push_back(l); }
-    void Remove(Light* l) { std::erase(m_lights, l); }
-    const std::vector<Light*>& all() const { return m_lights; }
-
-private:
-    std::vector<Light*> m_lights;
-};
+using LightList = ComponentList<Light>;
 
 // A projector lays its material's "_ShadowTex" onto the opaque renderers in its frustum on the
 // layers it does not ignore: the texture's alpha times "_shadowfactor" darkens them.
@@ -69,16 +73,7 @@ private:
     Ref<Material> m_material;
 };
 
-class ProjectorList : public WorldService {
-public:
-    static ProjectorList& Get() { return World::Current().Service<ProjectorList>(); }
-    void Add(Projector* p) { m_projectors.push_back(p); }
-    void Remove(Projector* p) { std::erase(m_projectors, p); }
-    const std::vector<Projector*>& all() const { return m_projectors; }
-
-private:
-    std::vector<Projector*> m_projectors;
-};
+using ProjectorList = ComponentList<Projector>;
 
 enum class FogMode { Linear = 1, Exponential = 2, ExponentialSquared = 3 };
 enum class AmbientMode { Skybox = 0, Trilight = 1, Flat = 3, Custom = 4 };
