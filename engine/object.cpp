@@ -71,9 +71,18 @@ void Behaviour::SetEnabled(bool enabled) {
         World::Current().DisableBehaviour(*this);
 }
 
-void Behaviour::Update() { m_emptyHooks |= kUpdateHook; }
-void Behaviour::LateUpdate() { m_emptyHooks |= kLateUpdateHook; }
-void Behaviour::FixedUpdate() { m_emptyHooks |= kFixedUpdateHook; }
+void Behaviour::Update() {
+    m_emptyHooks |= kUpdateHook;
+    s_emptyHookRan = true;
+}
+void Behaviour::LateUpdate() {
+    m_emptyHooks |= kLateUpdateHook;
+    s_emptyHookRan = true;
+}
+void Behaviour::FixedUpdate() {
+    m_emptyHooks |= kFixedUpdateHook;
+    s_emptyHookRan = true;
+}
 
 TaskEntry* Behaviour::StartCoroutine(Task task) { return World::Current().StartTask(this, std::move(task)); }
 void Behaviour::StopCoroutine(TaskEntry* task) { World::Current().StopTask(task); }

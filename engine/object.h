@@ -196,6 +196,7 @@ private:
     virtual void FixedUpdate();
     enum : uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4, kFrameHooks = 7 };
     uint8_t m_emptyHooks = 0;  // hooks whose own (empty) body ran
+    inline static bool s_emptyHookRan = false;  // since the world last looked (main thread)
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_started = false;

@@ -130,22 +130,33 @@ std::vector<GameObject*> World::objects() const {
 void World::RegisterBehaviour(Behaviour* b) {
     b->m_updateIndex = int(m_behaviours.size());
     m_behaviours.push_back(b);
-    m_behaviourHooks.push_back(uint8_t(Behaviour::kFrameHooks & ~b->m_emptyHooks));
+    m_behaviourState.push_back(uint8_t(Behaviour::kFrameHooks & ~b->m_emptyHooks));  // runs from its Start
     ListHooked(uint32_t(b->m_updateIndex));
 }
 
 void World::ListHooked(uint32_t index) {
-    const uint8_t hooks = m_behaviourHooks[index];
-    if (hooks & Behaviour::kFixedUpdateHook) m_fixedUpdaters.push_back(index);
-    if (hooks & Behaviour::kUpdateHook) m_updaters.push_back(index);
-    if (hooks & Behaviour::kLateUpdateHook) m_lateUpdaters.push_back(index);
+    const uint8_t hooks = m_behaviourState[index];
+    Behaviour* b = m_behaviours[index];
+    if (hooks & Behaviour::kFixedUpdateHook) m_fixedUpdaters.push_back({b, index});
+    if (hooks & Behaviour::kUpdateHook) m_updaters.push_back({b, index});
+    if (hooks & Behaviour::kLateUpdateHook) m_lateUpdaters.push_back({b, index});
+}
+
+// Called wherever a behaviour starts, or is enabled or disabled.
+void World::NoteRuns(const Behaviour& b) {
+    const size_t i = size_t(b.m_updateIndex);
+    if (b.m_updateIndex < 0 || i >= m_behaviours.size() || m_behaviours[i] != &b) return;
+    if (b.m_started && b.m_enableCalled)
+        m_behaviourState[i] |= kRuns;
+    else
+        m_behaviourState[i] &= uint8_t(~kRuns);
 }
 
 void World::UnregisterBehaviour(Behaviour* b) {
-    if (b->m_updateIndex >= 0 && size_t(b->m_updateIndex) < m_behaviours.size() &&
-        m_behaviours[size_t(b->m_updateIndex)] == b) {
-        m_behaviours[size_t(b->m_updateIndex)] = nullptr;
-        m_behaviourHooks[size_t(b->m_updateIndex)] = 0;
+    const size_t i = size_t(b->m_updateIndex);
+    if (b->m_updateIndex >= 0 && i < m_behaviours.size() && m_behaviours[i] == b) {
+        m_behaviours[i] = nullptr;
+        m_behaviourState[i] = 0;
         ++m_deadBehaviours;
     }
     b->m_updateIndex = -1;
@@ -158,10 +169,10 @@ void World::CompactBehaviours() {
         if (Behaviour* b = m_behaviours[i]) {
             b->m_updateIndex = int(kept);
             m_behaviours[kept] = b;
-            m_behaviourHooks[kept++] = m_behaviourHooks[i];
+            m_behaviourState[kept++] = m_behaviourState[i];
         }
     m_behaviours.resize(kept);
-    m_behaviourHooks.resize(kept);
+    m_behaviourState.resize(kept);
     m_deadBehaviours = 0;
     m_fixedUpdaters.clear();
     m_updaters.clear();
@@ -174,6 +185,7 @@ void World::CompactBehaviours() {
 void World::EnableBehaviour(Behaviour& b) {
     if (b.m_enableCalled) return;
     b.m_enableCalled = true;
+    NoteRuns(b);
     if (!b.m_started && !b.m_pendingStart) {
         b.m_pendingStart = true;
         m_pendingStart.emplace_back(&b);
@@ -184,6 +196,7 @@ void World::EnableBehaviour(Behaviour& b) {
 void World::DisableBehaviour(Behaviour& b) {
     if (!b.m_enableCalled) return;
     b.m_enableCalled = false;
+    NoteRuns(b);
     b.OnDisable();
 }
 
@@ -635,32 +648,37 @@ void World::RunTracked() {
 
 // ---- the frame ----
 
-// By index: behaviours added during the pass join it. A hook whose class does not override it
+// By place: behaviours added during the pass join it. A hook whose class does not override it
 // runs Behaviour's own body once, which notes it, and is then skipped without a call.
-void World::RunPhase(void (Behaviour::*hook)(), uint8_t hookBit, std::vector<uint32_t>& hooked) {
+template <void (Behaviour::*Hook)(), uint8_t HookBit>
+void World::RunPhase(std::vector<Hooked>& hooked) {
     ++m_passes;
     bool dropped = false;
     for (size_t k = 0; k < hooked.size(); ++k) {
-        const uint32_t i = hooked[k];
-        // The behaviour two ahead is fetched while this one runs: a large world's behaviours are
-        // spread over more memory than the core's cache holds.
-        if (k + 2 < hooked.size()) {
-            const Behaviour* ahead = m_behaviours[hooked[k + 2]];
-            Prefetch(ahead);
-            Prefetch(ahead, 64);
-            Prefetch(ahead, 128);
+        // The behaviour four ahead is fetched while this one runs: a large world's behaviours
+        // lie among their objects' other parts, over more memory than the core's cache holds.
+        if (k + 4 < hooked.size()) {
+            Prefetch(hooked[k + 4].behaviour);
+            Prefetch(hooked[k + 4].behaviour, 64);
         }
-        if (!(m_behaviourHooks[i] & hookBit)) {
-            dropped = true;
+        const Hooked entry = hooked[k];
+        const uint8_t state = m_behaviourState[entry.place];
+        if ((state & (HookBit | kRuns)) != (HookBit | kRuns)) [[unlikely]] {
+            dropped |= !(state & HookBit);
             continue;
         }
-        Behaviour* b = m_behaviours[i];
-        if (!b || !b->m_started || !b->m_enableCalled) continue;
-        (b->*hook)();
-        if (m_behaviours[i] == b && (b->m_emptyHooks & hookBit)) m_behaviourHooks[i] &= uint8_t(~hookBit);
+        (entry.behaviour->*Hook)();
+        // Read only after an empty body ran, and only while the state says the hook did not
+        // destroy its behaviour.
+        if (Behaviour::s_emptyHookRan) {
+            Behaviour::s_emptyHookRan = false;
+            if ((m_behaviourState[entry.place] & HookBit) && (entry.behaviour->m_emptyHooks & HookBit))
+                m_behaviourState[entry.place] &= uint8_t(~HookBit);
+        }
     }
     // A pass running below this one still walks the list by place.
-    if (--m_passes == 0 && dropped) std::erase_if(hooked, [&](uint32_t i) { return !(m_behaviourHooks[i] & hookBit); });
+    if (--m_passes == 0 && dropped)
+        std::erase_if(hooked, [&](const Hooked& e) { return !(m_behaviourState[e.place] & HookBit); });
 }
 
 void World::Step(float dt) {
@@ -686,7 +704,7 @@ void World::Step(float dt) {
         t.fixedAccumulator -= t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
         t.inFixedStep = true;
-        RunPhase(&Behaviour::FixedUpdate, Behaviour::kFixedUpdateHook, m_fixedUpdaters);
+        RunPhase<&Behaviour::FixedUpdate, Behaviour::kFixedUpdateHook>(m_fixedUpdaters);
         t.inFixedStep = false;
         RunHooks(FramePhase::AfterFixedStep);
     }
@@ -701,10 +719,11 @@ void World::Step(float dt) {
             b->m_pendingStart = false;
             if (b->m_started || !b->m_enableCalled) continue;
             b->m_started = true;
+            NoteRuns(*b);
             b->Start();
         }
     }
-    RunPhase(&Behaviour::Update, Behaviour::kUpdateHook, m_updaters);
+    RunPhase<&Behaviour::Update, Behaviour::kUpdateHook>(m_updaters);
 
     RunTracked();
     RunPosted();
@@ -715,7 +734,7 @@ void World::Step(float dt) {
     RunHooks(FramePhase::Navigation);
     RunHooks(FramePhase::Animation);
 
-    RunPhase(&Behaviour::LateUpdate, Behaviour::kLateUpdateHook, m_lateUpdaters);
+    RunPhase<&Behaviour::LateUpdate, Behaviour::kLateUpdateHook>(m_lateUpdaters);
     RunHooks(FramePhase::Layout);
     m_inUpdate = false;
     RunHooks(FramePhase::Render);

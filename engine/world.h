@@ -221,8 +221,11 @@ public:
     unsigned frame() const { return m_time.frameCount; }
 
 private:
-    void RunPhase(void (Behaviour::*hook)(), uint8_t hookBit, std::vector<uint32_t>& hooked);
+    struct Hooked;
+    template <void (Behaviour::*Hook)(), uint8_t HookBit>
+    void RunPhase(std::vector<Hooked>& hooked);
     void ListHooked(uint32_t index);
+    void NoteRuns(const Behaviour& b);
     void RunTasks(bool endOfFrame);
     bool WaitSatisfied(const TaskEntry& e, bool endOfFrame) const;
     void Resume(TaskEntry& e);
@@ -240,11 +243,19 @@ private:
     std::vector<std::unique_ptr<GameObject>> m_objects;
     size_t m_deadObjects = 0;
     std::vector<Behaviour*> m_behaviours;  // creation order; null where destroyed
-    std::vector<uint8_t> m_behaviourHooks;  // beside each: the frame hooks still to call
-    // Per frame hook, the places in m_behaviours of those that may still need it called, in
-    // creation order: a pass does not visit the many behaviours without that hook. Places whose
-    // bit went are dropped after a pass.
-    std::vector<uint32_t> m_fixedUpdaters, m_updaters, m_lateUpdaters;
+    // Beside each, what a frame pass asks before calling it, so that the pass reads the
+    // behaviour itself only to call it: the frame hooks still to call, and kRuns while it has
+    // started and is enabled (OnEnable ran, no OnDisable since). 0 once destroyed.
+    std::vector<uint8_t> m_behaviourState;
+    static constexpr uint8_t kRuns = 8;
+    // Per frame hook, those that may still need it called, in creation order: a pass does not
+    // visit the many behaviours without that hook. Entries whose bit went are dropped after a
+    // pass.
+    struct Hooked {
+        Behaviour* behaviour;
+        uint32_t place;  // in m_behaviours
+    };
+    std::vector<Hooked> m_fixedUpdaters, m_updaters, m_lateUpdaters;
     int m_passes = 0;  // frame hook passes running (one may run a nested frame)
     size_t m_deadBehaviours = 0;
     std::vector<Ref<Behaviour>> m_pendingStart;  // weak: one may be destroyed before its Start
