@@ -252,3 +252,87 @@ TEST(TextDecode, SanitizeReplacesMaximalIllFormedSubparts) {
                           Case{"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}, Case{"\xF4\x90\x80\x80", R + R + R + R}})
         EXPECT_EQ(SanitizeUtf8(c.in), c.out);
 }
+
+namespace {
+
+// The table as {"column":[cells...]}, or the failure's message.
+std::string TableOutcome(std::string_view text) {
+    try {
+        auto data = JsonManager::DeserializeTable(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+        if (!data) return "null";
+        auto out = nlohmann::ordered_json::object();
+        for (size_t c = 0; c < data->ColumnCount(); ++c) {
+            auto cells = nlohmann::ordered_json::array();
+            for (size_t r = 0; r < data->ColumnAt(c).size(); ++r) cells.push_back(data->Cell(c, r).ToJson());
+            out[data->ColumnAt(c).name] = std::move(cells);
+        }
+        return out.dump();
+    } catch (const ConfigError& e) {
+        return e.what();
+    }
+}
+
+std::string Nested(int depth, std::string_view inner = "1") {
+    return std::string(size_t(depth), '[') + std::string(inner) + std::string(size_t(depth), ']');
+}
+
+}  // namespace
+
+TEST(DeserializeTable, ReadsOrRejectsEveryShapeOfText) {
+    const std::string kNumber = "malformed JSON: Problem while parsing a number";
+    const std::string kString = "malformed JSON: Problem while parsing a string";
+    const std::string kStructure =
+        "malformed JSON: The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, etc.";
+    const std::string kDepth = "malformed JSON: The JSON document was too deep (too many nested objects and arrays)";
+    struct Case {
+        std::string text;
+        std::string outcome;
+    };
+    const std::vector<Case> cases = {
+        // numbers: the kind each one keeps, and the checked number grammar
+        {R"({"n":[0,-0,1.0,-1.5e3,9223372036854775807,-9223372036854775808,9223372036854775808,1E2]})", R"({"n":[0,0,1.0,-1500.0,9223372036854775807,-9223372036854775808,9.223372036854776e+18,100.0]})"},
+        {R"({"n":[-9223372036854775809]})", kNumber},
+        {R"({"n":[01]})", kNumber},
+        {R"({"n":[1.]})", kNumber},
+        {R"({"n":[.5]})", kStructure},
+        {R"({"n":[-]})", kNumber},
+        {R"({"n":[1e]})", kNumber},
+        {R"({"n":[1e400]})", kNumber},
+        {R"({"n":[+1]})", kStructure},
+        {R"({"n":[12abc]})", kNumber},
+        // literals, texts and escapes
+        {R"({"l":[true,false,null,"",""]})", R"({"l":[true,false,null,"",""]})"},
+        {R"({"l":[tru]})", "malformed JSON: Problem while parsing an atom starting with the letter 't'"},
+        {R"({"l":[nul]})", "malformed JSON: Problem while parsing an atom starting with the letter 'n'"},
+        {R"({"l":[truex]})", "malformed JSON: Problem while parsing an atom starting with the letter 't'"},
+        {R"({"t":["\u00e9\ud83d\ude00\n\"\\\/"]})", "{\"t\":[\"é😀\\n\\\"\\\\/\"]}"},
+        {R"({"t":["\ud800"]})", kString},
+        {R"({"t":["\x"]})", kString},
+        {"{\"t\":[\"a\tb\"]}", "malformed JSON: Within strings, some characters must be escaped, we found unescaped characters"},
+        {R"({"i\u0064":[1]})", R"({"id":[1]})"},
+        {R"({"i\d":[1]})", kString},
+        // structure
+        {R"({"id":[1,]})", kStructure},
+        {R"({"id":[1],})", kStructure},
+        {R"({"id":[1 2]})", kStructure},
+        {R"({"id" [1]})", kStructure},
+        {R"({id:[1]})", kStructure},
+        {R"({"id":[1]}})", kStructure},
+        {R"({"id":[1]}{})", kStructure},
+        {R"({"id":[1]})" "\n\t ", R"({"id":[1]})"},
+        {R"({"id":[1])", kStructure},
+        {R"({"id":[1]]})", kStructure},
+        {R"({"id":["open]})", "malformed JSON: A string is opened, but never closed."},
+        {R"({})", "{}"},
+        {R"({"e":[]})", R"({"e":[]})"},
+        {R"("text")", "a configuration table is a JSON object of columns, not a text"},
+        {R"(12)", "a configuration table is a JSON object of columns, not a number"},
+        {R"({"c":[{"k":1,"k":2},[[],{}],[1,[2]]]})", R"({"c":[{"k":2},[[],{}],[1,[2]]]})"},
+        {R"({"a":[1],"b":{"x":[1]}})", "column \"b\" is an object, not an array"},
+        // nesting around the parser's depth limit
+        {"{\"d\":[" + Nested(1021) + "]}", "{\"d\":[" + Nested(1021) + "]}"},
+        {"{\"d\":[" + Nested(1022) + "]}", kDepth},
+        {"{\"d\":[" + Nested(5000) + "]}", kDepth},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TableOutcome(c.text), c.outcome) << c.text.substr(0, 80);
+}
