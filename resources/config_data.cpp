@@ -303,13 +303,7 @@ ConfigData::Column& ConfigData::AddColumn(std::string_view name) {
     return c;
 }
 
-ConfigData::TextSpan ConfigData::StoreText(std::string_view value) {
-    if (m_text.size() + value.size() > std::numeric_limits<uint32_t>::max())
-        throw ConfigFormatError("configuration table too large");
-    TextSpan span{uint32_t(m_text.size()), uint32_t(value.size())};
-    m_text.append(value);
-    return span;
-}
+void ConfigData::TooLarge() { throw ConfigFormatError("configuration table too large"); }
 
 namespace {
 
@@ -367,19 +361,19 @@ void ConfigData::AppendBoolean(Column& c, bool value) {
     c.cells.push_back(BooleanNode(value));
 }
 
-void ConfigData::AppendInteger(Column& c, int64_t value) {
+void ConfigData::AppendIntegerSlow(Column& c, int64_t value) {
     if (AppendTyped(c, Storage::Integer, c.ints, value)) return;
     ToMixed(c);
     c.cells.push_back(IntegerNode(value));
 }
 
-void ConfigData::AppendReal(Column& c, double value) {
+void ConfigData::AppendRealSlow(Column& c, double value) {
     if (AppendTyped(c, Storage::Real, c.reals, value)) return;
     ToMixed(c);
     c.cells.push_back(RealNode(value));
 }
 
-void ConfigData::AppendText(Column& c, std::string_view value) {
+void ConfigData::AppendTextSlow(Column& c, std::string_view value) {
     TextSpan span = StoreText(value);
     if (AppendTyped(c, Storage::Text, c.texts, span)) return;
     ToMixed(c);
@@ -387,7 +381,7 @@ void ConfigData::AppendText(Column& c, std::string_view value) {
 }
 
 uint32_t ConfigData::OpenContainer(ConfigValueKind kind) {
-    if (m_nodes.size() >= std::numeric_limits<uint32_t>::max()) throw ConfigFormatError("configuration table too large");
+    if (m_nodes.size() >= std::numeric_limits<uint32_t>::max()) TooLarge();
     m_nodes.push_back({kind, 0, 0, 0});
     return uint32_t(m_nodes.size() - 1);
 }
@@ -404,10 +398,6 @@ void ConfigData::AppendContainerCell(Column& c, uint32_t node) {
     c.cells.push_back({m_nodes[node].kind, 0, m_nodes[node].count, node});
 }
 
-void ConfigData::NodeBoolean(bool value) { m_nodes.push_back(BooleanNode(value)); }
-void ConfigData::NodeInteger(int64_t value) { m_nodes.push_back(IntegerNode(value)); }
-void ConfigData::NodeReal(double value) { m_nodes.push_back(RealNode(value)); }
-void ConfigData::NodeText(std::string_view value) { m_nodes.push_back(TextNode(StoreText(value))); }
 
 void ConfigData::Finalize() {
     if (m_text.capacity() > 2 * m_text.size() + 4096) m_text.shrink_to_fit();

@@ -7,8 +7,10 @@
 // in one pre-order node list, so a parsed table costs a handful of allocations per column and
 // none per cell. Values handed out are views: they stay valid while the ConfigData lives (rows
 // and tables keep it alive through a shared pointer).
+#include <bit>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -187,20 +189,39 @@ public:
 
     // Building (done by the parser, then Finalize; the store is read-only afterwards).
     Column& AddColumn(std::string_view name);  // a repeated name replaces that column's cells
+    // The common case (a cell of the column's kind) inline; the rest switches the storage.
     void AppendNull(Column& column);
     void AppendBoolean(Column& column, bool value);
-    void AppendInteger(Column& column, int64_t value);
-    void AppendReal(Column& column, double value);
-    void AppendText(Column& column, std::string_view value);
+    void AppendInteger(Column& column, int64_t value) {
+        if (column.storage == Storage::Integer)
+            column.ints.push_back(value);
+        else
+            AppendIntegerSlow(column, value);
+    }
+    void AppendReal(Column& column, double value) {
+        if (column.storage == Storage::Real)
+            column.reals.push_back(value);
+        else
+            AppendRealSlow(column, value);
+    }
+    void AppendText(Column& column, std::string_view value) {
+        if (column.storage == Storage::Text)
+            column.texts.push_back(StoreText(value));
+        else
+            AppendTextSlow(column, value);
+    }
     // Containers: open, append their content to the node list, then close.
     uint32_t OpenContainer(ConfigValueKind kind);
     void CloseContainer(uint32_t node, uint32_t count, bool flat);
     void AppendContainerCell(Column& column, uint32_t node);
     void NodeNull() { m_nodes.push_back({}); }
-    void NodeBoolean(bool value);
-    void NodeInteger(int64_t value);
-    void NodeReal(double value);
-    void NodeText(std::string_view value);
+    void NodeBoolean(bool value) { m_nodes.push_back({ConfigValueKind::Boolean, 0, 0, value ? 1u : 0u}); }
+    void NodeInteger(int64_t value) { m_nodes.push_back({ConfigValueKind::Integer, 0, 0, uint64_t(value)}); }
+    void NodeReal(double value) { m_nodes.push_back({ConfigValueKind::Real, 0, 0, std::bit_cast<uint64_t>(value)}); }
+    void NodeText(std::string_view value) {
+        TextSpan span = StoreText(value);
+        m_nodes.push_back({ConfigValueKind::Text, 0, span.length, span.offset});
+    }
     void ReserveText(size_t bytes) { m_text.reserve(bytes); }
     void ReserveNodes(size_t more) { m_nodes.reserve(m_nodes.size() + more); }
     void Finalize();
@@ -214,7 +235,16 @@ private:
     // The value of a tagged node; a container answers as the node at `container`.
     ConfigValue ValueOf(const ConfigNode& node, uint32_t container) const;
     uint32_t NextSibling(uint32_t index) const;
-    TextSpan StoreText(std::string_view value);
+    TextSpan StoreText(std::string_view value) {
+        if (m_text.size() + value.size() > std::numeric_limits<uint32_t>::max()) TooLarge();
+        TextSpan span{uint32_t(m_text.size()), uint32_t(value.size())};
+        m_text.append(value);
+        return span;
+    }
+    [[noreturn]] static void TooLarge();
+    void AppendIntegerSlow(Column& column, int64_t value);
+    void AppendRealSlow(Column& column, double value);
+    void AppendTextSlow(Column& column, std::string_view value);
     static void ToMixed(Column& column);
 
     std::vector<Column> m_columns;

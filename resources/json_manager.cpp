@@ -41,7 +41,23 @@ using simdjson::dom::element_type;
 
 bool IsContainer(element_type type) { return type == element_type::ARRAY || type == element_type::OBJECT; }
 
-void AppendNode(ConfigData& data, element value);
+uint32_t AppendContainer(ConfigData& data, element value);
+
+// A plain value as a node; false (nothing appended) for a container.
+bool AppendScalarNode(ConfigData& data, element value) {
+    switch (value.type()) {
+    case element_type::INT64: data.NodeInteger(value.get_int64().value_unsafe()); return true;
+    // Integers past the signed 64-bit range are kept as the nearest double.
+    case element_type::UINT64: data.NodeReal(double(value.get_uint64().value_unsafe())); return true;
+    case element_type::DOUBLE: data.NodeReal(value.get_double().value_unsafe()); return true;
+    case element_type::STRING: data.NodeText(value.get_string().value_unsafe()); return true;
+    case element_type::BOOL: data.NodeBoolean(value.get_bool().value_unsafe()); return true;
+    case element_type::NULL_VALUE: data.NodeNull(); return true;
+    case element_type::ARRAY:
+    case element_type::OBJECT: break;
+    }
+    return false;
+}
 
 uint32_t AppendContainer(ConfigData& data, element value) {
     if (value.type() == element_type::ARRAY) {
@@ -50,8 +66,10 @@ uint32_t AppendContainer(ConfigData& data, element value) {
         bool flat = true;
         simdjson::dom::array children = value.get_array().value_unsafe();
         for (element child : children) {
-            flat = flat && !IsContainer(child.type());
-            AppendNode(data, child);
+            if (!AppendScalarNode(data, child)) {
+                flat = false;
+                AppendContainer(data, child);
+            }
             ++count;
         }
         data.CloseContainer(node, count, flat);
@@ -62,25 +80,11 @@ uint32_t AppendContainer(ConfigData& data, element value) {
     simdjson::dom::object members = value.get_object().value_unsafe();
     for (auto member : members) {
         data.NodeText(member.key);
-        AppendNode(data, member.value);
+        if (!AppendScalarNode(data, member.value)) AppendContainer(data, member.value);
         ++count;
     }
     data.CloseContainer(node, count, false);
     return node;
-}
-
-void AppendNode(ConfigData& data, element value) {
-    switch (value.type()) {
-    case element_type::INT64: data.NodeInteger(value.get_int64().value_unsafe()); break;
-    // Integers past the signed 64-bit range are kept as the nearest double.
-    case element_type::UINT64: data.NodeReal(double(value.get_uint64().value_unsafe())); break;
-    case element_type::DOUBLE: data.NodeReal(value.get_double().value_unsafe()); break;
-    case element_type::STRING: data.NodeText(value.get_string().value_unsafe()); break;
-    case element_type::BOOL: data.NodeBoolean(value.get_bool().value_unsafe()); break;
-    case element_type::NULL_VALUE: data.NodeNull(); break;
-    case element_type::ARRAY:
-    case element_type::OBJECT: AppendContainer(data, value); break;
-    }
 }
 
 void Reserve(ConfigData::Column& column, element_type first, size_t rows) {
