@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 #include "core/util.h"
 
@@ -221,6 +222,124 @@ std::vector<std::pair<std::string_view, ConfigValue>> ConfigObject::Members() co
 
 // ---- ConfigData ----
 
+namespace {
+
+// The large buffers of tables let go on this thread, kept for the next tables built here: tables
+// loaded one after another then write to memory already mapped, instead of pages the allocator
+// fetches and hands back to the system for each table.
+class SpareBuffers {
+public:
+    template <class Buffer>
+    void Give(Buffer& buffer) {
+        size_t bytes = Bytes(buffer);
+        if (bytes < kMinBytes || m_bytes + bytes > kMaxBytes) return;
+        buffer.clear();
+        List<Buffer>().push_back(std::move(buffer));
+        buffer = Buffer();
+        m_bytes += bytes;
+    }
+
+    // Gives `buffer` room for `size` elements: an empty one takes the smallest spare that holds
+    // them without wasting more than as much again; otherwise it grows as usual.
+    template <class Buffer>
+    void Take(Buffer& buffer, size_t size) {
+        std::vector<Buffer>& list = List<Buffer>();
+        auto best = list.end();
+        if (buffer.empty() && buffer.capacity() < size)
+            for (auto it = list.begin(); it != list.end(); ++it)
+                if (it->capacity() >= size && it->capacity() <= 2 * size + kMinBytes / sizeof(typename Buffer::value_type) &&
+                    (best == list.end() || it->capacity() < best->capacity()))
+                    best = it;
+        if (best == list.end()) {
+            buffer.reserve(size);
+            return;
+        }
+        m_bytes -= Bytes(*best);
+        buffer = std::move(*best);
+        list.erase(best);
+    }
+
+private:
+    static constexpr size_t kMinBytes = 64 * 1024;  // the allocator serves smaller ones well
+    static constexpr size_t kMaxBytes = 32 << 20;   // kept in all
+
+    template <class Buffer>
+    static size_t Bytes(const Buffer& buffer) {
+        return buffer.capacity() * sizeof(typename Buffer::value_type);
+    }
+
+    template <class Buffer>
+    std::vector<Buffer>& List() {
+        return std::get<std::vector<Buffer>>(m_lists);
+    }
+
+    std::tuple<std::vector<std::vector<int64_t>>, std::vector<std::vector<double>>,
+               std::vector<std::vector<ConfigData::TextSpan>>, std::vector<std::vector<ConfigNode>>, std::vector<std::string>>
+        m_lists;
+    size_t m_bytes = 0;
+};
+
+// Tables destroyed after this thread's spares (static ones at exit) free their buffers as usual.
+thread_local bool t_sparesGone = false;
+
+SpareBuffers* Spares() {
+    struct Owner {
+        SpareBuffers spares;
+        ~Owner() { t_sparesGone = true; }
+    };
+    if (t_sparesGone) return nullptr;
+    thread_local Owner owner;
+    return &owner.spares;
+}
+
+template <class Buffer>
+void Recycle(Buffer& buffer) {
+    if (SpareBuffers* spares = Spares()) spares->Give(buffer);
+}
+
+template <class Buffer>
+void Reuse(Buffer& buffer, size_t size) {
+    if (SpareBuffers* spares = Spares())
+        spares->Take(buffer, size);
+    else
+        buffer.reserve(size);
+}
+
+// A copy without the spare room, the roomy buffer going to the spares.
+template <class Buffer>
+void Tighten(Buffer& buffer) {
+    Buffer tight(buffer.begin(), buffer.end());
+    Recycle(buffer);
+    buffer = std::move(tight);
+}
+
+}  // namespace
+
+ConfigData::~ConfigData() {
+    for (Column& c : m_columns) {
+        Recycle(c.ints);
+        Recycle(c.reals);
+        Recycle(c.texts);
+        Recycle(c.cells);
+    }
+    Recycle(m_text);
+    Recycle(m_nodes);
+}
+
+void ConfigData::ReserveCells(Column& column, Storage kind, size_t rows) {
+    switch (kind) {
+    case Storage::Integer: Reuse(column.ints, rows); break;
+    case Storage::Real: Reuse(column.reals, rows); break;
+    case Storage::Text: Reuse(column.texts, rows); break;
+    case Storage::Mixed: Reuse(column.cells, rows); break;
+    case Storage::Empty: break;
+    }
+}
+
+void ConfigData::ReserveText(size_t bytes) { Reuse(m_text, m_text.size() + bytes); }
+
+void ConfigData::ReserveNodes(size_t more) { Reuse(m_nodes, m_nodes.size() + more); }
+
 size_t ConfigData::Column::size() const {
     switch (storage) {
     case Storage::Empty: return 0;
@@ -400,8 +519,8 @@ void ConfigData::AppendContainerCell(Column& c, uint32_t node) {
 
 
 void ConfigData::Finalize() {
-    if (m_text.capacity() > 2 * m_text.size() + 4096) m_text.shrink_to_fit();
-    if (m_nodes.capacity() > 2 * m_nodes.size() + 256) m_nodes.shrink_to_fit();
+    if (m_text.capacity() > 2 * m_text.size() + 4096) Tighten(m_text);
+    if (m_nodes.capacity() > 2 * m_nodes.size() + 256) Tighten(m_nodes);
     m_index.clear();
     m_index.reserve(m_columns.size());
     m_minRows = m_columns.empty() ? 0 : std::numeric_limits<size_t>::max();

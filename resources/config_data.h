@@ -175,6 +175,7 @@ public:
     };
 
     ConfigData() = default;
+    ~ConfigData();
     ConfigData(const ConfigData&) = delete;
     ConfigData& operator=(const ConfigData&) = delete;
 
@@ -222,8 +223,11 @@ public:
         TextSpan span = StoreText(value);
         m_nodes.push_back({ConfigValueKind::Text, 0, span.length, span.offset});
     }
-    void ReserveText(size_t bytes) { m_text.reserve(bytes); }
-    void ReserveNodes(size_t more) { m_nodes.reserve(m_nodes.size() + more); }
+    // Room for a column's cells of one kind, for the text pool and for more nodes; large
+    // buffers come from tables let go earlier on this thread when there are any.
+    void ReserveCells(Column& column, Storage kind, size_t rows);
+    void ReserveText(size_t bytes);
+    void ReserveNodes(size_t more);
     void Finalize();
 
 private:

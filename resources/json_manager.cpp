@@ -87,12 +87,12 @@ uint32_t AppendContainer(ConfigData& data, element value) {
     return node;
 }
 
-void Reserve(ConfigData::Column& column, element_type first, size_t rows) {
+void Reserve(ConfigData& data, ConfigData::Column& column, element_type first, size_t rows) {
     switch (first) {
-    case element_type::INT64: column.ints.reserve(rows); break;
-    case element_type::DOUBLE: column.reals.reserve(rows); break;
-    case element_type::STRING: column.texts.reserve(rows); break;
-    default: column.cells.reserve(rows); break;
+    case element_type::INT64: data.ReserveCells(column, ConfigData::Storage::Integer, rows); break;
+    case element_type::DOUBLE: data.ReserveCells(column, ConfigData::Storage::Real, rows); break;
+    case element_type::STRING: data.ReserveCells(column, ConfigData::Storage::Text, rows); break;
+    default: data.ReserveCells(column, ConfigData::Storage::Mixed, rows); break;
     }
 }
 
@@ -209,7 +209,7 @@ std::shared_ptr<ConfigData> JsonManager::DeserializeTable(std::span<const uint8_
         simdjson::dom::array cells = member.value.get_array().value_unsafe();
         ConfigData::Column& column = data->AddColumn(member.key);
         auto first = cells.begin();
-        if (first != cells.end()) Reserve(column, (*first).type(), cells.size());
+        if (first != cells.end()) Reserve(*data, column, (*first).type(), cells.size());
         for (element cell : cells) AppendCell(*data, column, cell);
     }
     data->Finalize();

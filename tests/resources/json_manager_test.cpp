@@ -336,3 +336,35 @@ TEST(DeserializeTable, ReadsOrRejectsEveryShapeOfText) {
     };
     for (const Case& c : cases) EXPECT_EQ(TableOutcome(c.text), c.outcome) << c.text.substr(0, 80);
 }
+
+TEST(Parse2Table, TablesLoadedOneAfterAnotherKeepTheirOwnCells) {
+    // Large enough that each column's buffers outlive their table and serve the next one.
+    auto text = [](int seed) {
+        std::string ids, values, names, lists;
+        for (int r = 0; r < 20000; ++r) {
+            const char* sep = r ? "," : "";
+            ids += sep + std::to_string(r + 1);
+            values += sep + std::to_string(r * seed);
+            names += std::string(sep) + "\"n" + std::to_string(seed) + "_" + std::to_string(r) + "\"";
+            lists += std::string(sep) + "[" + std::to_string(seed) + "," + std::to_string(r) + "]";
+        }
+        return "{\"id\":[" + ids + "],\"v\":[" + values + "],\"name\":[" + names + "],\"list\":[" + lists + "]}";
+    };
+    auto check = [](ConfigTable& table, int seed) {
+        ASSERT_EQ(table.Count(), 20000);
+        for (int r : {0, 1, 9999, 19999}) {
+            ConfigRow& row = table.UseRowByIndex(r);
+            EXPECT_EQ(row.GetInt("v"), r * seed);
+            EXPECT_EQ(row.Get<std::string>("name"), "n" + std::to_string(seed) + "_" + std::to_string(r));
+            EXPECT_EQ(row["list"].ToJson().dump(), "[" + std::to_string(seed) + "," + std::to_string(r) + "]");
+        }
+    };
+    JsonManager::Parse2Table(std::string_view(text(3))).reset();
+    auto second = JsonManager::Parse2Table(std::string_view(text(5)));
+    ASSERT_TRUE(second);
+    check(*second, 5);
+    auto third = JsonManager::Parse2Table(std::string_view(text(7)));
+    ASSERT_TRUE(third);
+    check(*second, 5);
+    check(*third, 7);
+}
