@@ -426,10 +426,7 @@ void ConfigData::TooLarge() { throw ConfigFormatError("configuration table too l
 
 namespace {
 
-ConfigNode IntegerNode(int64_t value) { return {ConfigValueKind::Integer, 0, 0, uint64_t(value)}; }
-ConfigNode RealNode(double value) { return {ConfigValueKind::Real, 0, 0, std::bit_cast<uint64_t>(value)}; }
-ConfigNode TextNode(ConfigData::TextSpan span) { return {ConfigValueKind::Text, 0, span.length, span.offset}; }
-ConfigNode BooleanNode(bool value) { return {ConfigValueKind::Boolean, 0, 0, value ? 1u : 0u}; }
+ConfigNode TextNode(ConfigData::TextSpan span) { return ConfigNode::Text(span.offset, span.length); }
 
 // Keeps the column typed while every cell has the kind; false once it has to go mixed.
 template <class T>
@@ -452,10 +449,10 @@ void ConfigData::ToMixed(Column& c) {
     cells.reserve(c.size() + 1);
     switch (c.storage) {
     case Storage::Integer:
-        for (int64_t v : c.ints) cells.push_back(IntegerNode(v));
+        for (int64_t v : c.ints) cells.push_back(ConfigNode::Integer(v));
         break;
     case Storage::Real:
-        for (double v : c.reals) cells.push_back(RealNode(v));
+        for (double v : c.reals) cells.push_back(ConfigNode::Real(v));
         break;
     case Storage::Text:
         for (TextSpan t : c.texts) cells.push_back(TextNode(t));
@@ -477,19 +474,19 @@ void ConfigData::AppendNull(Column& c) {
 
 void ConfigData::AppendBoolean(Column& c, bool value) {
     ToMixed(c);
-    c.cells.push_back(BooleanNode(value));
+    c.cells.push_back(ConfigNode::Boolean(value));
 }
 
 void ConfigData::AppendIntegerSlow(Column& c, int64_t value) {
     if (AppendTyped(c, Storage::Integer, c.ints, value)) return;
     ToMixed(c);
-    c.cells.push_back(IntegerNode(value));
+    c.cells.push_back(ConfigNode::Integer(value));
 }
 
 void ConfigData::AppendRealSlow(Column& c, double value) {
     if (AppendTyped(c, Storage::Real, c.reals, value)) return;
     ToMixed(c);
-    c.cells.push_back(RealNode(value));
+    c.cells.push_back(ConfigNode::Real(value));
 }
 
 void ConfigData::AppendTextSlow(Column& c, std::string_view value) {
@@ -516,7 +513,6 @@ void ConfigData::AppendContainerCell(Column& c, uint32_t node) {
     ToMixed(c);
     c.cells.push_back({m_nodes[node].kind, 0, m_nodes[node].count, node});
 }
-
 
 void ConfigData::Finalize() {
     if (m_text.capacity() > 2 * m_text.size() + 4096) Tighten(m_text);

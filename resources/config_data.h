@@ -52,6 +52,11 @@ struct ConfigNode {
     uint32_t count = 0; // text: byte length; array: elements; object: members
     uint64_t bits = 0;  // integer/real/bool bits; text: pool offset; container: index past its subtree
     static constexpr uint8_t kFlat = 1;
+
+    static ConfigNode Boolean(bool value) { return {ConfigValueKind::Boolean, 0, 0, value ? 1u : 0u}; }
+    static ConfigNode Integer(int64_t value) { return {ConfigValueKind::Integer, 0, 0, uint64_t(value)}; }
+    static ConfigNode Real(double value) { return {ConfigValueKind::Real, 0, 0, std::bit_cast<uint64_t>(value)}; }
+    static ConfigNode Text(uint32_t offset, uint32_t length) { return {ConfigValueKind::Text, 0, length, offset}; }
 };
 
 class ConfigValue {
@@ -216,12 +221,12 @@ public:
     void CloseContainer(uint32_t node, uint32_t count, bool flat);
     void AppendContainerCell(Column& column, uint32_t node);
     void NodeNull() { m_nodes.push_back({}); }
-    void NodeBoolean(bool value) { m_nodes.push_back({ConfigValueKind::Boolean, 0, 0, value ? 1u : 0u}); }
-    void NodeInteger(int64_t value) { m_nodes.push_back({ConfigValueKind::Integer, 0, 0, uint64_t(value)}); }
-    void NodeReal(double value) { m_nodes.push_back({ConfigValueKind::Real, 0, 0, std::bit_cast<uint64_t>(value)}); }
+    void NodeBoolean(bool value) { m_nodes.push_back(ConfigNode::Boolean(value)); }
+    void NodeInteger(int64_t value) { m_nodes.push_back(ConfigNode::Integer(value)); }
+    void NodeReal(double value) { m_nodes.push_back(ConfigNode::Real(value)); }
     void NodeText(std::string_view value) {
         TextSpan span = StoreText(value);
-        m_nodes.push_back({ConfigValueKind::Text, 0, span.length, span.offset});
+        m_nodes.push_back(ConfigNode::Text(span.offset, span.length));
     }
     // Room for a column's cells of one kind, for the text pool and for more nodes; large
     // buffers come from tables let go earlier on this thread when there are any.
