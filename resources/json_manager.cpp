@@ -43,8 +43,10 @@ bool IsContainer(element_type type) { return type == element_type::ARRAY || type
 
 uint32_t AppendContainer(ConfigData& data, element value);
 
-// A plain value as a node; false (nothing appended) for a container.
-bool AppendScalarNode(ConfigData& data, element value) {
+// A plain value as a node; false (nothing appended) for a container. Flattened, as AppendCells:
+// the accessors and appends inline, also where the file is compiled together with others (the
+// recursive walk itself stays small, its frames being as many as the text's nesting).
+[[gnu::flatten]] bool AppendScalarNode(ConfigData& data, element value) {
     switch (value.type()) {
     case element_type::INT64: data.NodeInteger(value.get_int64().value_unsafe()); return true;
     // Integers past the signed 64-bit range are kept as the nearest double.
@@ -96,16 +98,18 @@ void Reserve(ConfigData& data, ConfigData::Column& column, element_type first, s
     }
 }
 
-void AppendCell(ConfigData& data, ConfigData::Column& column, element value) {
-    switch (value.type()) {
-    case element_type::INT64: data.AppendInteger(column, value.get_int64().value_unsafe()); break;
-    case element_type::UINT64: data.AppendReal(column, double(value.get_uint64().value_unsafe())); break;
-    case element_type::DOUBLE: data.AppendReal(column, value.get_double().value_unsafe()); break;
-    case element_type::STRING: data.AppendText(column, value.get_string().value_unsafe()); break;
-    case element_type::BOOL: data.AppendBoolean(column, value.get_bool().value_unsafe()); break;
-    case element_type::NULL_VALUE: data.AppendNull(column); break;
-    case element_type::ARRAY:
-    case element_type::OBJECT: data.AppendContainerCell(column, AppendContainer(data, value)); break;
+[[gnu::flatten]] void AppendCells(ConfigData& data, ConfigData::Column& column, simdjson::dom::array cells) {
+    for (element value : cells) {
+        switch (value.type()) {
+        case element_type::INT64: data.AppendInteger(column, value.get_int64().value_unsafe()); break;
+        case element_type::UINT64: data.AppendReal(column, double(value.get_uint64().value_unsafe())); break;
+        case element_type::DOUBLE: data.AppendReal(column, value.get_double().value_unsafe()); break;
+        case element_type::STRING: data.AppendText(column, value.get_string().value_unsafe()); break;
+        case element_type::BOOL: data.AppendBoolean(column, value.get_bool().value_unsafe()); break;
+        case element_type::NULL_VALUE: data.AppendNull(column); break;
+        case element_type::ARRAY:
+        case element_type::OBJECT: data.AppendContainerCell(column, AppendContainer(data, value)); break;
+        }
     }
 }
 
@@ -210,7 +214,7 @@ std::shared_ptr<ConfigData> JsonManager::DeserializeTable(std::span<const uint8_
         ConfigData::Column& column = data->AddColumn(member.key);
         auto first = cells.begin();
         if (first != cells.end()) Reserve(*data, column, (*first).type(), cells.size());
-        for (element cell : cells) AppendCell(*data, column, cell);
+        AppendCells(*data, column, cells);
     }
     data->Finalize();
     return data;
