@@ -289,7 +289,7 @@ bool CallWithBytes(const char* function, const uint8_t* data, size_t size) {
     luaopen_pb(L);
     luaopen_sproto_core(L);
     luaopen_protobuf_c(L);
-    lua_settop(L, 0);
+    state.EmptyStack();
     const Schemas& schemas = TheSchemas();
     lua_pushlstring(L, schemas.pb.data(), schemas.pb.size());
     lua_setglobal(L, "schema");
@@ -299,7 +299,7 @@ bool CallWithBytes(const char* function, const uint8_t* data, size_t size) {
     lua_getglobal(L, function);
     lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
     bool ran = lua_pcall(L, 1, 1, 0) == 0 && lua_toboolean(L, -1);
-    lua_settop(L, 0);
+    state.EmptyStack();
     return ran;
 }
 

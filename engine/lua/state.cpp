@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -682,6 +683,19 @@ void NativeCall::FindHandler(StateToken& token) {
     if (atBase) token.handlerAtBase = top == 1;  // an emptied base keeps it for the calls after this one
     if (!atBase || top > 1) m_handler = top;
 }
+
+#ifdef CLIENT_CHECKED
+// The sanitizer builds hold the trust to account: with the base emptied by hand, or Lua entered
+// without a call scope, a failure would run whatever sits in slot 1 as its handler.
+void NativeCall::CheckTrustedHandler() const {
+    lua_Debug ar;
+    if (lua_getstack(m_L, 0, &ar) == 0 && m_scope.token().owner->HandlerAtSlot1(m_L)) return;
+    std::fprintf(stderr, "native call trusted the traceback handler at the base of the main thread, "
+                         "which is not there: empty that stack with LuaState::EmptyStack, enter Lua "
+                         "through a call scope\n");
+    std::abort();
+}
+#endif
 
 void NativeCall::LogTopError() {
     size_t len = 0;

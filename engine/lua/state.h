@@ -222,6 +222,9 @@ class NativeCall {
 public:
     explicit NativeCall(StateToken& token) : m_scope(token), m_L(token.L) {
         if (token.calls.load(std::memory_order_relaxed) != 1 || !token.handlerAtBase) FindHandler(token);
+#ifdef CLIENT_CHECKED
+        else CheckTrustedHandler();
+#endif
     }
     ~NativeCall() {
         if (int n = m_left + (m_handler > 1 ? 1 : 0)) lua_pop(m_L, n);
@@ -251,6 +254,9 @@ public:
 
 private:
     [[gnu::noinline]] void FindHandler(StateToken& token);
+#ifdef CLIENT_CHECKED
+    void CheckTrustedHandler() const;
+#endif
     void LogTopError();
     CallScope m_scope;
     lua_State* m_L;

@@ -241,7 +241,7 @@ TEST_F(AdventureMapTest, ChallengeReportsTapsOnTheBossLayerOnly) {
     state.DoString("self = {tag = 'ui'}");
     lua_getglobal(state.L(), "self");
     c->LuaSelf = lua::LuaTable::FromStack(state.L(), -1);
-    lua_settop(state.L(), 0);
+    state.EmptyStack();
     module->SetPos({0, 0, -20});
     Step();
     Box("Boss_1", {0, 0, 0}, 17);
@@ -252,7 +252,7 @@ TEST_F(AdventureMapTest, ChallengeReportsTapsOnTheBossLayerOnly) {
     state.DoString("result = table.concat(hits, ',')");
     lua_getglobal(state.L(), "result");
     EXPECT_STREQ(lua_tostring(state.L(), -1), "ui:Boss_1,ui:Boss_1");
-    lua_settop(state.L(), 0);
+    state.EmptyStack();
 }
 
 }  // namespace
