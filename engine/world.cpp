@@ -654,20 +654,27 @@ template <void (Behaviour::*Hook)(), uint8_t HookBit>
 void World::RunPhase(std::vector<Hooked>& hooked) {
     ++m_passes;
     bool dropped = false;
-    for (size_t k = 0; k < hooked.size(); ++k) {
-        // The behaviour four ahead is fetched while this one runs: a large world's behaviours
-        // lie among their objects' other parts, over more memory than the core's cache holds.
-        if (k + 4 < hooked.size()) {
-            Prefetch(hooked[k + 4].behaviour);
-            Prefetch(hooked[k + 4].behaviour, 64);
+    constexpr uint8_t kDue = HookBit | kRuns;
+    const Hooked* list = hooked.data();
+    size_t n = hooked.size();
+    for (size_t k = 0; k < n; ++k) {
+        // The behaviour eight ahead (where its class's table and own first fields lie) is fetched
+        // while this one runs: a large world's behaviours lie among their objects' other parts,
+        // over more memory than the core's cache holds.
+        if (k + 8 < n) {
+            Prefetch(list[k + 8].behaviour);
+            Prefetch(list[k + 8].behaviour, sizeof(Behaviour));
         }
-        const Hooked entry = hooked[k];
+        const Hooked entry = list[k];
         const uint8_t state = m_behaviourState[entry.place];
-        if ((state & (HookBit | kRuns)) != (HookBit | kRuns)) [[unlikely]] {
+        if ((state & kDue) != kDue) [[unlikely]] {
             dropped |= !(state & HookBit);
             continue;
         }
         (entry.behaviour->*Hook)();
+        // The hook may have added behaviours, which join the pass.
+        list = hooked.data();
+        n = hooked.size();
         // Read only after an empty body ran, and only while the state says the hook did not
         // destroy its behaviour.
         if (Behaviour::s_emptyHookRan) {

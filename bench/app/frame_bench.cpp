@@ -17,9 +17,11 @@
 
 namespace {
 
+// Both sides' update bodies start a cache line: where the linker happened to put the plain one
+// moved the baseline by a fifth from build to build.
 struct Spinner : engine::Behaviour {
     float angle = 0;
-    void Update() override { angle += engine::Time::deltaTime(); }
+    [[gnu::aligned(64)]] void Update() override { angle += engine::Time::deltaTime(); }
 };
 
 // The baseline's calls stay real calls: inlined into the loop they would cost next to nothing,
@@ -30,7 +32,7 @@ struct Plain {
 };
 struct PlainSpinner final : Plain {
     float angle = 0;
-    [[gnu::noinline]] void Update() override { angle += engine::Time::deltaTime(); }
+    [[gnu::noinline, gnu::aligned(64)]] void Update() override { angle += engine::Time::deltaTime(); }
 };
 
 constexpr int kObjects = 1000;
