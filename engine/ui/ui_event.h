@@ -2,6 +2,7 @@
 // A list of listeners raised by UI controls (clicks, value changes, end of edit). Listeners are
 // removed by the id AddListener returned; raising runs a copy of the list, so a listener may add
 // or remove listeners (an added one runs from the next raise, a removed one not in this one).
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,7 +48,7 @@ public:
     }
     void RemoveListener(Id id) {
         if (m_one.fn && m_one.id == id) m_one = {};
-        std::erase_if(m_listeners, [id](const Entry& e) { return e.id == id; });
+        if (auto it = Find(id); it != m_listeners.end()) m_listeners.erase(it);
     }
     void RemoveAllListeners() {
         m_one = {};
@@ -64,12 +65,8 @@ public:
         }
         if (m_listeners.empty()) return;
         std::vector<Entry> copy = m_listeners;
-        for (const Entry& e : copy) {
-            bool stillThere = false;
-            for (const Entry& now : m_listeners)
-                if (now.id == e.id) stillThere = true;
-            if (stillThere && *e.fn) (*e.fn)(args...);
-        }
+        for (const Entry& e : copy)
+            if (Find(e.id) != m_listeners.end() && *e.fn) (*e.fn)(args...);
     }
 
 private:
@@ -77,6 +74,12 @@ private:
         Id id = 0;
         std::shared_ptr<Listener> fn;
     };
+    // The list is in the order listeners came, so by ascending id: a font's thousands of texts
+    // are found by halving, not by a scan per removal or per listener raised.
+    typename std::vector<Entry>::iterator Find(Id id) {
+        auto it = std::lower_bound(m_listeners.begin(), m_listeners.end(), id, [](const Entry& e, Id v) { return e.id < v; });
+        return it != m_listeners.end() && it->id == id ? it : m_listeners.end();
+    }
     // A sole listener is kept in m_one, so a control with one listener allocates no list; a
     // second one moves both into the list, in the order they came.
     void Add(Entry e) {

@@ -252,3 +252,32 @@ TEST(UIEventTest, ListenersOfEveryFormRunInOrderAndARemovedOneLetsGoOfWhatItHeld
     event.Invoke(3);
     EXPECT_EQ(calls, (std::vector<std::string>{"function 3", "object 3 3"}));
 }
+
+// A raise runs the listeners there when it began, less those removed on the way; many listeners
+// are removed by id in any order, the first and the last too.
+TEST(UIEventTest, ListenersRemovedOrAddedDuringARaiseAndRemovedInAnyOrder) {
+    UIEvent<> event;
+    std::vector<int> ran;
+    std::vector<UIEvent<>::Id> ids(200);
+    for (int i = 0; i < 200; ++i)
+        ids[i] = event.AddListener([&, i] {
+            ran.push_back(i);
+            if (i == 3) {
+                event.RemoveListener(ids[7]);                  // later: not in this raise
+                event.AddListener([&] { ran.push_back(-1); });  // from the next raise
+            }
+        });
+    event.Invoke();
+    ASSERT_EQ(ran.size(), 199u);
+    EXPECT_EQ(ran[7], 8);
+    ran.clear();
+    for (int i : {0, 199, 100, 7, 50, 1, 198})  // 7 was gone already
+        event.RemoveListener(ids[i]);
+    EXPECT_EQ(event.listenerCount(), 194);
+    event.Invoke();
+    std::vector<int> expected;
+    for (int i = 2; i < 198; ++i)
+        if (i != 7 && i != 50 && i != 100) expected.push_back(i);
+    expected.push_back(-1);  // the one added in the first raise
+    EXPECT_EQ(ran, expected);
+}
