@@ -191,13 +191,12 @@ void ResourceUpdateModule::ReadDPathVersinFile() {
 void ResourceUpdateModule::TryDownloadClientVersionFile() {
     if (ClientVersionType() == ClientVersionNewType::DPathNew) SetClientVersionType(ClientVersionNewType::ServerNew_DPath);
     else if (ClientVersionType() == ClientVersionNewType::SPathNew) SetClientVersionType(ClientVersionNewType::ServerNew_SPath);
-    auto& maker = ClientFramework::DownloadManager::Downloaders();
-    std::vector<std::string> mirrors{Url};
-    _downloader = maker ? maker(mirrors) : nullptr;
-    if (!_downloader) _downloader = std::make_unique<ClientFramework::WebHttpDownloader>(mirrors);
+    _downloader = MakeDownloader();
+    PrefetchLists();
     engine::Ref<ResourceUpdateModule> self(this);
     StartCoroutine([](engine::Ref<ResourceUpdateModule> self) -> engine::Task {
         std::string file = "/" + m_PlatformName + "/lua_config_client";
+        const int32_t boxes = self->m_retryBoxes;
         for (;;) {
             std::string refused;
             auto store = [&refused](const std::vector<uint8_t>& bytes) {
@@ -226,6 +225,8 @@ void ResourceUpdateModule::TryDownloadClientVersionFile() {
             co_await self->RetryBox(file);
             if (!self) co_return;
         }
+        // the lists asked for with a configuration that took a retry may be of an older release
+        if (self->m_retryBoxes != boxes) self->PrefetchLists();
         self->isClientFileDown = true;
     }(self));
 }

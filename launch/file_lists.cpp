@@ -231,19 +231,84 @@ engine::Task ResourceUpdateModule::RetryBox(std::string file) {
     });
     auto answered = [again] { return *again; };
     co_await engine::WaitUntil(answered);
+    ++m_retryBoxes;
+}
+
+std::unique_ptr<ClientFramework::IHttpDownloader> ResourceUpdateModule::MakeDownloader() const {
+    auto& maker = ClientFramework::DownloadManager::Downloaders();
+    std::vector<std::string> mirrors{Url};
+    auto downloader = maker ? maker(mirrors) : nullptr;
+    return downloader ? std::move(downloader) : std::make_unique<ClientFramework::WebHttpDownloader>(mirrors);
+}
+
+void ResourceUpdateModule::PrefetchLists() {
+    m_prefetches.clear();
+    // only a run that downloads the lists (the bundle start-up's test) asks for them early
+    const ClientVersionNewType type = ClientVersionType();
+    if (type != ClientVersionNewType::ServerNew_SPath && type != ClientVersionNewType::ServerNew_DPath && !IsMiniClient()) return;
+    const std::string base = "/" + m_PlatformName + "/";
+    const std::string filesTxt = base + AppConst::FilesSizeName;
+    auto start = [this](const std::string& key, std::string file, bool signature) {
+        auto prefetch = std::make_shared<Prefetch>();
+        m_prefetches[key] = prefetch;
+        StartCoroutine(RunPrefetch(prefetch, std::move(file), signature));
+    };
+    start(filesTxt, filesTxt, false);
+    start(base + AppConst::FilesMD5Name, base + AppConst::FilesMD5Name, false);
+    if (!ContentSignature::PublicKey().empty()) start(filesTxt + ContentSignature::kSuffix, filesTxt, true);
+}
+
+engine::Task ResourceUpdateModule::RunPrefetch(std::shared_ptr<Prefetch> prefetch, std::string file, bool signature) {
+    struct Ended {
+        Prefetch& p;
+        ~Ended() { p.done = true; }
+    } ended{*prefetch};
+    if (signature) {
+        std::optional<std::vector<uint8_t>> bytes;
+        co_await ContentSignature::Fetch(Url + file, &bytes);
+        if (bytes)
+            prefetch->bytes = std::move(*bytes);
+        else
+            prefetch->error = "no signature";
+    } else {
+        auto downloader = MakeDownloader();
+        co_await downloader->Download(file);
+        prefetch->error = downloader->error();
+        prefetch->bytes = downloader->bytes();
+    }
+    prefetch->stopped = false;
+}
+
+engine::Task ResourceUpdateModule::TakePrefetch(std::string file, std::shared_ptr<Prefetch>* out) {
+    out->reset();
+    auto found = m_prefetches.find(file);
+    if (found == m_prefetches.end()) co_return;
+    std::shared_ptr<Prefetch> prefetch = std::move(found->second);
+    m_prefetches.erase(found);
+    auto ended = [prefetch] { return prefetch->done; };
+    if (!ended()) co_await engine::WaitUntil(ended);
+    if (!prefetch->stopped) *out = std::move(prefetch);
 }
 
 engine::Task ResourceUpdateModule::DownloadAndWriteToFile(std::string file, std::function<void(const std::vector<uint8_t>&)> callback) {
+    std::shared_ptr<Prefetch> early;
+    co_await TakePrefetch(file, &early);
     for (;;) {
         std::string error = "no file server address";
-        if (_downloader) {
+        const std::vector<uint8_t>* bytes = nullptr;
+        if (early) {
+            error = early->error;
+            bytes = &early->bytes;
+        } else if (_downloader) {
             co_await _downloader->Download(file);
             error = _downloader->error();
+            bytes = &_downloader->bytes();
         }
         if (error.empty()) {
-            if (callback) callback(_downloader->bytes());
+            if (callback) callback(*bytes);
             co_return;
         }
+        early.reset();
         Log::Error(engine::text::Format("[DownloadAndWriteToFile]{0},{1}", file, error));
         co_await RetryBox(file);
     }
@@ -263,7 +328,14 @@ engine::Task ResourceUpdateModule::DoDownloadFileTxt() {
     auto takeMd5 = [&](const std::vector<uint8_t>& bytes) { lists.filesMd5 = bytes; };
     co_await DownloadAndWriteToFile(filesMd5, takeMd5);
     // one plain try: a missing signature fails the check like a wrong one
-    if (!ContentSignature::PublicKey().empty()) co_await ContentSignature::Fetch(Url + filesTxt, &lists.signature);
+    if (!ContentSignature::PublicKey().empty()) {
+        std::shared_ptr<Prefetch> early;
+        co_await TakePrefetch(filesTxt + ContentSignature::kSuffix, &early);
+        if (!early)
+            co_await ContentSignature::Fetch(Url + filesTxt, &lists.signature);
+        else if (early->error.empty())
+            lists.signature = std::move(early->bytes);
+    }
     m_pendingLists = std::move(lists);
     co_await engine::NextFrame();
     TryCheckFileTxt();

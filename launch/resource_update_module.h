@@ -301,6 +301,23 @@ private:
         std::optional<std::vector<uint8_t>> signature;
     };
     std::optional<PendingLists> m_pendingLists;
+    // A launch file asked for ahead of its turn, on a downloader of its own: the lists (and their
+    // signature) go out with the configuration, whose answer their addresses do not depend on.
+    // Its answer is the turn's first try; a task stopped before the answer leaves the turn to
+    // ask for the file itself.
+    struct Prefetch {
+        bool done = false;
+        bool stopped = true;
+        std::string error;
+        std::vector<uint8_t> bytes;
+    };
+    std::map<std::string, std::shared_ptr<Prefetch>> m_prefetches;
+    int32_t m_retryBoxes = 0;  // retry boxes confirmed
+    std::unique_ptr<ClientFramework::IHttpDownloader> MakeDownloader() const;
+    void PrefetchLists();
+    engine::Task RunPrefetch(std::shared_ptr<Prefetch> prefetch, std::string file, bool signature);
+    // The prefetch of the file once it ended, or none when there was none or it was stopped.
+    engine::Task TakePrefetch(std::string file, std::shared_ptr<Prefetch>* out);
     // Verified lines not yet written (a lost one only costs hashing the file again).
     static std::map<std::string, std::pair<int64_t, std::string>> m_pendingVerified;
     // The staged bundles of this patch with the size and MD5 they were checked with, vouched for

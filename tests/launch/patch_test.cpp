@@ -208,7 +208,8 @@ TEST_F(PatchTest, FaultsOnABundleTheListOrTheManifestEndWithNothingDamagedStored
         "/Android/lua=corrupt@2",          "/Android/lua=drop:100@2",       "/Android/lua=length:-50@2",
         "/Android/lua=length:+50@1",       "/Android/lua=404@2",            "/Android/files.txt=corrupt@2",
         "/Android/files.txt=length:-9@1",  "/Android/files.md5=drop:5@1",   "/Android/Android=corrupt@2",
-        "/Android/Android=length:-100@1",  "/Android/lua_config_client=corrupt@1",
+        "/Android/Android=length:-100@1",  "/Android/lua_config_client=corrupt@1", "/Android/files.txt=404@1",
+        "/Android/files.md5=404@1",
     };
     for (const char* text : faults) {
         Restart();
@@ -224,6 +225,26 @@ TEST_F(PatchTest, FaultsOnABundleTheListOrTheManifestEndWithNothingDamagedStored
         ExpectPatched(text);
         EXPECT_GE(server->Count(fault->glob), 2u) << text;  // the faulty answers were fetched anew
     }
+}
+
+// The lists do not wait for the configuration's answer, and the bundle start-up takes the ones
+// that came instead of asking again.
+TEST_F(PatchTest, TheListsGoOutWithTheConfigurationAndAreFetchedOnce) {
+    Serve();
+    std::string error;
+    server->AddFault(*devserver::ParseFileFault("/Android/lua_config_client=slow:100000@1", error));
+    ASSERT_NO_FATAL_FAILURE(BeginRun());
+    update->Url = server->BaseUrl();
+    update->SaveBundleIdentifierVersionToPlayerPrefs();
+    update->TryDownloadClientVersionFile();
+    ASSERT_TRUE(StepUntil([&] { return update->isClientFileDown; }));
+    EXPECT_EQ(server->Count("/Android/files.txt"), 1u);
+    EXPECT_EQ(server->Count("/Android/files.md5"), 1u);
+    update->StartCheckABFile();
+    ASSERT_TRUE(StepUntil([&] { return Confirming() && update->isDown; })) << Boxes();
+    ExpectPatched("lists with the configuration");
+    EXPECT_EQ(server->Count("/Android/files.txt"), 1u);
+    EXPECT_EQ(server->Count("/Android/files.md5"), 1u);
 }
 
 TEST_F(PatchTest, AServedConfigurationThatDoesNotReadIsRefusedLikeABadBundle) {
