@@ -32,6 +32,8 @@
 namespace {
 
 constexpr int kCount = 500, kMany = 5000;
+// A walker's whole loop: 0.01 a frame from 10 to past 40, then back 30.
+constexpr int kLoopFrames = 3000;
 
 class Packaged : public IResourceUpdateModule {
 public:
@@ -121,6 +123,10 @@ struct Worlds {
             for (BubbleInfo* b : list) made += b->UIRootObj() ? 1 : 0;
         }
         for (BubbleInfo* b : list) b->SetText(b->gameObject()->name(), "");
+        // Once round the loop before anything is timed, every count alike: each bubble has then
+        // come into view and left it, so a frame costs what it does for live bubbles, without their
+        // first showings (laying out each text), which 5,000 would spread over their few timed frames.
+        for (int f = 0; f < kLoopFrames; ++f) bubbles->Step(1.0f / 60.0f);
 
         plain = std::make_unique<engine::World>();
         engine::World::Scope scope(*plain);
@@ -129,6 +135,7 @@ struct Worlds {
             go->transform()->SetPosition({float(i % 25) - 12.0f, 0, 5.0f + float(i / 25)});
             go->AddComponent<Walker>();
         }
+        for (int f = 0; f < kLoopFrames; ++f) plain->Step(1.0f / 60.0f);
     }
 };
 
