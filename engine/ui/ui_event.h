@@ -46,27 +46,37 @@ public:
         Add({++m_next, std::shared_ptr<Listener>(std::move(held), call)});
         return m_next;
     }
+    // A removed listener's entry stays, empty, until half the list is such: a font's thousands of
+    // texts come and go by the frame, without a shift of the list for each.
     void RemoveListener(Id id) {
         if (m_one.fn && m_one.id == id) m_one = {};
-        if (auto it = Find(id); it != m_listeners.end()) m_listeners.erase(it);
+        auto it = Find(id);
+        if (it == m_listeners.end()) return;
+        // Let go of once the list is whole again: what it held may remove listeners as it goes.
+        std::shared_ptr<Listener> gone = std::move(it->fn);
+        if (++m_removed * 2 > m_listeners.size()) {
+            std::erase_if(m_listeners, [](const Entry& e) { return !e.fn; });
+            m_removed = 0;
+        }
     }
     void RemoveAllListeners() {
         m_one = {};
         m_listeners.clear();
+        m_removed = 0;
     }
-    int listenerCount() const { return int(m_listeners.size()) + (m_one.fn ? 1 : 0); }
+    int listenerCount() const { return int(m_listeners.size() - m_removed) + (m_one.fn ? 1 : 0); }
 
     void Invoke(Args... args) {
-        if (m_one.fn || m_listeners.size() == 1) {
+        if (m_one.fn || (m_listeners.size() == 1 && m_removed == 0)) {
             // The usual control: one listener, held while it runs (it may remove itself).
             std::shared_ptr<Listener> fn = m_one.fn ? m_one.fn : m_listeners.front().fn;
             if (*fn) (*fn)(args...);
             return;
         }
-        if (m_listeners.empty()) return;
+        if (m_listeners.size() == m_removed) return;
         std::vector<Entry> copy = m_listeners;
         for (const Entry& e : copy)
-            if (Find(e.id) != m_listeners.end() && *e.fn) (*e.fn)(args...);
+            if (e.fn && Find(e.id) != m_listeners.end() && *e.fn) (*e.fn)(args...);
     }
 
 private:
@@ -78,12 +88,14 @@ private:
     // are found by halving, not by a scan per removal or per listener raised.
     typename std::vector<Entry>::iterator Find(Id id) {
         auto it = std::lower_bound(m_listeners.begin(), m_listeners.end(), id, [](const Entry& e, Id v) { return e.id < v; });
-        return it != m_listeners.end() && it->id == id ? it : m_listeners.end();
+        return it != m_listeners.end() && it->id == id && it->fn ? it : m_listeners.end();
     }
     // A sole listener is kept in m_one, so a control with one listener allocates no list; a
     // second one moves both into the list, in the order they came.
     void Add(Entry e) {
-        if (!m_one.fn && m_listeners.empty()) {
+        if (!m_one.fn && m_listeners.size() == m_removed) {
+            m_listeners.clear();
+            m_removed = 0;
             m_one = std::move(e);
             return;
         }
@@ -95,6 +107,7 @@ private:
     }
     Entry m_one;
     std::vector<Entry> m_listeners;
+    size_t m_removed = 0;  // entries of m_listeners let go of, not yet erased
     Id m_next = 0;
 };
 

@@ -281,3 +281,56 @@ TEST(UIEventTest, ListenersRemovedOrAddedDuringARaiseAndRemovedInAnyOrder) {
     expected.push_back(-1);  // the one added in the first raise
     EXPECT_EQ(ran, expected);
 }
+
+// Listeners come and go by the hundred (a font's texts switched on and off): the count, the order
+// and who runs stay right through every clean-up of the list, and what a removed listener held
+// may itself remove another one when it is let go of.
+TEST(UIEventTest, ListenersComingAndGoingInBulkKeepCountAndOrder) {
+    UIEvent<> event;
+    std::vector<int> ran;
+    std::vector<UIEvent<>::Id> ids;
+    auto add = [&](int i) { ids.push_back(event.AddListener([&ran, i] { ran.push_back(i); })); };
+    for (int i = 0; i < 100; ++i) add(i);
+    std::vector<int> live;
+    for (int i = 0; i < 100; ++i)
+        if (i % 3 == 0) event.RemoveListener(ids[size_t(i)]);
+        else live.push_back(i);
+    for (int round = 0; round < 2; ++round)  // removed twice: counted once
+        for (int i = 1; i < 100; i += 3) {
+            event.RemoveListener(ids[size_t(i)]);
+            std::erase(live, i);
+        }
+    EXPECT_EQ(event.listenerCount(), int(live.size()));
+    add(100);
+    live.push_back(100);
+    event.Invoke();
+    EXPECT_EQ(ran, live);
+
+    for (UIEvent<>::Id id : ids) event.RemoveListener(id);
+    EXPECT_EQ(event.listenerCount(), 0);
+    ran.clear();
+    event.Invoke();
+    EXPECT_TRUE(ran.empty());
+    add(7);
+    event.Invoke();
+    EXPECT_EQ(ran, std::vector<int>{7});
+
+    // Released while the list is cleaned up: it takes the next listener with it.
+    UIEvent<>::Id next = 0;
+    struct RemovesOnRelease {
+        UIEvent<>* event;
+        UIEvent<>::Id* next;
+        ~RemovesOnRelease() {
+            if (event) event->RemoveListener(*next);
+        }
+    };
+    auto guard = std::make_shared<RemovesOnRelease>(&event, &next);
+    UIEvent<>::Id first = event.AddListener([guard] {});
+    guard.reset();
+    next = event.AddListener([&ran] { ran.push_back(8); });
+    event.RemoveListener(first);
+    EXPECT_EQ(event.listenerCount(), 1);
+    ran.clear();
+    event.Invoke();
+    EXPECT_EQ(ran, std::vector<int>{7});
+}
