@@ -1,7 +1,7 @@
 #include "world/battle_services.h"
 
-#include <set>
-#include <string_view>
+#include <algorithm>
+#include <vector>
 
 #include "engine/log.h"
 
@@ -10,8 +10,10 @@ std::unique_ptr<BattleServices>& Installed() {
     static std::unique_ptr<BattleServices> services = std::make_unique<BattleServices>();
     return services;
 }
-std::set<std::string_view>& Reported() {
-    static std::set<std::string_view> reported;
+// By the address of the member's name: the no-op services are asked every frame, and a repeat
+// then costs a scan of a few pointers.
+std::vector<const char*>& Reported() {
+    static std::vector<const char*> reported;
     return reported;
 }
 }  // namespace
@@ -24,7 +26,10 @@ void BattleServices::Install(std::unique_ptr<BattleServices> services) {
 }
 
 void BattleServices::NotInstalled(const char* member) {
-    if (Reported().insert(member).second) engine::Log::Warning(std::string("[BattleServices]") + member + " not installed");
+    auto& reported = Reported();
+    if (std::find(reported.begin(), reported.end(), member) != reported.end()) return;
+    reported.push_back(member);
+    engine::Log::Warning(std::string("[BattleServices]") + member + " not installed");
 }
 
 void BattleServices::PlayAnim(GameBase::PoolCtrl*, DollAnim, float) { NotInstalled("PlayAnim"); }
