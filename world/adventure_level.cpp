@@ -136,8 +136,22 @@ void CastShadow(engine::GameObject* model, bool needShadow) {
 PlayerMoveController* AdventureLevelCtrl::ownPlayer() const { return m_OwnPlayerMoveCtrl.get(); }
 PlayerMoveController* AdventureLevelCtrl::ownPet() const { return m_OwnPetMoveCtrl.get(); }
 
+namespace {
+// The node entry of the index, or where it goes among the entries in ascending index order.
+template <class Entries>
+auto NodeSlot(Entries& entries, int32_t index) {
+    return std::lower_bound(entries.begin(), entries.end(), index, [](const auto& e, int32_t i) { return e.first < i; });
+}
+
+template <class Entries>
+auto FindNode(Entries& entries, int32_t index) {
+    auto it = NodeSlot(entries, index);
+    return it != entries.end() && it->first == index ? it : entries.end();
+}
+}  // namespace
+
 PlayerMoveController* AdventureLevelCtrl::node(int32_t index) const {
-    auto it = m_MonsterMoveCtrlDic.find(index);
+    auto it = FindNode(m_MonsterMoveCtrlDic, index);
     return it == m_MonsterMoveCtrlDic.end() ? nullptr : it->second.get();
 }
 
@@ -350,7 +364,11 @@ void AdventureLevelCtrl::LoadNode(const std::string& model, int32_t scale, engin
     c->SetPlayerSpeed(NodeMoveSpeed, NodeMoveAcceleration);
     c->SetStopDistance(1.5f);
     c->StopMoveFunc = IdleReaction();
-    m_MonsterMoveCtrlDic[index] = c;
+    auto at = NodeSlot(m_MonsterMoveCtrlDic, index);
+    if (at != m_MonsterMoveCtrlDic.end() && at->first == index)
+        at->second = c;
+    else
+        m_MonsterMoveCtrlDic.emplace(at, index, c);
 }
 
 PlayerMoveController::MoveFunc AdventureLevelCtrl::IdleReaction() {
@@ -374,7 +392,7 @@ void AdventureLevelCtrl::NodeChangeModel(const std::string& model, int32_t scale
 }
 
 void AdventureLevelCtrl::RemoveNode(int32_t index) {
-    auto it = m_MonsterMoveCtrlDic.find(index);
+    auto it = FindNode(m_MonsterMoveCtrlDic, index);
     if (it == m_MonsterMoveCtrlDic.end()) return;
     engine::Ref<PlayerMoveController> c = it->second;
     m_MonsterMoveCtrlDic.erase(it);
@@ -384,7 +402,7 @@ void AdventureLevelCtrl::RemoveNode(int32_t index) {
 }
 
 void AdventureLevelCtrl::NodeDie(int32_t index, bool treasure, std::function<void(int32_t)> callback) {
-    auto it = m_MonsterMoveCtrlDic.find(index);
+    auto it = FindNode(m_MonsterMoveCtrlDic, index);
     if (it == m_MonsterMoveCtrlDic.end()) return;
     engine::Ref<PlayerMoveController> c = it->second;
     m_MonsterMoveCtrlDic.erase(it);

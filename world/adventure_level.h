@@ -12,7 +12,6 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,7 +199,8 @@ private:
     bool m_CanUpdateCameraPos = true;
     engine::Ref<PlayerMoveController> m_OwnPlayerMoveCtrl;
     engine::Ref<PlayerMoveController> m_OwnPetMoveCtrl;
-    std::map<int32_t, engine::Ref<PlayerMoveController>> m_MonsterMoveCtrlDic;
+    // By ascending index: the level and its scripts look nodes up several times a frame.
+    std::vector<std::pair<int32_t, engine::Ref<PlayerMoveController>>> m_MonsterMoveCtrlDic;
     ObjectFunc m_kEventRangeEnterFunc;
     ObjectFunc m_kEventRangeExitFunc;
     StayFunc m_kEventRangeStayFunc;
