@@ -614,8 +614,9 @@ void NavMeshWorld::Step(float dt) {
     for (NavMeshAgent* a : m_agents) {
         if (a->m_crowdIndex < 0) continue;
         dtCrowdAgent* ag = m_impl->crowd->getEditableAgent(a->m_crowdIndex);
-        // Someone moved the object: the agent goes where it now stands and keeps its path.
-        glm::vec3 at = a->transform()->position();
+        // Someone moved the object: the agent goes where it now stands and keeps its path. Only
+        // the place is read: the rest of the pose the last step wrote is not worked out for this.
+        glm::vec3 at = a->transform()->PositionOnly();
         if (a->updatePosition && a->m_writtenPosition.x != std::numeric_limits<float>::infinity() &&
             glm::length(at - a->m_writtenPosition) > 1e-4f) {
             glm::vec3 onMesh;
