@@ -34,6 +34,7 @@ struct WebRequest::State {
     FILE* file = nullptr;
     bool writeFailed = false;
     EVP_MD_CTX* md5 = nullptr;  // the worker's alone while it runs
+    bool workerHashes = false;  // the worker took over the digest (a long body, or a file)
     std::string bodyMd5;
     // The stored body: the worker writes it only while the request is not cancelled, and the
     // main thread removes it when the request goes before the file was taken.
@@ -68,10 +69,21 @@ bool MayRedirect(const std::string& from, const std::string& to) {
 }
 
 void StartDigest(State& s) {
+    s.workerHashes = false;
     if (s.md5 && EVP_DigestInit_ex(s.md5, EVP_md5(), nullptr) != 1) {
         EVP_MD_CTX_free(s.md5);
         s.md5 = nullptr;
     }
+}
+
+std::string Hex(const unsigned char* bytes, unsigned int n) {
+    static const char* const kHex = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int k = 0; k < n; ++k) {
+        hex += kHex[bytes[k] >> 4];
+        hex += kHex[bytes[k] & 15];
+    }
+    return hex;
 }
 
 size_t OnWrite(char* ptr, size_t size, size_t n, void* user) {
@@ -89,7 +101,16 @@ size_t OnWrite(char* ptr, size_t size, size_t n, void* user) {
     } else {
         s->body.insert(s->body.end(), ptr, ptr + bytes);
     }
-    if (s->md5) EVP_DigestUpdate(s->md5, ptr, bytes);
+    if (s->md5 && s->workerHashes) {
+        EVP_DigestUpdate(s->md5, ptr, bytes);
+    } else if (s->md5 && (s->file || s->received + bytes > WebRequest::kMainThreadHashBytes)) {
+        // from here on the worker hashes, starting with what it holds in memory
+        s->workerHashes = true;
+        if (s->file)
+            EVP_DigestUpdate(s->md5, ptr, bytes);
+        else
+            EVP_DigestUpdate(s->md5, s->body.data(), s->body.size());
+    }
     s->received += bytes;
     return bytes;
 }
@@ -261,13 +282,7 @@ private:
         if (s.md5) {
             unsigned char digest[EVP_MAX_MD_SIZE];
             unsigned int n = 0;
-            if (EVP_DigestFinal_ex(s.md5, digest, &n) == 1) {
-                static const char* const kHex = "0123456789abcdef";
-                for (unsigned int k = 0; k < n; ++k) {
-                    s.bodyMd5 += kHex[digest[k] >> 4];
-                    s.bodyMd5 += kHex[digest[k] & 15];
-                }
-            }
+            if (s.workerHashes && EVP_DigestFinal_ex(s.md5, digest, &n) == 1) s.bodyMd5 = Hex(digest, n);
             EVP_MD_CTX_free(s.md5);
             s.md5 = nullptr;
         }
@@ -290,7 +305,8 @@ private:
                 if (!ok) std::filesystem::remove(s.storePath, ec);
                 s.stored = ok;
             }
-            if (s.stored) {
+            // a body still to be hashed is let go once the main thread has
+            if (s.stored && (!s.hash || s.workerHashes)) {
                 s.body.clear();
                 s.body.shrink_to_fit();
             }
@@ -447,12 +463,19 @@ void WebRequest::Finish() {
     } else {
         m_result = Result::Success;
         m_bodyMd5 = std::move(s.bodyMd5);
+        if (s.hash && !s.workerHashes) {
+            unsigned char digest[EVP_MAX_MD_SIZE];
+            unsigned int n = 0;
+            if (EVP_Digest(m_data.data(), m_data.size(), digest, &n, EVP_md5(), nullptr) == 1) m_bodyMd5 = Hex(digest, n);
+        }
     }
     {
         // an abort that came after the store leaves no file behind
         std::lock_guard lock(s.storeMutex);
         if (s.stored && m_result == Result::Success) {
             m_storedFile = s.storePath;
+            m_data.clear();
+            m_data.shrink_to_fit();
         } else if (s.stored) {
             std::error_code ec;
             std::filesystem::remove(s.storePath, ec);

@@ -52,9 +52,12 @@ public:
     // The most body bytes taken (0: the setting "WebRequest.MaxBytes"); a longer body fails the
     // request as soon as it passes the limit. Set before sending.
     uint64_t maxBytes = 0;
-    // Hash the body (MD5) on the worker as it arrives, so the main thread gets a ready digest;
-    // set before sending.
+    // Hash the body (MD5); set before sending. A body of up to kMainThreadHashBytes is hashed
+    // on the main thread as the request completes: the one worker serves every transfer, and
+    // hashing there holds up the others (ten bundles of a patch at a time). A longer one, or one
+    // written to a file, is hashed on the worker as it arrives, so that no frame waits on it.
     bool hashBody = false;
+    static constexpr uint64_t kMainThreadHashBytes = 256 << 10;
     // Where the worker stores a successful body, in one write, instead of handing it over in
     // memory (empty: in memory; also when the write fails); set before sending. Once done the
     // file is the caller's to take (TakeStoredFile); a request that fails, or is dropped or

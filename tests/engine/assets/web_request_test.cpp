@@ -23,6 +23,7 @@ public:
             res.set_content(std::string(100000, 'x'), "application/octet-stream");
         });
         server.Get("/varied", [](const httplib::Request&, httplib::Response& res) { res.set_content(Varied(), "application/octet-stream"); });
+        server.Get("/large", [](const httplib::Request&, httplib::Response& res) { res.set_content(Large(), "application/octet-stream"); });
         server.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "application/octet-stream"); });
         server.Get("/drop", [](const httplib::Request&, httplib::Response& res) {
             // announces 100000 bytes, sends 1000, then drops the connection
@@ -75,11 +76,13 @@ public:
     }
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
     // Several transfer chunks of bytes that never repeat a chunk.
-    static std::string Varied() {
-        std::string bytes(100000, '\0');
+    static std::string Varied(size_t size = 100000) {
+        std::string bytes(size, '\0');
         for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 131 + i / 251) & 0xff);
         return bytes;
     }
+    // Past the size hashed on the main thread: the worker takes the digest over mid-transfer.
+    static std::string Large() { return Varied(WebRequest::kMainThreadHashBytes * 3 + 17); }
 
     httplib::Server server;
     std::thread thread;
@@ -156,15 +159,17 @@ std::string Md5Hex(const std::vector<uint8_t>& bytes) {
     return hex;
 }
 
-// The digest made on the worker stands in for hashing the body on the main thread: it must
-// describe exactly the bytes received, and exist only for a body that arrived whole.
+// The digest, made on the main thread for a short body and taken over by the worker mid-transfer
+// for a long one, must describe exactly the bytes received, and exist only for a body that
+// arrived whole.
 TEST_F(WebRequestTest, TheBodyDigestDescribesExactlyTheBytesOfASuccessfulTransfer) {
     struct Case {
         const char* path;
         bool hash;
         bool digest;
     } cases[] = {
-        {"/varied", true, true}, {"/empty", true, true}, {"/varied", false, false}, {"/missing", true, false}, {"/drop", true, false},
+        {"/varied", true, true}, {"/large", true, true},     {"/empty", true, true},
+        {"/varied", false, false}, {"/missing", true, false}, {"/drop", true, false},
     };
     for (const Case& c : cases) {
         auto r = WebRequest::Get(server.Url(c.path));
@@ -213,6 +218,11 @@ TEST_F(WebRequestTest, AStoredBodyIsTheCallersOnlyWhenTakenFromASuccessfulTransf
     r.reset();
     std::ifstream in(kept, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
+    const std::string large = LoopbackServer::Large();
+    auto stored = send("/large", kept);
+    EXPECT_TRUE(stored->data().empty());
+    EXPECT_EQ(stored->bodyMd5(), Md5Hex(std::vector<uint8_t>(large.begin(), large.end())));
+    EXPECT_EQ(stored->TakeStoredFile(), kept.string());
 
     const fs::path untaken = root / "untaken.bin";
     auto dropped = send("/varied", untaken);
