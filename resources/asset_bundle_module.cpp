@@ -214,7 +214,9 @@ AssetBundleDownload::AssetBundleDownload(const std::string& bundleName, Download
 
 void AssetBundleDownload::Start() {
     m_download = engine::WebRequest::Get(AssetBundleModule::BaseDownloadingURL() + name);
-    m_download->hashBody = true;  // the check below compares the digest made as the bytes came in
+    // the check below compares the request's MD5 of the body: made on the worker as a long body
+    // arrives, and as the request completes for one of up to 256 KiB
+    m_download->hashBody = true;
     if (IResourceUpdateModule* update = UpdateModule()) {
         if (int64_t size = update->ExpectedDownloadSize(name); size >= 0) m_download->maxBytes = uint64_t(std::max<int64_t>(size, 1));
         m_download->storeTo = update->DownloadStorePath(name);
