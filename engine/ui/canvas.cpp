@@ -128,17 +128,20 @@ RenderMode Canvas::renderMode() const {
 
 void Canvas::SetRenderMode(RenderMode mode) {
     m_renderMode = mode;
+    m_placedByOwnCamera = false;
     CanvasRegistry::MarkDirty();
 }
 
 void Canvas::SetWorldCamera(Camera* camera) {
     m_camera = camera;
     m_cameraRef = Ref<Object>(CameraObject(camera));
+    m_placedByOwnCamera = false;
     CanvasRegistry::MarkDirty();
 }
 
 void Canvas::SetPlaneDistance(float d) {
     m_planeDistance = d;
+    m_placedByOwnCamera = false;
     CanvasRegistry::MarkDirty();
 }
 
@@ -237,9 +240,15 @@ void Canvas::DriveRoot() {
         float unit = worldHeight / size.y;
         rt->SetLocalScale(glm::vec3(unit));
         rt->SetLocalRotation(rotation);
-        rt->SetPosition(position);
+        // A camera inside the canvas moves with it: placed again, the canvas would chase its own
+        // camera by the same step every frame wherever the scale does not put the camera at the
+        // plane's distance. Once placed it keeps its place.
+        bool follows = CameraTransform(camera())->IsChildOf(rt);
+        if (!follows || !m_placedByOwnCamera) rt->SetPosition(position);
+        m_placedByOwnCamera = follows;
         rt->SetAnchoredPosition(glm::vec2(rt->localPosition()));
     } else {
+        m_placedByOwnCamera = false;
         rt->SetLocalScale(glm::vec3(s));
         rt->SetLocalRotation(glm::quat(1, 0, 0, 0));
         rt->SetAnchoredPosition(pixels.center());

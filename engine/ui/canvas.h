@@ -139,6 +139,8 @@ private:
     Camera* m_camera = nullptr;
     Camera* camera() const { return m_cameraRef ? m_camera : nullptr; }
     float m_planeDistance = 100.0f;
+    // Placed by a camera of its own hierarchy, which then follows it (see DriveRoot).
+    bool m_placedByOwnCamera = false;
     bool m_pixelPerfect = false;
     float m_scaleFactor = 1.0f;
     float m_referencePixelsPerUnit = 100.0f;

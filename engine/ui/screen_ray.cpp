@@ -40,6 +40,8 @@ float CameraDepth(const Camera* cam) { return cam ? cam->depth() : 0.0f; }
 
 Object* CameraObject(Camera* cam) { return cam; }
 
+Transform* CameraTransform(const Camera* cam) { return cam->transform(); }
+
 bool CameraCanvasPlane(const Camera* cam, float planeDistance, glm::vec3& position, glm::quat& rotation,
                        float& worldHeight) {
     if (!cam) return false;

@@ -64,6 +64,8 @@ Rect CameraPixelRect(const Camera* cam);
 float CameraDepth(const Camera* cam);
 class Object;
 Object* CameraObject(Camera* cam);
+class Transform;
+Transform* CameraTransform(const Camera* cam);
 // Where a camera canvas lies: on the camera's view plane at the distance, facing along the
 // view, with the world height of the view there. False for the overlay.
 bool CameraCanvasPlane(const Camera* cam, float planeDistance, glm::vec3& position, glm::quat& rotation,

@@ -8,6 +8,7 @@
 #include "core/service_hooks.h"
 #include "engine/application.h"
 #include "engine/render/camera.h"
+#include "engine/render/render_pipeline.h"
 #include "engine/render/shader.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -197,6 +198,26 @@ TEST_F(UIRootTest, MatchRuleFollowsTheScreenRatio) {
     engine::Screen::SetResolution(1024, 768, true);
     Step();
     EXPECT_EQ(own->matchWidthOrHeight, 0.0f);
+}
+
+// On a screen of another shape than the reference the root's unit no longer puts its camera (a
+// child of the canvas) at the plane's distance: the canvas, placed once, stays, instead of chasing
+// the camera a step every frame, and an unchanged screen is not drawn again.
+TEST_F(UIRootTest, TheRootStaysWhereItWasPlacedOnAScreenOfAnotherShape) {
+    engine::Screen::SetResolution(1024, 768, true);
+    engine::RenderPipeline& pipeline = engine::RenderPipeline::Get();
+    ASSERT_NE(UIManager::GetInst(), nullptr);
+    engine::Transform* camera = UIManager::UICamera()->transform();
+    engine::Transform* canvas = UIManager::UICanvasObj()->transform();
+    Step();
+    Step();
+    ASSERT_EQ(UIManager::UICanvasObj()->GetComponent<engine::CanvasScaler>()->matchWidthOrHeight, 0.0f);
+    const glm::vec3 cameraAt = camera->position(), canvasAt = canvas->position();
+    EXPECT_GT(canvasAt.z, cameraAt.z);
+    for (int i = 0; i < 30; ++i) Step();
+    EXPECT_EQ(camera->position(), cameraAt);
+    EXPECT_EQ(canvas->position(), canvasAt);
+    EXPECT_EQ(pipeline.screenPixelsDrawn(), 0);
 }
 
 class DragThresholdTest : public UIRootTest, public testing::WithParamInterface<std::pair<float, int>> {
