@@ -72,7 +72,24 @@ std::optional<std::string> LaunchManager::LocalPath(const std::string& relative)
     return path;
 }
 
+namespace {
+
+// Whether the path is a plain file holding exactly these bytes.
+bool HoldsBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(path, ec)) || fs::file_size(path, ec) != bytes.size() || ec) return false;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> held(bytes.size());
+    return in.read(held.data(), std::streamsize(held.size())) && std::equal(held.begin(), held.end(), bytes.begin(),
+                                                                            [](char a, uint8_t b) { return uint8_t(a) == b; });
+}
+
+}  // namespace
+
 bool LaunchManager::CreateFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    // The launch files seldom change between starts: a copy that holds the bytes already is
+    // kept, instead of a delete and a new file each time.
+    if (HoldsBytes(path, bytes)) return true;
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
     fs::remove(path, ec);

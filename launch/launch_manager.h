@@ -46,7 +46,8 @@ public:
     engine::Task CheckAbFiles(std::string group);
     engine::Task DownloadPatchFiles(std::string group);
     engine::Task DownloadTotalBinary(std::string address);
-    // Creates the folder, replaces the file; false (logged) when it cannot be written.
+    // Creates the folder, replaces the file (a plain file with these very bytes is left as it
+    // is); false (logged) when it cannot be written.
     static bool CreateFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
     // The file-server addresses of "client.json" ("urls", split at ";").

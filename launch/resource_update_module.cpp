@@ -285,7 +285,11 @@ void ResourceUpdateModule::SetShowJumpButton(bool show) {
 }
 
 void ResourceUpdateModule::SaveBundleIdentifierVersionToPlayerPrefs() {
-    engine::Settings::Instance().SetString(ClientFramework::AppConst::VersionCodeOrBuildNumber, m_NowVersionCodeOrBuildNumber);
+    engine::Settings& settings = engine::Settings::Instance();
+    const char* key = ClientFramework::AppConst::VersionCodeOrBuildNumber;
+    // Each write is a transaction on the settings file: the same text again is left out.
+    if (!m_NowVersionCodeOrBuildNumber.empty() && settings.GetString(key) == m_NowVersionCodeOrBuildNumber) return;
+    settings.SetString(key, m_NowVersionCodeOrBuildNumber);
 }
 
 bool ResourceUpdateModule::IsMiniClient() { return engine::Settings::Instance().GetInt(ClientFramework::AppConst::IsMiniClient) > 0; }
@@ -293,7 +297,7 @@ bool ResourceUpdateModule::IsMiniClient() { return engine::Settings::Instance().
 void ResourceUpdateModule::SetIsMiniClient(bool mini) {
     if (mini)
         engine::Settings::Instance().SetInt(ClientFramework::AppConst::IsMiniClient, 1);
-    else
+    else if (engine::Settings::Instance().HasKey(ClientFramework::AppConst::IsMiniClient))
         engine::Settings::Instance().DeleteKey(ClientFramework::AppConst::IsMiniClient);
 }
 

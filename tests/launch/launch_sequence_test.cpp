@@ -2,6 +2,9 @@
 // failures and their boxes, the version decision, the patch base and the online check.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 #include "core/debug_log.h"
 #include "engine/application.h"
 #include "launch/debug_config.h"
@@ -108,6 +111,44 @@ TEST_F(LaunchSequenceTest, ConnectFetchesEveryLaunchFileAndLocatesTheGroup) {
     EXPECT_EQ(sceneTypes, std::vector<int32_t>{2});
     EXPECT_EQ(ServerListConfig::Instance().GetServerState(1), 1);
     EXPECT_TRUE(log.Contains("FindGroup:Url[" + Client::FileServerUrl() + "],Version[1.2.3],Channel[32]"));
+}
+
+// A saved launch file ends up a plain file holding the bytes: one that holds them already is kept
+// as it is, anything else replaced (a link too, its target untouched).
+TEST_F(LaunchSequenceTest, ASavedLaunchFileHoldsTheBytesAndAnEqualCopyIsKept) {
+    const std::string text = R"({"login_scene_type": 2})";
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> before;
+        bool kept;
+    };
+    const fs::path target = root / "elsewhere.json";
+    const Case cases[] = {
+        {"absent, with its folder", [](const fs::path&) {}, false},
+        {"the same bytes", [&](const fs::path& p) { Put(p, text); }, true},
+        {"other bytes of the same size", [&](const fs::path& p) { Put(p, std::string(text.size(), 'x')); }, false},
+        {"a link to the same bytes", [&](const fs::path& p) {
+             Put(target, text);
+             fs::create_directories(p.parent_path());
+             fs::create_symlink(target, p);
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = root / "saved" / c.what;
+        const fs::path file = dir / "debug.json";
+        c.before(file);
+        // an old time on what is there tells a kept copy from a new one
+        const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+        std::error_code ec;
+        if (fs::is_regular_file(fs::symlink_status(file))) fs::last_write_time(file, old);
+        ASSERT_TRUE(LaunchManager::CreateFile(file.string(), bytes));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+        EXPECT_EQ(Slurp(file), text);
+        EXPECT_EQ(fs::last_write_time(file, ec) == old, c.kept);
+    }
+    EXPECT_EQ(Slurp(target), text);
 }
 
 TEST_F(LaunchSequenceTest, UnreadableFilesEndConnectWithTheirError) {
