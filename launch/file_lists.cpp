@@ -256,6 +256,16 @@ void ResourceUpdateModule::PrefetchLists() {
     start(filesTxt, filesTxt, false);
     start(base + AppConst::FilesMD5Name, base + AppConst::FilesMD5Name, false);
     if (!ContentSignature::PublicKey().empty()) start(filesTxt + ContentSignature::kSuffix, filesTxt, true);
+    start(base + m_PlatformName, base + m_PlatformName, false);
+}
+
+std::shared_ptr<const EarlyDownload> ResourceUpdateModule::TakeEarlyDownload(const std::string& bundleName) {
+    if (bundleName != m_PlatformName) return nullptr;  // only the manifest goes out early
+    auto found = m_prefetches.find("/" + m_PlatformName + "/" + bundleName);
+    if (found == m_prefetches.end()) return nullptr;
+    std::shared_ptr<const EarlyDownload> early = std::move(found->second);
+    m_prefetches.erase(found);
+    return early;
 }
 
 engine::Task ResourceUpdateModule::RunPrefetch(std::shared_ptr<Prefetch> prefetch, std::string file, bool signature) {

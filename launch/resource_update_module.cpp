@@ -98,6 +98,10 @@ public:
         auto it = inst->ABNameAndFileSizeList().find(name);
         return it == inst->ABNameAndFileSizeList().end() ? -1 : it->second;
     }
+    std::shared_ptr<const EarlyDownload> TakeEarlyDownload(const std::string& name) override {
+        auto* inst = ResourceUpdateModule::GetInst();
+        return inst ? inst->TakeEarlyDownload(name) : nullptr;
+    }
     void PausePlayLoadingImage() override {
         if (auto* inst = ResourceUpdateModule::GetInst()) inst->PausePlayLoadingImage();
     }

@@ -77,6 +77,8 @@ public:
     // The bundle manager's view of the update flow; it answers for the process, so bundles keep
     // their folders after the component is released.
     static IResourceUpdateModule& BundleSide();
+    // The manifest asked for with the lists, for the bundle manager's download of it.
+    std::shared_ptr<const EarlyDownload> TakeEarlyDownload(const std::string& bundleName);
     static std::string GetDataReadPath(const std::string& bundleName);
     engine::AssetBundleManifest* GetMainBundleManifest();
     // Writes the bytes into the cache platform folder in pieces of 4096 bytes, each flushed,
@@ -302,15 +304,11 @@ private:
     };
     std::optional<PendingLists> m_pendingLists;
     // A launch file asked for ahead of its turn, on a downloader of its own: the lists (and their
-    // signature) go out with the configuration, whose answer their addresses do not depend on.
-    // Its answer is the turn's first try; a task stopped before the answer leaves the turn to
-    // ask for the file itself.
-    struct Prefetch {
-        bool done = false;
-        bool stopped = true;
-        std::string error;
-        std::vector<uint8_t> bytes;
-    };
+    // signature) and the manifest go out with the configuration, whose answer their addresses do
+    // not depend on. Its answer is the turn's first try, held in memory until then (the manifest
+    // is stored only once the lists passed, by its download); a task stopped before the answer
+    // leaves the turn to ask for the file itself.
+    using Prefetch = EarlyDownload;
     std::map<std::string, std::shared_ptr<Prefetch>> m_prefetches;
     int32_t m_retryBoxes = 0;  // retry boxes confirmed
     std::unique_ptr<ClientFramework::IHttpDownloader> MakeDownloader() const;

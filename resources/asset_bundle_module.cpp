@@ -209,7 +209,9 @@ void LoadedAB::Unload(bool ignoreDependencies) {
 
 AssetBundleDownload::AssetBundleDownload(const std::string& bundleName, DownloadCallBack callback, AssetBundleLoadCallBack loadCallback)
     : name(bundleName), m_kCallBack(std::move(callback)), m_kLoadCallBack(std::move(loadCallback)) {
-    Start();
+    IResourceUpdateModule* update = UpdateModule();
+    m_early = update ? update->TakeEarlyDownload(name) : nullptr;
+    if (!m_early) Start();
 }
 
 void AssetBundleDownload::Start() {
@@ -230,6 +232,20 @@ void AssetBundleDownload::AddCallBack(DownloadCallBack callback, AssetBundleLoad
 }
 
 bool AssetBundleDownload::IsDone() {
+    if (m_early) {
+        if (!m_early->done) return false;
+        if (!m_early->stopped && m_early->error.empty()) {
+            IResourceUpdateModule* update = UpdateModule();
+            m_verifyError = update ? update->VerifyDownload(name, m_early->bytes, "") : std::string();
+            if (m_verifyError.empty()) return true;
+        }
+        Log::Warning("[AssetBundleLoad]the early download of " + name + " is not taken: " +
+                     (m_early->stopped ? std::string("stopped") : m_early->error.empty() ? m_verifyError : m_early->error));
+        m_early.reset();
+        m_verifyError.clear();
+        Start();
+        return false;
+    }
     if (!m_download || !m_download->isDone()) return false;
     m_verifyError.clear();
     if (m_download->error().empty()) {
@@ -246,7 +262,7 @@ bool AssetBundleDownload::IsDone() {
 }
 
 std::string AssetBundleDownload::Error() const {
-    if (!m_download->error().empty()) return m_download->error();
+    if (m_download && !m_download->error().empty()) return m_download->error();
     return m_verifyError.empty() ? std::string() : name + ": " + m_verifyError;
 }
 
@@ -258,7 +274,7 @@ bool AssetBundleDownload::OnFinish() {
     }
     IResourceUpdateModule* update = UpdateModule();
     if (name == AssetBundles::Utility::GetPlatformName()) {
-        std::string fileName = update ? update->SaveNetAssetBundleManifestToCache(m_download->data()) : std::string();
+        std::string fileName = update ? update->SaveNetAssetBundleManifestToCache(Body()) : std::string();
         if (fileName.empty()) {
             // nothing newer was stored: the manifest in use stays, and the waiter hears of it
             Log::Warning("[AssetBundleLoad]the downloaded manifest is not newer than the local one; nothing to load:" + name);
@@ -268,8 +284,8 @@ bool AssetBundleDownload::OnFinish() {
         if (m_kCallBack) m_kCallBack(fileName, "", LoadedABType::RESIDENT, m_kLoadCallBack);
         return true;
     }
-    std::string stored = m_download->TakeStoredFile();
-    bool kept = update && (stored.empty() ? update->SaveBytesToFile(name, m_download->data())
+    std::string stored = m_early ? std::string() : m_download->TakeStoredFile();
+    bool kept = update && (stored.empty() ? update->SaveBytesToFile(name, Body())
                                           : update->SaveDownloadedFile(name, stored, int64_t(m_download->downloadedBytes()), m_download->bodyMd5()));
     if (!kept) {
         Log::Error("[AssetBundleLoad]cannot store the download:" + name);
@@ -282,6 +298,7 @@ bool AssetBundleDownload::OnFinish() {
 void AssetBundleDownload::Clear() {
     if (m_download) m_download->Dispose();
     m_download.reset();
+    m_early.reset();
 }
 
 float AssetBundleDownload::GetProgress() const { return m_download ? m_download->downloadProgress() : 0.0f; }

@@ -40,6 +40,14 @@ using AssetBundleLoadCallBack = std::function<void(LoadedAB*)>;
 using AssetLoadCallBack = std::function<void(engine::Object*)>;
 using DownloadCallBack = std::function<void(const std::string&, const std::string&, LoadedABType, AssetBundleLoadCallBack)>;
 
+// A download the update flow asked for ahead of its turn: its answer once `done`.
+struct EarlyDownload {
+    bool done = false;
+    bool stopped = true;  // its task went before the answer
+    std::string error;
+    std::vector<uint8_t> bytes;
+};
+
 // What the bundle manager needs of the update component (launch flow).
 class IResourceUpdateModule {
 public:
@@ -65,6 +73,8 @@ public:
     virtual bool SaveDownloadedFile(const std::string& bundleName, const std::string& path, int64_t size, const std::string& md5) {
         return false;
     }
+    // The bundle's download asked for early, taken over by its download (none when there is none).
+    virtual std::shared_ptr<const EarlyDownload> TakeEarlyDownload(const std::string& bundleName) { return nullptr; }
     virtual void PausePlayLoadingImage() {}
     virtual void StartPlayLoadingImage(bool immediately) {}
 };
@@ -108,6 +118,8 @@ public:
     std::string Error() const;
 
     std::shared_ptr<engine::WebRequest> m_download;
+    // the early answer taken as the first try; a failed one leaves the tries to m_download
+    std::shared_ptr<const EarlyDownload> m_early;
     std::string m_verifyError;  // a finished transfer whose bytes failed the update flow's check
     std::string name;
     int32_t m_iRetryCount = 0;
@@ -116,6 +128,7 @@ public:
 
 private:
     void Start();
+    const std::vector<uint8_t>& Body() const { return m_early ? m_early->bytes : m_download->data(); }
 };
 
 class AssetBundleLoad {

@@ -227,8 +227,8 @@ TEST_F(PatchTest, FaultsOnABundleTheListOrTheManifestEndWithNothingDamagedStored
     }
 }
 
-// The lists do not wait for the configuration's answer, and the bundle start-up takes the ones
-// that came instead of asking again.
+// The lists and the manifest do not wait for the configuration's answer, and the bundle start-up
+// takes the ones that came instead of asking again.
 TEST_F(PatchTest, TheListsGoOutWithTheConfigurationAndAreFetchedOnce) {
     Serve();
     std::string error;
@@ -238,13 +238,11 @@ TEST_F(PatchTest, TheListsGoOutWithTheConfigurationAndAreFetchedOnce) {
     update->SaveBundleIdentifierVersionToPlayerPrefs();
     update->TryDownloadClientVersionFile();
     ASSERT_TRUE(StepUntil([&] { return update->isClientFileDown; }));
-    EXPECT_EQ(server->Count("/Android/files.txt"), 1u);
-    EXPECT_EQ(server->Count("/Android/files.md5"), 1u);
+    for (const char* file : {"/Android/files.txt", "/Android/files.md5", "/Android/Android"}) EXPECT_EQ(server->Count(file), 1u) << file;
     update->StartCheckABFile();
     ASSERT_TRUE(StepUntil([&] { return Confirming() && update->isDown; })) << Boxes();
     ExpectPatched("lists with the configuration");
-    EXPECT_EQ(server->Count("/Android/files.txt"), 1u);
-    EXPECT_EQ(server->Count("/Android/files.md5"), 1u);
+    for (const char* file : {"/Android/files.txt", "/Android/files.md5", "/Android/Android"}) EXPECT_EQ(server->Count(file), 1u) << file;
 }
 
 TEST_F(PatchTest, AServedConfigurationThatDoesNotReadIsRefusedLikeABadBundle) {
@@ -333,7 +331,11 @@ TEST_F(PatchTest, AListThatDoesNotCheckOutIsFetchedSixTimesThenBox105) {
         EXPECT_EQ(server->Count("/Android/files.txt"), 6u) << c.name;
         // one plain try for each list's signature where one is checked
         EXPECT_EQ(server->Count("/Android/files.txt.sig"), c.setting.empty() && !c.packageKey ? 0u : 6u) << c.name;
-        EXPECT_FALSE(fs::exists(cache / "files.txt")) << c.name;  // a refused list is not stored
+        // a refused list is not stored, nor the manifest asked for with it
+        EXPECT_FALSE(fs::exists(cache / "files.txt")) << c.name;
+        EXPECT_EQ(server->Count("/Android/Android"), 1u) << c.name;
+        for (const char* manifest : {"Android", "AndroidNew"})
+            EXPECT_FALSE(fs::exists(cache / manifest)) << c.name << ": " << manifest;
         EXPECT_TRUE(ResourceUpdateModule::m_ABNameAndMD5List.empty()) << c.name;
         // confirming starts a new series
         ConfirmBox();
