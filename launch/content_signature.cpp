@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include "engine/application.h"
 #include "engine/net_request.h"
@@ -21,13 +22,39 @@ std::string Trimmed(std::string text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
     return text;
 }
+
+struct PackagedKey {
+    std::mutex mutex;
+    std::string path, key;
+    bool read = false;
+};
+PackagedKey& Packaged() {
+    static PackagedKey packaged;
+    return packaged;
+}
 }  // namespace
 
 std::string PublicKey() {
     std::string key = engine::Settings::Instance().GetString(kPublicKeyKey);
     if (!key.empty()) return key;
-    std::ifstream in(engine::Application::streamingAssetsPath() + "/" + AssetBundles::Utility::GetPlatformName() + "/" + kPackagedKeyFile);
-    return Trimmed(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    // The packaged file does not change while the client runs, yet every launch file asks for
+    // the key: read it once (a missing file reads as no key, each time alike).
+    std::string path = engine::Application::streamingAssetsPath() + "/" + AssetBundles::Utility::GetPlatformName() + "/" + kPackagedKeyFile;
+    PackagedKey& packaged = Packaged();
+    std::lock_guard lock(packaged.mutex);
+    if (!packaged.read || packaged.path != path) {
+        std::ifstream in(path);
+        packaged.key = Trimmed(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        packaged.path = std::move(path);
+        packaged.read = true;
+    }
+    return packaged.key;
+}
+
+void ForgetPackagedKey() {
+    PackagedKey& packaged = Packaged();
+    std::lock_guard lock(packaged.mutex);
+    packaged.read = false;
 }
 
 std::string Check(std::span<const uint8_t> bytes, const std::optional<std::vector<uint8_t>>& signature) {

@@ -21,8 +21,10 @@ inline constexpr const char* kPackagedKeyFile = "content.pub";
 inline constexpr const char* kSuffix = ".sig";
 inline constexpr const char* kVersionLine = "version ";
 
-// The public key in force (hex), empty when nothing is checked.
+// The public key in force (hex), empty when nothing is checked. The packaged key is read once.
 std::string PublicKey();
+// Drops the packaged key read so far, as a new process would.
+void ForgetPackagedKey();
 // Empty when the bytes may be taken: no key in force, or a valid signature of them under it;
 // otherwise why not. No signature (none) fails wherever a key is in force.
 std::string Check(std::span<const uint8_t> bytes, const std::optional<std::vector<uint8_t>>& signature);

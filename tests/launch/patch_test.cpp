@@ -302,6 +302,7 @@ TEST_F(PatchTest, AListThatDoesNotCheckOutIsFetchedSixTimesThenBox105) {
         {"no key set", "", nullptr, [&] { fs::remove(serverRoot / "Android" / "files.txt.sig"); }, true},
         {"the package's key", "", "b.key", [] {}, false},
         {"the package's key, no signature", "", "b.key", [&] { fs::remove(serverRoot / "Android" / "files.txt.sig"); }, false},
+        {"a package key that is not a key", "", "b.key", [&] { Put(package / "Android" / "content.pub", "not hex\n"); }, false},
         {"the setting over the package's key", key, "b.key", [] {}, true},
     };
     for (const Case& c : cases) {

@@ -21,6 +21,7 @@
 #include "engine/world.h"
 #include "launch/bundle_load_manager.h"
 #include "launch/client.h"
+#include "launch/content_signature.h"
 #include "launch/launch_hooks.h"
 #include "launch/resource_update_module.h"
 #include "resources/asset_bundle_module.h"
@@ -85,6 +86,7 @@ inline void FreshProcess() {
     Client::ChannelToLocateGroup = 0;
     BundleLoadManager::m_IsBundleInitOk = false;
     ClientFramework::ResourceManager::Reset();
+    ContentSignature::ForgetPackagedKey();
 }
 
 class UpdateFixture : public WorldFixture {
