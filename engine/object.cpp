@@ -72,16 +72,13 @@ void Behaviour::SetEnabled(bool enabled) {
 }
 
 void Behaviour::Update() {
-    m_emptyHooks |= kUpdateHook;
-    s_emptyHookRan = true;
+    if (World* world = World::TryCurrent()) world->DropHook(*this, kUpdateHook);
 }
 void Behaviour::LateUpdate() {
-    m_emptyHooks |= kLateUpdateHook;
-    s_emptyHookRan = true;
+    if (World* world = World::TryCurrent()) world->DropHook(*this, kLateUpdateHook);
 }
 void Behaviour::FixedUpdate() {
-    m_emptyHooks |= kFixedUpdateHook;
-    s_emptyHookRan = true;
+    if (World* world = World::TryCurrent()) world->DropHook(*this, kFixedUpdateHook);
 }
 
 TaskEntry* Behaviour::StartCoroutine(Task task) { return World::Current().StartTask(this, std::move(task)); }

@@ -187,16 +187,14 @@ protected:
 private:
     friend class World;
     friend class GameObject;
-    // The per-frame hooks. Their own bodies do nothing but note that they ran, and the world then
-    // stops calling that hook of this behaviour: a class pays only for the hooks it overrides.
+    // The per-frame hooks. Their own bodies do nothing but tell the world, which then stops
+    // calling that hook of this behaviour: a class pays only for the hooks it overrides.
     // Private, so that no override can run them by an explicit base call (the world would then
     // drop the override).
     virtual void Update();
     virtual void LateUpdate();
     virtual void FixedUpdate();
-    enum : uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4, kFrameHooks = 7 };
-    uint8_t m_emptyHooks = 0;  // hooks whose own (empty) body ran
-    inline static bool s_emptyHookRan = false;  // since the world last looked (main thread)
+    enum : uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4 };
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_started = false;

@@ -86,7 +86,7 @@ void World::TearDown() {
         if (GameObject* go = it->get()) DestroyObjectTree(go);
     m_objects.clear();
     m_tasks.clear();
-    m_hooks.clear();
+    for (auto& hooks : m_hooks) hooks.clear();
     // Newest first; a service is gone from its slot before its destructor runs.
     while (!m_services.empty()) {
         auto [slot, service] = std::move(m_services.back());
@@ -128,35 +128,46 @@ std::vector<GameObject*> World::objects() const {
 }
 
 void World::RegisterBehaviour(Behaviour* b) {
-    b->m_updateIndex = int(m_behaviours.size());
+    const uint32_t place = uint32_t(m_behaviours.size());
+    b->m_updateIndex = int(place);
     m_behaviours.push_back(b);
-    m_behaviourState.push_back(uint8_t(Behaviour::kFrameHooks & ~b->m_emptyHooks));  // runs from its Start
-    ListHooked(uint32_t(b->m_updateIndex));
+    // Runs from its Start.
+    m_fixedUpdaters.push_back({b, place, kHooked});
+    m_updaters.push_back({b, place, kHooked});
+    m_lateUpdaters.push_back({b, place, kHooked});
 }
 
-void World::ListHooked(uint32_t index) {
-    const uint8_t hooks = m_behaviourState[index];
-    Behaviour* b = m_behaviours[index];
-    if (hooks & Behaviour::kFixedUpdateHook) m_fixedUpdaters.push_back({b, index});
-    if (hooks & Behaviour::kUpdateHook) m_updaters.push_back({b, index});
-    if (hooks & Behaviour::kLateUpdateHook) m_lateUpdaters.push_back({b, index});
+void World::DropHook(const Behaviour& b, uint8_t hook) {
+    auto& hooked = hook == Behaviour::kUpdateHook       ? m_updaters
+                   : hook == Behaviour::kLateUpdateHook ? m_lateUpdaters
+                                                        : m_fixedUpdaters;
+    // Skipped from now on, and erased after the next pass that meets it.
+    if (Hooked* e = FindHooked(hooked, b)) e->state &= uint8_t(~kHooked);
+}
+
+World::Hooked* World::FindHooked(std::vector<Hooked>& hooked, const Behaviour& b) {
+    if (b.m_updateIndex < 0) return nullptr;
+    const uint32_t place = uint32_t(b.m_updateIndex);
+    auto it = std::lower_bound(hooked.begin(), hooked.end(), place,
+                               [](const Hooked& e, uint32_t p) { return e.place < p; });
+    return it != hooked.end() && it->place == place && it->behaviour == &b ? &*it : nullptr;
 }
 
 // Called wherever a behaviour starts, or is enabled or disabled.
 void World::NoteRuns(const Behaviour& b) {
     const size_t i = size_t(b.m_updateIndex);
     if (b.m_updateIndex < 0 || i >= m_behaviours.size() || m_behaviours[i] != &b) return;
-    if (b.m_started && b.m_enableCalled)
-        m_behaviourState[i] |= kRuns;
-    else
-        m_behaviourState[i] &= uint8_t(~kRuns);
+    const bool runs = b.m_started && b.m_enableCalled;
+    for (auto* hooked : {&m_fixedUpdaters, &m_updaters, &m_lateUpdaters})
+        if (Hooked* e = FindHooked(*hooked, b)) e->state = runs ? e->state | kRuns : e->state & ~kRuns;
 }
 
 void World::UnregisterBehaviour(Behaviour* b) {
     const size_t i = size_t(b->m_updateIndex);
     if (b->m_updateIndex >= 0 && i < m_behaviours.size() && m_behaviours[i] == b) {
+        for (auto* hooked : {&m_fixedUpdaters, &m_updaters, &m_lateUpdaters})
+            if (Hooked* e = FindHooked(*hooked, *b)) e->state = 0;
         m_behaviours[i] = nullptr;
-        m_behaviourState[i] = 0;
         ++m_deadBehaviours;
     }
     b->m_updateIndex = -1;
@@ -165,19 +176,18 @@ void World::UnregisterBehaviour(Behaviour* b) {
 void World::CompactBehaviours() {
     if (m_deadBehaviours * 2 < m_behaviours.size() || m_inUpdate || m_passes > 0) return;
     size_t kept = 0;
-    for (size_t i = 0; i < m_behaviours.size(); ++i)
-        if (Behaviour* b = m_behaviours[i]) {
+    for (Behaviour* b : m_behaviours)
+        if (b) {
             b->m_updateIndex = int(kept);
-            m_behaviours[kept] = b;
-            m_behaviourState[kept++] = m_behaviourState[i];
+            m_behaviours[kept++] = b;
         }
     m_behaviours.resize(kept);
-    m_behaviourState.resize(kept);
     m_deadBehaviours = 0;
-    m_fixedUpdaters.clear();
-    m_updaters.clear();
-    m_lateUpdaters.clear();
-    for (uint32_t i = 0; i < kept; ++i) ListHooked(i);
+    // A destroyed behaviour's entries lost kHooked, so every entry kept names a live one.
+    for (auto* hooked : {&m_fixedUpdaters, &m_updaters, &m_lateUpdaters}) {
+        std::erase_if(*hooked, [](const Hooked& e) { return !(e.state & kHooked); });
+        for (Hooked& e : *hooked) e.place = uint32_t(e.behaviour->m_updateIndex);
+    }
 }
 
 // ---- activation ----
@@ -620,13 +630,16 @@ void World::RunTimedCalls() {
 void World::Post(std::function<void()> fn) {
     std::lock_guard lock(m_postMutex);
     m_posted.push_back(std::move(fn));
+    m_anyPosted.store(true, std::memory_order_release);
 }
 
 void World::RunPosted() {
+    if (!m_anyPosted.load(std::memory_order_acquire)) return;
     std::vector<std::function<void()>> work;
     {
         std::lock_guard lock(m_postMutex);
         work.swap(m_posted);
+        m_anyPosted.store(false, std::memory_order_relaxed);
     }
     for (auto& fn : work) fn();
 }
@@ -649,12 +662,12 @@ void World::RunTracked() {
 // ---- the frame ----
 
 // By place: behaviours added during the pass join it. A hook whose class does not override it
-// runs Behaviour's own body once, which notes it, and is then skipped without a call.
-template <void (Behaviour::*Hook)(), uint8_t HookBit>
-void World::RunPhase(std::vector<Hooked>& hooked) {
+// runs Behaviour's own body once, which drops its entry (see DropHook). Out of line and on a line
+// of its own: where the linker put this loop moved a frame's cost by a tenth from build to build.
+template <void (Behaviour::*Hook)()>
+[[gnu::noinline, gnu::aligned(64)]] void World::RunPhase(std::vector<Hooked>& hooked) {
     ++m_passes;
     bool dropped = false;
-    constexpr uint8_t kDue = HookBit | kRuns;
     const Hooked* list = hooked.data();
     size_t n = hooked.size();
     for (size_t k = 0; k < n; ++k) {
@@ -666,26 +679,17 @@ void World::RunPhase(std::vector<Hooked>& hooked) {
             Prefetch(list[k + 8].behaviour, sizeof(Behaviour));
         }
         const Hooked entry = list[k];
-        const uint8_t state = m_behaviourState[entry.place];
-        if ((state & kDue) != kDue) [[unlikely]] {
-            dropped |= !(state & HookBit);
+        if (entry.state != kDue) [[unlikely]] {
+            dropped |= !(entry.state & kHooked);
             continue;
         }
         (entry.behaviour->*Hook)();
         // The hook may have added behaviours, which join the pass.
         list = hooked.data();
         n = hooked.size();
-        // Read only after an empty body ran, and only while the state says the hook did not
-        // destroy its behaviour.
-        if (Behaviour::s_emptyHookRan) {
-            Behaviour::s_emptyHookRan = false;
-            if ((m_behaviourState[entry.place] & HookBit) && (entry.behaviour->m_emptyHooks & HookBit))
-                m_behaviourState[entry.place] &= uint8_t(~HookBit);
-        }
     }
     // A pass running below this one still walks the list by place.
-    if (--m_passes == 0 && dropped)
-        std::erase_if(hooked, [&](const Hooked& e) { return !(m_behaviourState[e.place] & HookBit); });
+    if (--m_passes == 0 && dropped) std::erase_if(hooked, [](const Hooked& e) { return !(e.state & kHooked); });
 }
 
 void World::Step(float dt) {
@@ -711,7 +715,7 @@ void World::Step(float dt) {
         t.fixedAccumulator -= t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
         t.inFixedStep = true;
-        RunPhase<&Behaviour::FixedUpdate, Behaviour::kFixedUpdateHook>(m_fixedUpdaters);
+        RunPhase<&Behaviour::FixedUpdate>(m_fixedUpdaters);
         t.inFixedStep = false;
         RunHooks(FramePhase::AfterFixedStep);
     }
@@ -730,7 +734,7 @@ void World::Step(float dt) {
             b->Start();
         }
     }
-    RunPhase<&Behaviour::Update, Behaviour::kUpdateHook>(m_updaters);
+    RunPhase<&Behaviour::Update>(m_updaters);
 
     RunTracked();
     RunPosted();
@@ -741,7 +745,7 @@ void World::Step(float dt) {
     RunHooks(FramePhase::Navigation);
     RunHooks(FramePhase::Animation);
 
-    RunPhase<&Behaviour::LateUpdate, Behaviour::kLateUpdateHook>(m_lateUpdaters);
+    RunPhase<&Behaviour::LateUpdate>(m_lateUpdaters);
     RunHooks(FramePhase::Layout);
     m_inUpdate = false;
     RunHooks(FramePhase::Render);
@@ -759,23 +763,34 @@ void Time::SetTimeScale(float scale) {
 }
 
 World::HookId World::AddHook(FramePhase phase, Hook hook) {
-    m_hooks.push_back({++m_nextHook, phase, std::move(hook)});
+    m_hooks[size_t(phase)].push_back({++m_nextHook, std::make_unique<Hook>(std::move(hook))});
     return m_nextHook;
 }
 
 void World::RemoveHook(HookId id) {
-    for (auto& entry : m_hooks)
-        if (entry.id == id) entry.hook = nullptr;  // swept after the pass that may be running
+    if (id == 0) return;
+    for (auto& hooks : m_hooks)
+        for (auto& entry : hooks)
+            if (entry.id == id) {
+                entry.id = 0;
+                ++m_removedHooks;
+                if (m_hookPasses == 0) SweepHooks();  // none runs: its captures go now
+                return;
+            }
+}
+
+void World::SweepHooks() {
+    for (auto& hooks : m_hooks) std::erase_if(hooks, [](const HookEntry& e) { return e.id == 0; });
+    m_removedHooks = 0;
 }
 
 void World::RunHooks(FramePhase phase) {
+    auto& hooks = m_hooks[size_t(phase)];
+    ++m_hookPasses;
     // Index loop over a count taken first: hooks added during the pass wait for the next one.
-    for (size_t i = 0, n = m_hooks.size(); i < n; ++i) {
-        if (m_hooks[i].phase != phase || !m_hooks[i].hook) continue;
-        Hook hook = m_hooks[i].hook;  // the entry may move or be cleared while it runs
-        hook();
-    }
-    std::erase_if(m_hooks, [](const HookEntry& e) { return !e.hook; });
+    for (size_t i = 0, n = hooks.size(); i < n; ++i)
+        if (hooks[i].id) (*hooks[i].hook)();
+    if (--m_hookPasses == 0 && m_removedHooks) SweepHooks();
 }
 
 void World::SetApplicationPaused(bool paused) {

@@ -18,6 +18,7 @@
 //  6. LateUpdate; then layout (canvas rebuild hooks); then rendering hooks;
 //  7. end-of-frame waits; deferred destruction.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -216,15 +217,15 @@ public:
     void OnBecameInactive(GameObject& go);  // deactivation: OnDisable, stop tasks
     void EnableBehaviour(Behaviour& b);
     void DisableBehaviour(Behaviour& b);
+    void DropHook(const Behaviour& b, uint8_t hook);  // its class does not override that frame hook
     int NextInstanceId() { return ++m_nextId; }
     int NextSceneHandle() { return ++m_nextScene; }
     unsigned frame() const { return m_time.frameCount; }
 
 private:
     struct Hooked;
-    template <void (Behaviour::*Hook)(), uint8_t HookBit>
+    template <void (Behaviour::*Hook)()>
     void RunPhase(std::vector<Hooked>& hooked);
-    void ListHooked(uint32_t index);
     void NoteRuns(const Behaviour& b);
     void RunTasks(bool endOfFrame);
     bool WaitSatisfied(const TaskEntry& e, bool endOfFrame) const;
@@ -243,19 +244,20 @@ private:
     std::vector<std::unique_ptr<GameObject>> m_objects;
     size_t m_deadObjects = 0;
     std::vector<Behaviour*> m_behaviours;  // creation order; null where destroyed
-    // Beside each, what a frame pass asks before calling it, so that the pass reads the
-    // behaviour itself only to call it: the frame hooks still to call, and kRuns while it has
-    // started and is enabled (OnEnable ran, no OnDisable since). 0 once destroyed.
-    std::vector<uint8_t> m_behaviourState;
-    static constexpr uint8_t kRuns = 8;
-    // Per frame hook, those that may still need it called, in creation order: a pass does not
-    // visit the many behaviours without that hook. Entries whose bit went are dropped after a
-    // pass.
+    // Per frame hook, those that may still need it called, in creation order (so by place), each
+    // with what a pass asks before calling it: the pass reads this one array, and the behaviour
+    // itself only to call it, and skips the many behaviours without that hook. An entry whose
+    // kHooked went (an empty body ran, or the behaviour was destroyed) is dropped after a pass.
     struct Hooked {
         Behaviour* behaviour;
         uint32_t place;  // in m_behaviours
+        uint8_t state;   // kRuns | kHooked
     };
+    static constexpr uint8_t kRuns = 1;    // started and enabled (OnEnable ran, no OnDisable since)
+    static constexpr uint8_t kHooked = 2;  // the hook may still need calling
+    static constexpr uint8_t kDue = kRuns | kHooked;
     std::vector<Hooked> m_fixedUpdaters, m_updaters, m_lateUpdaters;
+    Hooked* FindHooked(std::vector<Hooked>& hooked, const Behaviour& b);
     int m_passes = 0;  // frame hook passes running (one may run a nested frame)
     size_t m_deadBehaviours = 0;
     std::vector<Ref<Behaviour>> m_pendingStart;  // weak: one may be destroyed before its Start
@@ -268,16 +270,22 @@ private:
     std::vector<std::shared_ptr<TimedCall>> m_timed;
     std::mutex m_postMutex;
     std::vector<std::function<void()>> m_posted;
+    std::atomic<bool> m_anyPosted{false};  // so a frame with nothing posted takes no lock
     std::vector<std::pair<std::shared_ptr<AsyncOperation>, std::function<bool()>>> m_tracked;
+    // Per phase, in the order added. A hook's body has a place of its own, so it stays put while
+    // the list grows under it; a removed one is marked (id 0) and swept once no hook pass runs.
     struct HookEntry {
         HookId id;
-        FramePhase phase;
-        Hook hook;
+        std::unique_ptr<Hook> hook;
     };
     void RunHooks(FramePhase phase);
+    void SweepHooks();
     [[noreturn]] static void NoCurrentWorld();
     inline static World* s_current = nullptr;  // main thread
-    std::vector<HookEntry> m_hooks;
+    static constexpr size_t kPhaseCount = size_t(FramePhase::Render) + 1;
+    std::array<std::vector<HookEntry>, kPhaseCount> m_hooks;
+    size_t m_removedHooks = 0;
+    int m_hookPasses = 0;
     HookId m_nextHook = 0;
     // Each service type gets a process-wide slot on first use, so finding one is an index, not a
     // search by type; m_services keeps them in the order made, for teardown.

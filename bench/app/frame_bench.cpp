@@ -67,12 +67,14 @@ Host& TheHost() {
     return *host;
 }
 
-void BM_HostFrame(benchmark::State& state) {
+// Each side's loop starts a cache line too, for the same reason (the baseline read 505 or 608 ns
+// by where it fell).
+[[gnu::aligned(64)]] void BM_HostFrame(benchmark::State& state) {
     Host& h = TheHost();
     for (auto _ : state) h.world.Step(1.0f / 60);
 }
 
-void BM_PlainCalls(benchmark::State& state) {
+[[gnu::aligned(64)]] void BM_PlainCalls(benchmark::State& state) {
     Host& h = TheHost();
     for (auto _ : state) {
         for (auto& p : h.plain) p->Update();

@@ -650,9 +650,15 @@ TEST_F(ObjectTest, HooksRunInTheirPhaseAndCanBeRemovedWhileRunning) {
         world->AddHook(engine::FramePhase::Input, [&] { seen.push_back("late"); });
     });
     second = world->AddHook(engine::FramePhase::Input, [&] { seen.push_back("removed"); });
-    world->AddHook(engine::FramePhase::Render, [&] { seen.push_back("render"); });
+    // One that removes itself still has what it holds until it returns.
+    engine::World::HookId self = 0;
+    self = world->AddHook(engine::FramePhase::Render, [&, word = std::string("render, a word held by the hook")] {
+        world->RemoveHook(self);
+        seen.push_back(word);
+    });
     world->Step(0.01f);
-    EXPECT_EQ(seen, (std::vector<std::string>{"input", "render"}));
+    world->Step(0.01f);
+    EXPECT_EQ(seen, (std::vector<std::string>{"input", "render, a word held by the hook", "input", "late"}));
 }
 
 TEST_F(ObjectTest, ServicesAreMadeOnceAndEndWithTheirWorld) {
