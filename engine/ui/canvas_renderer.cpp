@@ -28,11 +28,20 @@ PixelBox ClipBox(const Rect& r) {
             int(std::floor(r.yMax() + 0.5f))};
 }
 
+// The graphic's own mask, found by its kind bit: asked of every graphic drawn or damaged in every
+// frame, where a cast per component cost more than the rest of the frame.
+const Mask* OwnMask(const Graphic& g) {
+    if (const GameObject* go = g.gameObject())
+        for (auto& c : go->components())
+            if (c->kindBits() & UIKind::Mask) return static_cast<const Mask*>(c.get());
+    return nullptr;
+}
+
 // What of the graphic is drawn, and the clip that applies: false when nothing is.
 bool Drawable(const Graphic& g, PixelBox& clip) {
     const GraphicDrawState& d = g.drawState();
     if (d.depth < 0 || g.mesh().indices.empty() || d.alpha * g.rendererColor().a <= 0) return false;
-    if (auto* mask = g.GetComponent<Mask>(); mask && mask->MaskEnabled() && !mask->showMaskGraphic()) return false;
+    if (auto* mask = OwnMask(g); mask && mask->MaskEnabled() && !mask->showMaskGraphic()) return false;
     if (d.clipped) clip = clip.Intersect(ClipBox(d.clipRect));
     for (const Graphic* stencil : d.stencils)
         if (stencil) clip = clip.Intersect(ClipBox(ScreenBounds(stencil->drawState())));
