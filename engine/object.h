@@ -194,7 +194,7 @@ private:
     virtual void Update();
     virtual void LateUpdate();
     virtual void FixedUpdate();
-    enum : uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4 };
+    enum : uint8_t { kFixedUpdateHook, kUpdateHook, kLateUpdateHook, kFrameHooks };  // the world's list of each
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_started = false;

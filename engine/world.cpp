@@ -131,42 +131,53 @@ void World::RegisterBehaviour(Behaviour* b) {
     const uint32_t place = uint32_t(m_behaviours.size());
     b->m_updateIndex = int(place);
     m_behaviours.push_back(b);
-    // Runs from its Start.
-    m_fixedUpdaters.push_back({b, place, kHooked});
-    m_updaters.push_back({b, place, kHooked});
-    m_lateUpdaters.push_back({b, place, kHooked});
+    auto& at = m_hookedAt.emplace_back();
+    for (uint8_t hook = 0; hook < Behaviour::kFrameHooks; ++hook) {
+        at[hook] = uint32_t(m_hooked[hook].size());
+        m_hooked[hook].push_back({b, place, kHooked});  // runs from its Start
+    }
 }
 
 void World::DropHook(const Behaviour& b, uint8_t hook) {
-    auto& hooked = hook == Behaviour::kUpdateHook       ? m_updaters
-                   : hook == Behaviour::kLateUpdateHook ? m_lateUpdaters
-                                                        : m_fixedUpdaters;
     // Skipped from now on, and erased after the next pass that meets it.
-    if (Hooked* e = FindHooked(hooked, b)) e->state &= uint8_t(~kHooked);
+    if (Hooked* e = FindHooked(hook, b)) e->state &= uint8_t(~kHooked);
 }
 
-World::Hooked* World::FindHooked(std::vector<Hooked>& hooked, const Behaviour& b) {
-    if (b.m_updateIndex < 0) return nullptr;
-    const uint32_t place = uint32_t(b.m_updateIndex);
-    auto it = std::lower_bound(hooked.begin(), hooked.end(), place,
-                               [](const Hooked& e, uint32_t p) { return e.place < p; });
-    return it != hooked.end() && it->place == place && it->behaviour == &b ? &*it : nullptr;
+World::Hooked* World::FindHooked(uint8_t hook, const Behaviour& b) {
+    const size_t i = size_t(b.m_updateIndex);
+    if (b.m_updateIndex < 0 || i >= m_behaviours.size() || m_behaviours[i] != &b || hook >= Behaviour::kFrameHooks)
+        return nullptr;
+    const uint32_t at = m_hookedAt[i][hook];
+    return at == kUnlisted ? nullptr : &m_hooked[hook][at];
+}
+
+// Drops the entries whose kHooked went, and notes where the others now lie.
+void World::EraseUnhooked(uint8_t hook) {
+    auto& hooked = m_hooked[hook];
+    size_t kept = 0;
+    for (const Hooked& e : hooked) {
+        if (e.state & kHooked) {
+            m_hookedAt[e.place][hook] = uint32_t(kept);
+            hooked[kept++] = e;
+        } else {
+            m_hookedAt[e.place][hook] = kUnlisted;
+        }
+    }
+    hooked.resize(kept);
 }
 
 // Called wherever a behaviour starts, or is enabled or disabled.
 void World::NoteRuns(const Behaviour& b) {
-    const size_t i = size_t(b.m_updateIndex);
-    if (b.m_updateIndex < 0 || i >= m_behaviours.size() || m_behaviours[i] != &b) return;
     const bool runs = b.m_started && b.m_enableCalled;
-    for (auto* hooked : {&m_fixedUpdaters, &m_updaters, &m_lateUpdaters})
-        if (Hooked* e = FindHooked(*hooked, b)) e->state = runs ? e->state | kRuns : e->state & ~kRuns;
+    for (uint8_t hook = 0; hook < Behaviour::kFrameHooks; ++hook)
+        if (Hooked* e = FindHooked(hook, b)) e->state = runs ? e->state | kRuns : e->state & ~kRuns;
 }
 
 void World::UnregisterBehaviour(Behaviour* b) {
     const size_t i = size_t(b->m_updateIndex);
     if (b->m_updateIndex >= 0 && i < m_behaviours.size() && m_behaviours[i] == b) {
-        for (auto* hooked : {&m_fixedUpdaters, &m_updaters, &m_lateUpdaters})
-            if (Hooked* e = FindHooked(*hooked, *b)) e->state = 0;
+        for (uint8_t hook = 0; hook < Behaviour::kFrameHooks; ++hook)
+            if (Hooked* e = FindHooked(hook, *b)) e->state = 0;
         m_behaviours[i] = nullptr;
         ++m_deadBehaviours;
     }
@@ -184,10 +195,13 @@ void World::CompactBehaviours() {
     m_behaviours.resize(kept);
     m_deadBehaviours = 0;
     // A destroyed behaviour's entries lost kHooked, so every entry kept names a live one.
-    for (auto* hooked : {&m_fixedUpdaters, &m_updaters, &m_lateUpdaters}) {
-        std::erase_if(*hooked, [](const Hooked& e) { return !(e.state & kHooked); });
-        for (Hooked& e : *hooked) e.place = uint32_t(e.behaviour->m_updateIndex);
+    for (uint8_t hook = 0; hook < Behaviour::kFrameHooks; ++hook) {
+        std::erase_if(m_hooked[hook], [](const Hooked& e) { return !(e.state & kHooked); });
+        for (Hooked& e : m_hooked[hook]) e.place = uint32_t(e.behaviour->m_updateIndex);
     }
+    m_hookedAt.assign(kept, {kUnlisted, kUnlisted, kUnlisted});
+    for (uint8_t hook = 0; hook < Behaviour::kFrameHooks; ++hook)
+        for (uint32_t k = 0; k < m_hooked[hook].size(); ++k) m_hookedAt[m_hooked[hook][k].place][hook] = k;
 }
 
 // ---- activation ----
@@ -664,8 +678,9 @@ void World::RunTracked() {
 // By place: behaviours added during the pass join it. A hook whose class does not override it
 // runs Behaviour's own body once, which drops its entry (see DropHook). Out of line and on a line
 // of its own: where the linker put this loop moved a frame's cost by a tenth from build to build.
-template <void (Behaviour::*Hook)()>
-[[gnu::noinline, gnu::aligned(64)]] void World::RunPhase(std::vector<Hooked>& hooked) {
+template <void (Behaviour::*Hook)(), uint8_t List>
+[[gnu::noinline, gnu::aligned(64)]] void World::RunPhase() {
+    std::vector<Hooked>& hooked = m_hooked[List];
     ++m_passes;
     bool dropped = false;
     const Hooked* list = hooked.data();
@@ -689,7 +704,7 @@ template <void (Behaviour::*Hook)()>
         n = hooked.size();
     }
     // A pass running below this one still walks the list by place.
-    if (--m_passes == 0 && dropped) std::erase_if(hooked, [](const Hooked& e) { return !(e.state & kHooked); });
+    if (--m_passes == 0 && dropped) EraseUnhooked(List);
 }
 
 void World::Step(float dt) {
@@ -715,7 +730,7 @@ void World::Step(float dt) {
         t.fixedAccumulator -= t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
         t.inFixedStep = true;
-        RunPhase<&Behaviour::FixedUpdate>(m_fixedUpdaters);
+        RunPhase<&Behaviour::FixedUpdate, Behaviour::kFixedUpdateHook>();
         t.inFixedStep = false;
         RunHooks(FramePhase::AfterFixedStep);
     }
@@ -734,7 +749,7 @@ void World::Step(float dt) {
             b->Start();
         }
     }
-    RunPhase<&Behaviour::Update>(m_updaters);
+    RunPhase<&Behaviour::Update, Behaviour::kUpdateHook>();
 
     RunTracked();
     RunPosted();
@@ -745,7 +760,7 @@ void World::Step(float dt) {
     RunHooks(FramePhase::Navigation);
     RunHooks(FramePhase::Animation);
 
-    RunPhase<&Behaviour::LateUpdate>(m_lateUpdaters);
+    RunPhase<&Behaviour::LateUpdate, Behaviour::kLateUpdateHook>();
     RunHooks(FramePhase::Layout);
     m_inUpdate = false;
     RunHooks(FramePhase::Render);

@@ -224,8 +224,8 @@ public:
 
 private:
     struct Hooked;
-    template <void (Behaviour::*Hook)()>
-    void RunPhase(std::vector<Hooked>& hooked);
+    template <void (Behaviour::*Hook)(), uint8_t List>
+    void RunPhase();
     void NoteRuns(const Behaviour& b);
     void RunTasks(bool endOfFrame);
     bool WaitSatisfied(const TaskEntry& e, bool endOfFrame) const;
@@ -256,8 +256,13 @@ private:
     static constexpr uint8_t kRuns = 1;    // started and enabled (OnEnable ran, no OnDisable since)
     static constexpr uint8_t kHooked = 2;  // the hook may still need calling
     static constexpr uint8_t kDue = kRuns | kHooked;
-    std::vector<Hooked> m_fixedUpdaters, m_updaters, m_lateUpdaters;
-    Hooked* FindHooked(std::vector<Hooked>& hooked, const Behaviour& b);
+    std::array<std::vector<Hooked>, Behaviour::kFrameHooks> m_hooked;  // by Behaviour::k...Hook
+    // Per place, where its entry lies in each list (kUnlisted once erased), so that starting,
+    // enabling and disabling find it at once.
+    static constexpr uint32_t kUnlisted = UINT32_MAX;
+    std::vector<std::array<uint32_t, Behaviour::kFrameHooks>> m_hookedAt;
+    Hooked* FindHooked(uint8_t hook, const Behaviour& b);
+    void EraseUnhooked(uint8_t hook);
     int m_passes = 0;  // frame hook passes running (one may run a nested frame)
     size_t m_deadBehaviours = 0;
     std::vector<Ref<Behaviour>> m_pendingStart;  // weak: one may be destroyed before its Start
