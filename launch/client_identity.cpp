@@ -197,9 +197,10 @@ void ResourceUpdateModule::TryDownloadClientVersionFile() {
     StartCoroutine([](engine::Ref<ResourceUpdateModule> self) -> engine::Task {
         std::string file = "/" + m_PlatformName + "/lua_config_client";
         const int32_t boxes = self->m_retryBoxes;
+        std::vector<uint8_t> accepted;
         for (;;) {
             std::string refused;
-            auto store = [&refused](const std::vector<uint8_t>& bytes) {
+            auto store = [&refused, &accepted](const std::vector<uint8_t>& bytes) {
                 auto bundle = engine::AssetBundle::LoadFromMemory(bytes);
                 if (!bundle) {
                     refused = "not a bundle";
@@ -214,6 +215,7 @@ void ResourceUpdateModule::TryDownloadClientVersionFile() {
                     launch_detail::Read().clientBundleMd5 =
                         ClientFramework::Util::md5(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
                     if (!json.empty()) SaveClientVersionFileToDPathCache(json);
+                    accepted = bytes;
                 }
                 bundle->Unload(true);
             };
@@ -227,6 +229,15 @@ void ResourceUpdateModule::TryDownloadClientVersionFile() {
         }
         // the lists asked for with a configuration that took a retry may be of an older release
         if (self->m_retryBoxes != boxes) self->PrefetchLists();
+        // a patch that lists this bundle takes these bytes, checked like any download, instead of
+        // fetching it again
+        if (!accepted.empty()) {
+            auto kept = std::make_shared<Prefetch>();
+            kept->done = true;
+            kept->stopped = false;
+            kept->bytes = std::move(accepted);
+            self->m_prefetches[file] = std::move(kept);
+        }
         self->isClientFileDown = true;
     }(self));
 }

@@ -260,7 +260,8 @@ void ResourceUpdateModule::PrefetchLists() {
 }
 
 std::shared_ptr<const EarlyDownload> ResourceUpdateModule::TakeEarlyDownload(const std::string& bundleName) {
-    if (bundleName != m_PlatformName) return nullptr;  // only the manifest goes out early
+    // only the manifest goes out early, and the configuration's bundle is kept from its check
+    if (bundleName != m_PlatformName && bundleName != "lua_config_client") return nullptr;
     auto found = m_prefetches.find("/" + m_PlatformName + "/" + bundleName);
     if (found == m_prefetches.end()) return nullptr;
     std::shared_ptr<const EarlyDownload> early = std::move(found->second);

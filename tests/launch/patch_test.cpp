@@ -242,7 +242,8 @@ TEST_F(PatchTest, TheListsGoOutWithTheConfigurationAndAreFetchedOnce) {
     update->StartCheckABFile();
     ASSERT_TRUE(StepUntil([&] { return Confirming() && update->isDown; })) << Boxes();
     ExpectPatched("lists with the configuration");
-    for (const char* file : {"/Android/files.txt", "/Android/files.md5", "/Android/Android"}) EXPECT_EQ(server->Count(file), 1u) << file;
+    for (const char* file : {"/Android/files.txt", "/Android/files.md5", "/Android/Android", "/Android/lua_config_client"})
+        EXPECT_EQ(server->Count(file), 1u) << file;
 }
 
 TEST_F(PatchTest, AServedConfigurationThatDoesNotReadIsRefusedLikeABadBundle) {
