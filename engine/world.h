@@ -381,4 +381,17 @@ public:
     static int Bit(int layer) { return layer >= 0 && layer < 32 ? int(1u << unsigned(layer)) : 0; }
 };
 
+// The world's live components of one kind, in the order they came.
+template <class T>
+class ComponentList : public WorldService {
+public:
+    static ComponentList& Get() { return World::Current().Service<ComponentList>(); }
+    void Add(T* item) { m_items.push_back(item); }
+    void Remove(T* item) { std::erase(m_items, item); }
+    const std::vector<T*>& all() const { return m_items; }
+
+private:
+    std::vector<T*> m_items;
+};
+
 }  // namespace engine

@@ -13,19 +13,6 @@
 
 namespace engine {
 
-// The world's live components of one kind, in the order they came.
-template <class T>
-class ComponentList : public WorldService {
-public:
-    static ComponentList& Get() { return World::Current().Service<ComponentList>(); }
-    void Add(T* item) { m_items.push_back(item); }
-    void Remove(T* item) { std::erase(m_items, item); }
-    const std::vector<T*>& all() const { return m_items; }
-
-private:
-    std::vector<T*> m_items;
-};
-
 enum class LightType { Spot = 0, Directional = 1, Point = 2, Area = 3 };
 enum class LightShadows { None = 0, Hard = 1, Soft = 2 };
 

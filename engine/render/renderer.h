@@ -156,15 +156,6 @@ private:
 void RegisterRenderComponentTypes();
 
 // The world's renderers, in creation order.
-class RendererList : public WorldService {
-public:
-    static RendererList& Get() { return World::Current().Service<RendererList>(); }
-    void Add(Renderer* r) { m_renderers.push_back(r); }
-    void Remove(Renderer* r) { std::erase(m_renderers, r); }
-    const std::vector<Renderer*>& all() const { return m_renderers; }
-
-private:
-    std::vector<Renderer*> m_renderers;
-};
+using RendererList = ComponentList<Renderer>;
 
 }  // namespace engine
