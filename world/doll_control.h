@@ -111,6 +111,18 @@ public:
     bool m_MatNoAlpha_NeedMask = true;
     bool IsCustomCtrlModel = false;
 
+private:
+    // What every frame's Update reads, beside the flags above so that a doll's frame touches few
+    // cache lines: the node's and the model's transforms as last found through m_DollObj and
+    // m_ModelObj, good while no object with handles has gone since (Object::handlesCleared())
+    // and neither handle was set again; the render texture and its image.
+    engine::Transform* m_poseFrom = nullptr;
+    engine::Transform* m_poseTo = nullptr;
+    uint64_t m_poseFoundAt = ~uint64_t(0);
+    engine::Ref<engine::RenderTexture> m_texRT;
+    engine::Ref<engine::RawImage> m_imageRT;
+
+public:
     void Update() override;
     void OnDestroy() override;
 
@@ -126,19 +138,11 @@ private:
     engine::Ref<engine::Animation> m_AniCtrl;
     engine::Ref<engine::GameObject> m_ModelObj;
     engine::Ref<engine::GameObject> m_DollObj;
-    // The node's and the model's transforms as last found through the two handles above, good
-    // while no object with handles has gone since (Object::handlesCleared()) and neither handle
-    // was set again.
-    engine::Transform* m_poseFrom = nullptr;
-    engine::Transform* m_poseTo = nullptr;
-    uint64_t m_poseFoundAt = ~uint64_t(0);
     void ForgetPosePair() { m_poseFoundAt = ~uint64_t(0); }
     engine::Ref<engine::NavMeshAgent> m_NavAgent;
-    engine::Ref<engine::RenderTexture> m_texRT;
     int32_t m_iLayerID = 0;
     int32_t m_RTCamCullingMask = 0;
     int32_t m_RT_width = 500;
     int32_t m_RT_height = 500;
-    engine::Ref<engine::RawImage> m_imageRT;
     int32_t m_LoadPrefabAsyncAndCreateActorCtrl_id = 0;
 };
