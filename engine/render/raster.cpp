@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace engine {
@@ -88,21 +89,45 @@ void BlendSpan(Color32* d, size_t n, Color32 s) {
     for (; i < n; ++i) BlendPixel(d[i], s, BlendMode::Alpha);
 }
 
-struct ScreenVertex {
-    float x, y, z;  // pixels, depth 0..1
-    float invW;
-    glm::vec2 uvw;   // uv / w
-    glm::vec4 cw;    // colour / w
-};
+// Depth-tested pixels of one opaque colour, four at a time: z = z0 + k * dz at the k-th pixel.
+void FillDepthSpan(Color32* row, float* drow, int n, float z0, float dz, Color32 colour, bool test, bool write) {
+    uint32_t bits;
+    std::memcpy(&bits, &colour, sizeof bits);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), base = _mm_set1_ps(z0), step = _mm_set1_ps(dz), four = _mm_set1_ps(4.0f);
+    const __m128i fill = _mm_set1_epi32(int32_t(bits));
+    __m128 k = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+    int x = 0;
+    for (; x + 4 <= n; x += 4, k = _mm_add_ps(k, four)) {
+        __m128 z = _mm_add_ps(base, _mm_mul_ps(k, step));
+        // As the one-pixel test: a pixel is left when z < 0, z > 1 or z is behind what is drawn.
+        __m128 skip = _mm_or_ps(_mm_cmplt_ps(z, zero), _mm_cmpgt_ps(z, one));
+        __m128 depth = test || write ? _mm_loadu_ps(drow + x) : zero;
+        if (test) skip = _mm_or_ps(skip, _mm_cmpgt_ps(z, depth));
+        int left = _mm_movemask_ps(skip);
+        if (left == 0xF) continue;
+        auto* px = reinterpret_cast<__m128i*>(row + x);
+        if (left == 0) {
+            if (write) _mm_storeu_ps(drow + x, z);
+            _mm_storeu_si128(px, fill);
+            continue;
+        }
+        if (write) _mm_storeu_ps(drow + x, _mm_or_ps(_mm_and_ps(skip, depth), _mm_andnot_ps(skip, z)));
+        __m128i keep = _mm_castps_si128(skip);
+        _mm_storeu_si128(px, _mm_or_si128(_mm_and_si128(keep, _mm_loadu_si128(px)), _mm_andnot_si128(keep, fill)));
+    }
+    for (; x < n; ++x) {
+        float z = z0 + float(x) * dz;
+        if (z < 0.0f || z > 1.0f) continue;
+        if (test && z > drow[x]) continue;
+        if (write) drow[x] = z;
+        row[x] = colour;
+    }
+}
 
 // `sameColour`: the three vertices have one colour (told by the caller, which has it unscaled).
 void Rasterize(RasterTarget& t, const RasterState& s, ScreenVertex v0, ScreenVertex v1, ScreenVertex v2, bool sameColour) {
-    float area = (v1.x - v0.x) * (v2.y - v0.y) - (v1.y - v0.y) * (v2.x - v0.x);
-    if (area == 0 || !std::isfinite(area)) return;
-    // Clockwise on screen (negative area with y up) is the front.
-    bool front = area < 0;
-    if (GL::invertCulling) front = !front;
-    if ((s.cull == CullMode::Back && !front) || (s.cull == CullMode::Front && front)) return;
+    if (Culled(s, v0, v1, v2)) return;
+    float area = SignedArea(v0, v1, v2);
     if (area < 0) {
         std::swap(v1, v2);
         area = -area;
@@ -214,13 +239,7 @@ void Rasterize(RasterTarget& t, const RasterState& s, ScreenVertex v0, ScreenVer
         Color32* row = t.color + size_t(y) * size_t(stride);
         float* drow = t.depth ? t.depth + size_t(y) * size_t(stride) : nullptr;
         if (flatColour && s.blend == BlendMode::Opaque) {
-            for (int x = xl; x <= xr; ++x) {
-                float z = z0 + float(x - xl) * dz;
-                if (z < 0.0f || z > 1.0f) continue;
-                if (test && z > drow[x]) continue;
-                if (write) drow[x] = z;
-                row[x] = flat;
-            }
+            FillDepthSpan(row + xl, drow ? drow + xl : nullptr, xr - xl + 1, z0, dz, flat, test, write);
             continue;
         }
         if (flatColour) {
@@ -242,19 +261,6 @@ void Rasterize(RasterTarget& t, const RasterState& s, ScreenVertex v0, ScreenVer
             shade(row[x], x, y, e0 + k * step[0], e1 + k * step[1], e2 + k * step[2]);
         }
     }
-}
-
-ScreenVertex ToScreen(const RasterTarget& t, const RasterVertex& v) {
-    float invW = 1.0f / v.clip.w;
-    glm::vec3 ndc = glm::vec3(v.clip) * invW;
-    ScreenVertex s;
-    s.x = t.viewport.x + (ndc.x + 1.0f) * 0.5f * t.viewport.width;
-    s.y = t.viewport.y + (ndc.y + 1.0f) * 0.5f * t.viewport.height;
-    s.z = (ndc.z + 1.0f) * 0.5f;
-    s.invW = invW;
-    s.uvw = v.uv * invW;
-    s.cw = v.color.vec() * invW;
-    return s;
 }
 
 RasterVertex Lerp(const RasterVertex& a, const RasterVertex& b, float t) {
@@ -364,13 +370,18 @@ void DrawUprightQuad(RasterTarget& t, const RasterState& s, const UprightQuad& q
 
 }  // namespace
 
+void DrawScreenTriangle(RasterTarget& target, const RasterState& state, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                        bool sameColour) {
+    Rasterize(target, state, a, b, c, sameColour);
+}
+
 void DrawTriangle(RasterTarget& target, const RasterState& state, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c) {
     // Clip against the near plane (z >= -w); the rest is clipped per pixel.
-    auto inside = [](const RasterVertex& v) { return v.clip.z >= -v.clip.w && v.clip.w > 1e-6f; };
-    bool ia = inside(a), ib = inside(b), ic = inside(c);
+    bool ia = InFrontOfNearPlane(a.clip), ib = InFrontOfNearPlane(b.clip), ic = InFrontOfNearPlane(c.clip);
     bool same = a.color == b.color && b.color == c.color;
+    const Rect& viewport = target.viewport;
     if (ia && ib && ic) {
-        Rasterize(target, state, ToScreen(target, a), ToScreen(target, b), ToScreen(target, c), same);
+        Rasterize(target, state, ToScreen(viewport, a), ToScreen(viewport, b), ToScreen(viewport, c), same);
         return;
     }
     if (!ia && !ib && !ic) return;
@@ -391,7 +402,7 @@ void DrawTriangle(RasterTarget& target, const RasterState& state, const RasterVe
     }
     for (int i = 1; i + 1 < n; ++i) {
         if (out[0].clip.w <= 1e-6f || out[i].clip.w <= 1e-6f || out[i + 1].clip.w <= 1e-6f) continue;
-        Rasterize(target, state, ToScreen(target, out[0]), ToScreen(target, out[i]), ToScreen(target, out[i + 1]), same);
+        Rasterize(target, state, ToScreen(viewport, out[0]), ToScreen(viewport, out[i]), ToScreen(viewport, out[i + 1]), same);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/maths_simd.h"
 #include "engine/render/fill.h"
 #include "engine/render/lighting.h"
 #include "engine/render/mesh.h"
@@ -438,8 +439,17 @@ void RenderPipeline::DrawRenderer(Renderer& r, Camera& cam, std::span<RasterTarg
     const PropertyBag& block = r.propertyBlock().bag;
     int layer = r.gameObject()->layer();
 
-    std::vector<glm::vec3> world;
-    std::vector<glm::vec4> clip;
+    bool hasUv = mesh->uv.size() == mesh->vertices.size();
+    bool hasColors = mesh->colors.size() == mesh->vertices.size();
+    auto vertex = [&](size_t i) {
+        return RasterVertex{m_clip[i], hasUv ? mesh->uv[i] : glm::vec2(0.0f), hasColors ? mesh->colors[i] : Color::white()};
+    };
+    // The boxes share the camera's viewport: a vertex in front of the near plane is projected
+    // once for all its triangles.
+    const Rect& viewport = boxes.front().viewport;
+    const bool oneViewport = std::all_of(boxes.begin(), boxes.end(), [&](const RasterTarget& b) { return b.viewport == viewport; });
+    bool projected = false;
+    const std::vector<glm::vec3>& world = m_world;
     for (Material* mat : mats) {
         bool skip = false;
         Shading sh = ShadingOf(mat, cam, skip);
@@ -447,13 +457,17 @@ void RenderPipeline::DrawRenderer(Renderer& r, Camera& cam, std::span<RasterTarg
         if ((spriteRenderer || facing) && !mat) sh = {nullptr, false, BlendMode::Alpha, 3000};
         bool transparent = sh.queue > 2500 || sh.blend != BlendMode::Opaque;
         if (transparent != transparentPass) continue;
-        if (world.empty()) {
-            world.reserve(mesh->vertices.size());
-            clip.reserve(mesh->vertices.size());
-            for (const auto& v : mesh->vertices) {
-                glm::vec4 w = model * glm::vec4(v, 1.0f);
-                world.emplace_back(w);
-                clip.push_back(viewProj * w);
+        if (!projected) {
+            projected = true;
+            const size_t n = mesh->vertices.size();
+            m_world.resize(n);
+            m_clip.resize(n);
+            m_projected.resize(oneViewport ? n : 0);
+            for (size_t i = 0; i < n; ++i) {
+                glm::vec4 w = MulVector(model, glm::vec4(mesh->vertices[i], 1.0f));
+                m_world[i] = glm::vec3(w);
+                m_clip[i] = MulVector(viewProj, w);
+                if (oneViewport && InFrontOfNearPlane(m_clip[i])) m_projected[i] = ToScreen(viewport, vertex(i));
             }
         }
         RasterState state;
@@ -497,12 +511,12 @@ void RenderPipeline::DrawRenderer(Renderer& r, Camera& cam, std::span<RasterTarg
                 if (l->isActiveAndEnabled() && l->type == LightType::Directional && (l->cullingMask & (1 << layer)))
                     lights.emplace_back(l->direction(), l->color * l->intensity);
 
-        bool hasUv = mesh->uv.size() == mesh->vertices.size();
-        bool hasColors = mesh->colors.size() == mesh->vertices.size();
         const auto& tris = mesh->triangles;
         for (size_t i = 0; i + 2 < tris.size(); i += 3) {
             size_t a = size_t(tris[i]), b = size_t(tris[i + 1]), c = size_t(tris[i + 2]);
             if (a >= world.size() || b >= world.size() || c >= world.size()) continue;
+            const bool inFront = oneViewport && InFrontOfNearPlane(m_clip[a]) && InFrontOfNearPlane(m_clip[b]) && InFrontOfNearPlane(m_clip[c]);
+            if (inFront && Culled(state, m_projected[a], m_projected[b], m_projected[c])) continue;
             Color lit = albedo;
             if (sh.lit) {
                 glm::vec3 n = glm::cross(world[b] - world[a], world[c] - world[a]);
@@ -514,9 +528,12 @@ void RenderPipeline::DrawRenderer(Renderer& r, Camera& cam, std::span<RasterTarg
             }
             state.tint = lit;
             if (SceneRenderState::Get().fog) state.fogFactor = FogFactor(glm::length((world[a] + world[b] + world[c]) / 3.0f - eye));
-            RasterVertex va{clip[a], hasUv ? mesh->uv[a] : glm::vec2(0.0f), hasColors ? mesh->colors[a] : Color::white()};
-            RasterVertex vb{clip[b], hasUv ? mesh->uv[b] : glm::vec2(0.0f), hasColors ? mesh->colors[b] : Color::white()};
-            RasterVertex vc{clip[c], hasUv ? mesh->uv[c] : glm::vec2(0.0f), hasColors ? mesh->colors[c] : Color::white()};
+            if (inFront) {
+                bool same = !hasColors || (mesh->colors[a] == mesh->colors[b] && mesh->colors[b] == mesh->colors[c]);
+                for (RasterTarget& box : boxes) DrawScreenTriangle(box, state, m_projected[a], m_projected[b], m_projected[c], same);
+                continue;
+            }
+            RasterVertex va = vertex(a), vb = vertex(b), vc = vertex(c);
             for (RasterTarget& box : boxes) DrawTriangle(box, state, va, vb, vc);
         }
     }

@@ -123,6 +123,10 @@ private:
     // Fingerprints of meshes and materials within one frame: many renderers share them.
     std::unordered_map<const Object*, uint64_t> m_fingerprints;
     std::unique_ptr<Mesh> m_facing;  // what a camera-facing renderer builds for the camera drawing it
+    // A drawn mesh's vertices in world, clip and screen space, kept between renderers.
+    std::vector<glm::vec3> m_world;
+    std::vector<glm::vec4> m_clip;
+    std::vector<ScreenVertex> m_projected;
 };
 
 // Drawing with materials outside the cameras.
