@@ -188,14 +188,18 @@ void Rasterize(RasterTarget& t, const RasterState& s, ScreenVertex v0, ScreenVer
     };
 
     if (maxX - minX < 32) {
-        // A narrow triangle: every pixel of its box is tested, cheaper than working out runs.
+        // A narrow triangle: each row's pixels are tested in turn, cheaper than working out runs.
+        // An edge function only grows or only shrinks along a row, so the pixels inside are one
+        // run and the row ends with it.
         for (int y = minY; y <= maxY; ++y) {
             float py = float(y) + 0.5f, px = float(minX) + 0.5f;
             float e0 = edges[0].at(px, py), e1 = edges[1].at(px, py), e2 = edges[2].at(px, py);
             Color32* row = t.color + size_t(y) * size_t(stride);
             float* drow = t.depth ? t.depth + size_t(y) * size_t(stride) : nullptr;
-            for (int x = minX; x <= maxX; ++x, e0 += step[0], e1 += step[1], e2 += step[2]) {
-                if (e0 < 0 || e1 < 0 || e2 < 0) continue;
+            auto outside = [&] { return (int(e0 < 0) | int(e1 < 0) | int(e2 < 0)) != 0; };
+            int x = minX;
+            for (; x <= maxX && outside(); ++x) e0 += step[0], e1 += step[1], e2 += step[2];
+            for (; x <= maxX && !outside(); ++x, e0 += step[0], e1 += step[1], e2 += step[2]) {
                 float z = (e0 * v0.z + e1 * v1.z + e2 * v2.z) * inv;
                 if (z < 0.0f || z > 1.0f) continue;
                 if (test && z > drow[x]) continue;
