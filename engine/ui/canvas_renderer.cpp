@@ -390,12 +390,13 @@ void CanvasRenderer::Draw(Camera* camera, RenderTexture& target, const PixelBox&
     whole = whole.Intersect(ClipBox(viewport));
     ForGroups(camera, [&](const CanvasRegistry::Group& group, bool inWorld) {
         for (Graphic* g : group.graphics) {
+            // This frame's Damage recorded the pixels of each graphic it found drawable, in this
+            // order: one the box misses is passed over before the drawable test (a dragged card
+            // redraws a few of a list of hundreds).
+            if (drawn && next < drawn->size() && (*drawn)[next].id == g->GetInstanceID())
+                if ((*drawn)[next++].box.Intersect(box).empty()) continue;
             PixelBox clip = whole;
             if (!Drawable(*g, clip)) continue;
-            if (drawn && next < drawn->size() && (*drawn)[next].id == g->GetInstanceID()) {
-                bool reaches = !(*drawn)[next++].box.Intersect(box).empty();
-                if (!reaches) continue;
-            }
             if (g->drawState().stencils.empty())
                 DrawGraphic(*g, camera, inWorld, base, clip);
             else
