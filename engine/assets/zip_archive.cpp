@@ -8,6 +8,8 @@
 #include <memory>
 #include <set>
 
+#include <sys/stat.h>
+
 #include "engine/path.h"
 
 namespace engine {
@@ -72,11 +74,48 @@ std::optional<std::vector<ZipEntry>> ReadAll(zip_t* za, std::string* error, uint
     return out;
 }
 
+using Archive = std::unique_ptr<zip_t, void (*)(zip_t*)>;
+
+// An archive over bytes the caller keeps alive; nothing, with the library's reason, when they are
+// not one.
+Archive OpenBuffer(std::span<const uint8_t> bytes, std::string* error) {
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &ze);
+    Archive za(src ? zip_open_from_source(src, ZIP_RDONLY, &ze) : nullptr, zip_discard);
+    if (!za) {
+        SetError(error, zip_error_strerror(&ze));
+        if (src) zip_source_free(src);
+    }
+    zip_error_fini(&ze);
+    return za;
+}
+
+// An archive up to this size is read whole and opened from memory: through the file, the
+// library seeks and reads again for every entry it opens.
+constexpr uint64_t kReadWholeArchiveBytes = uint64_t(16) << 20;
+
+std::optional<std::vector<uint8_t>> ReadSmallFile(const std::string& path) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+    struct stat st;
+    if (!f || ::fstat(::fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > kReadWholeArchiveBytes)
+        return std::nullopt;
+    std::vector<uint8_t> bytes(size_t(st.st_size));
+    if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) return std::nullopt;
+    return bytes;
+}
+
 }  // namespace
 
 std::optional<std::vector<ZipEntry>> ReadZipFile(const std::string& path, std::string* error, uint64_t maxEntryBytes) {
+    if (auto bytes = ReadSmallFile(path)) {
+        Archive za = OpenBuffer(*bytes, error);  // the caller names the file
+        if (!za) return std::nullopt;
+        return ReadAll(za.get(), error, maxEntryBytes);
+    }
+    // missing, unreadable or large: the library opens it and says why it cannot
     int code = 0;
-    std::unique_ptr<zip_t, void (*)(zip_t*)> za(zip_open(path.c_str(), ZIP_RDONLY, &code), zip_discard);
+    Archive za(zip_open(path.c_str(), ZIP_RDONLY, &code), zip_discard);
     if (!za) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, code);
@@ -88,22 +127,12 @@ std::optional<std::vector<ZipEntry>> ReadZipFile(const std::string& path, std::s
 }
 
 std::optional<std::vector<ZipEntry>> ReadZipMemory(std::span<const uint8_t> bytes, std::string* error, uint64_t maxEntryBytes) {
-    zip_error_t ze;
-    zip_error_init(&ze);
-    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &ze);
-    if (!src) {
-        SetError(error, zip_error_strerror(&ze));
-        zip_error_fini(&ze);
-        return std::nullopt;
-    }
-    std::unique_ptr<zip_t, void (*)(zip_t*)> za(zip_open_from_source(src, ZIP_RDONLY, &ze), zip_discard);
+    std::string reason;
+    Archive za = OpenBuffer(bytes, &reason);
     if (!za) {
-        SetError(error, std::string("not a zip archive: ") + zip_error_strerror(&ze));
-        zip_source_free(src);
-        zip_error_fini(&ze);
+        SetError(error, "not a zip archive: " + reason);
         return std::nullopt;
     }
-    zip_error_fini(&ze);
     return ReadAll(za.get(), error, maxEntryBytes);
 }
 
