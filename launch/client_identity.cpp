@@ -33,7 +33,8 @@ std::optional<std::string> ReadTextFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The configuration bundle at the path, read as text, then unloaded.
+// The configuration bundle at the path, read as text, then unloaded: kept open for the
+// configuration preload, which opens the same bundle again.
 bool LoadClientConfigFromBundle(const std::string& path, bool unloadObjects, ResourceUpdateModule::ClientValues& out) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return false;
@@ -41,7 +42,7 @@ bool LoadClientConfigFromBundle(const std::string& path, bool unloadObjects, Res
     if (!bundle) return false;
     std::string text;
     if (!ResourceUpdateModule::ReadClientJsonFromABFile_String(*bundle, text)) Log::Error("ReadClientJsonFromABFile_String Error 2");
-    bundle->Unload(unloadObjects);
+    bundle->UnloadKeepingOpen(path, unloadObjects);
     return ResourceUpdateModule::ParseClientConfigFile(text, out);
 }
 

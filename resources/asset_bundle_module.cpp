@@ -966,6 +966,8 @@ engine::Task AssetBundleModule::PreloadConfig(std::function<void()> callback) {
     RequestConfigBundle(engine::Ref<AssetBundleModule>(this), 0, finished);
     auto isFinished = [finished] { return *finished; };
     if (!isFinished()) co_await engine::WaitUntil(isFinished);
+    // a configuration bundle the launcher kept open and this start did not take
+    engine::AssetBundle::CloseKept();
     if (callback) callback();
 }
 

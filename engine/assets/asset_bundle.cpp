@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <utility>
 
 #include "engine/assets/zip_archive.h"
 #include "engine/log.h"
@@ -26,6 +27,34 @@ void Prune() {
         auto b = w.lock();
         return !b || b->isUnloaded();
     });
+}
+
+// What a bundle file was when its bundle was kept: a later open takes the bundle only when the
+// file is unchanged.
+struct Stamp {
+    std::filesystem::file_time_type written;
+    uintmax_t size = 0;
+    bool operator==(const Stamp&) const = default;
+};
+
+std::optional<Stamp> StampOf(const std::string& path) {
+    std::error_code ec, ec2;
+    Stamp stamp{std::filesystem::last_write_time(path, ec), std::filesystem::file_size(path, ec2)};
+    if (ec || ec2) return std::nullopt;
+    return stamp;
+}
+
+// The one bundle kept open by UnloadKeepingOpen.
+struct Kept {
+    std::shared_ptr<AssetBundle> bundle;
+    std::string path;
+    Stamp stamp;
+    bool unloadObjects = false;
+};
+
+Kept& KeptBundle() {
+    static Kept kept;
+    return kept;
 }
 
 bool MatchesName(std::string_view lowerQuery, const std::string& lowerFile, const std::string& lowerStem) {
@@ -89,6 +118,7 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(std::optional<std::vector<ZipEntr
         bundle->m_entries.push_back(std::move(e));
     }
     bundle->m_sceneBundle = anyScene && !anyOther;
+    if (auto& kept = KeptBundle().bundle; kept && kept->m_name == bundle->m_name) CloseKept();
     Prune();
     for (auto& w : Loaded())
         if (auto other = w.lock(); other && other->m_name == bundle->m_name) {
@@ -121,6 +151,10 @@ std::shared_ptr<AssetBundle> OpenGuarded(const std::string& what, Read read) {
 }  // namespace
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path) {
+    if (Kept& kept = KeptBundle(); kept.bundle && kept.path == path) {
+        if (StampOf(path) == kept.stamp) return std::exchange(kept.bundle, nullptr);
+        CloseKept();
+    }
     return OpenGuarded(path, [&] {
         std::string error;
         auto entries = ReadZipFile(path, &error, MaxEntryBytes());
@@ -167,7 +201,7 @@ std::vector<std::shared_ptr<AssetBundle>> AssetBundle::GetAllLoadedAssetBundles(
     Prune();
     std::vector<std::shared_ptr<AssetBundle>> out;
     for (auto& w : Loaded())
-        if (auto b = w.lock()) out.push_back(b);
+        if (auto b = w.lock(); b && b != KeptBundle().bundle) out.push_back(b);
     return out;
 }
 
@@ -278,6 +312,22 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAllAssetsAsync(const AssetT
         return true;
     });
     return op;
+}
+
+void AssetBundle::UnloadKeepingOpen(const std::string& path, bool unloadAllLoadedObjects) {
+    if (m_unloaded) return;
+    std::optional<Stamp> stamp = StampOf(path);
+    if (!stamp) {
+        Unload(unloadAllLoadedObjects);
+        return;
+    }
+    if (KeptBundle().bundle.get() != this) CloseKept();
+    KeptBundle() = {shared_from_this(), path, *stamp, unloadAllLoadedObjects};
+}
+
+void AssetBundle::CloseKept() {
+    Kept kept = std::exchange(KeptBundle(), {});
+    if (kept.bundle) kept.bundle->Unload(kept.unloadObjects);
 }
 
 void AssetBundle::Unload(bool unloadAllLoadedObjects) {

@@ -69,6 +69,12 @@ public:
     // Releases the bundle; with true every object loaded from it is destroyed as well, with
     // false those objects live on.
     void Unload(bool unloadAllLoadedObjects);
+    // For a caller done with a bundle that is opened again soon after: the bundle stays open,
+    // out of the loaded list, and the next LoadFromFile of the same unchanged file takes it as it
+    // is. Any other open of its name, keeping another, or CloseKept unloads it as asked. The
+    // caller lets go of it.
+    void UnloadKeepingOpen(const std::string& path, bool unloadAllLoadedObjects);
+    static void CloseKept();
     bool isUnloaded() const { return m_unloaded; }
 
 private:

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "engine/assets/asset_bundle.h"
@@ -146,6 +147,60 @@ TEST_F(AssetBundleTest, UnloadKeepsOrDestroysLoadedObjectsAndFreesTheName) {
     Ref<TextAsset> text2(again->LoadAsset<TextAsset>("Main.lua.bytes"));
     again->Unload(true);
     EXPECT_FALSE(text2);
+}
+
+TEST_F(AssetBundleTest, AKeptBundleIsTakenByTheNextOpenOfItsFileAndClosedByAnythingElse) {
+    // what follows the keep, whether the next open of the file takes the kept bundle, and
+    // whether the objects loaded from it live on
+    struct Case {
+        const char* next;
+        bool destroyObjects;
+        std::function<std::shared_ptr<AssetBundle>(const std::string&)> then;
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        {"the same file", true, [](const std::string& p) { return AssetBundle::LoadFromFile(p); }, true},
+        {"the same file, changed", false,
+         [](const std::string& p) {
+             WriteBundle(p, "hero", {{"Main.lua.bytes", "print('changed')"}});
+             return AssetBundle::LoadFromFile(p);
+         },
+         false},
+        {"another copy of its name", true, [](const std::string& p) { return AssetBundle::LoadFromMemory(ReadFile(p)); }, false},
+        {"the keep closed", false,
+         [](const std::string&) {
+             AssetBundle::CloseKept();
+             return std::shared_ptr<AssetBundle>();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.next);
+        std::string file = (root / ("kept-" + std::string(c.next))).string();
+        std::filesystem::copy_file(path, file, std::filesystem::copy_options::overwrite_existing);
+        auto bundle = AssetBundle::LoadFromFile(file);
+        ASSERT_TRUE(bundle);
+        Ref<TextAsset> text(bundle->LoadAsset<TextAsset>("Main.lua"));
+        bundle->UnloadKeepingOpen(file, c.destroyObjects);
+        std::weak_ptr<AssetBundle> kept = bundle;
+        bundle.reset();
+        EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());  // closed, for every caller
+
+        auto next = c.then(file);
+        if (c.taken) {
+            ASSERT_EQ(next, kept.lock());
+            EXPECT_EQ(next->LoadAsset<TextAsset>("Main.lua"), text.get());
+            EXPECT_EQ(AssetBundle::GetAllLoadedAssetBundles().size(), 1u);
+        } else {
+            auto closed = kept.lock();
+            EXPECT_TRUE(!closed || closed->isUnloaded());
+            EXPECT_EQ(bool(text), !c.destroyObjects);
+            EXPECT_TRUE(!next || !next->isUnloaded());
+            EXPECT_EQ(AssetBundle::GetAllLoadedAssetBundles().size(), next ? 1u : 0u);
+        }
+        if (next) next->Unload(true);
+        AssetBundle::CloseKept();
+    }
 }
 
 TEST_F(AssetBundleTest, DestroyReleasesAnAssetAndWhatOutlivesItsBundleEndsWithTheWorld) {
