@@ -109,8 +109,9 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(std::optional<std::vector<ZipEntr
         }
         Entry e;
         e.path = z.name;
-        size_t slash = z.name.rfind('/');
-        e.lowerFile = ToLowerAscii(slash == std::string::npos ? z.name : z.name.substr(slash + 1));
+        e.lowerPath = ToLowerAscii(z.name);
+        size_t slash = e.lowerPath.rfind('/');
+        e.lowerFile = slash == std::string::npos ? e.lowerPath : e.lowerPath.substr(slash + 1);
         e.lowerStem = std::string(AssetStem(e.lowerFile));
         e.kind = AssetKindForFile(e.lowerFile);
         (e.kind == AssetKind::Scene ? anyScene : anyOther) = true;
@@ -212,7 +213,7 @@ AssetBundle::~AssetBundle() {
 std::vector<std::string> AssetBundle::GetAllAssetNames() const {
     std::vector<std::string> out;
     for (auto& e : m_entries)
-        if (e.kind != AssetKind::Scene) out.push_back(ToLowerAscii(e.path));
+        if (e.kind != AssetKind::Scene) out.push_back(e.lowerPath);
     return out;
 }
 
@@ -226,7 +227,7 @@ std::vector<std::string> AssetBundle::GetAllScenePaths() const {
 bool AssetBundle::Contains(std::string_view assetName) const {
     std::string q = ToLowerAscii(assetName);
     for (auto& e : m_entries)
-        if (MatchesName(q, e.lowerFile, e.lowerStem) || q == ToLowerAscii(e.path)) return true;
+        if (MatchesName(q, e.lowerFile, e.lowerStem) || q == e.lowerPath) return true;
     return false;
 }
 
@@ -258,7 +259,7 @@ Object* AssetBundle::Find(std::string_view assetName, const AssetType* type) {
             for (auto& r : Materialize(e))
                 if (r && r.get() != e.objects.front().get() && ToLowerAscii(r->name()) == q) return r.get();
         }
-        if (!MatchesName(q, e.lowerFile, e.lowerStem) && q != ToLowerAscii(e.path)) continue;
+        if (!MatchesName(q, e.lowerFile, e.lowerStem) && q != e.lowerPath) continue;
         for (auto& r : Materialize(e))
             if (r && (!type || type->matches(r.get()))) return r.get();
     }

@@ -80,6 +80,7 @@ public:
 private:
     struct Entry {
         std::string path;       // as stored
+        std::string lowerPath;  // lower case
         std::string lowerFile;  // file name, lower case
         std::string lowerStem;  // without its last extension
         AssetKind kind;
