@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/debug_log.h"
 #include "engine/application.h"
 #include "engine/log.h"
@@ -74,14 +78,20 @@ std::optional<std::string> LaunchManager::LocalPath(const std::string& relative)
 
 namespace {
 
-// Whether the path is a plain file holding exactly these bytes.
+// Whether the path is a plain file holding exactly these bytes (one open, not a symbolic link).
 bool HoldsBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(path, ec)) || fs::file_size(path, ec) != bytes.size() || ec) return false;
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> held(bytes.size());
-    return in.read(held.data(), std::streamsize(held.size())) && std::equal(held.begin(), held.end(), bytes.begin(),
-                                                                            [](char a, uint8_t b) { return uint8_t(a) == b; });
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) == bytes.size();
+    std::vector<uint8_t> held(same ? bytes.size() : 0);
+    for (size_t at = 0; same && at < held.size();) {
+        ssize_t n = ::read(fd, held.data() + at, held.size() - at);
+        same = n > 0;
+        at += same ? size_t(n) : 0;
+    }
+    ::close(fd);
+    return same && held == bytes;
 }
 
 }  // namespace
