@@ -1,14 +1,17 @@
 // The launcher to the host object on the file-check path (logo, launch files from the loopback
 // file server, version decision, the bundle start-up over the packaged content), frames stepped
 // back to back, against fetching the same launch files with plain libcurl GETs and parsing them,
-// reading the file list, the config and preloaded bundles the start opens from the package and
-// parsing the configs it reads from them (ratio in one run; goal at most 2). On this path the
+// reading the file list, unzipping the config and preloaded bundles the start opens from the
+// package with libzip and parsing the configs it reads from them (ratio in one run; goal at most
+// 2). On this path the
 // launcher fetches no file list: it reads the device's verified one, a copy of the package's.
 // The screen is 160 x 90 pixels, so the software renderer's cost per frame stays small beside
 // the flow's.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -55,10 +58,12 @@ struct Setup {
     fs::path root = fs::temp_directory_path() / ("launcher-bench-" + std::to_string(::getpid()));
     std::unique_ptr<devserver::FileServer> server;
     std::vector<std::string> files;  // what the launcher fetches, as server paths
-    // What the start reads from the package beyond its manifest, identity and scripts: the
-    // bundles it opens and the configs it parses out of them.
+    // What the start reads from the package beyond its manifest, identity and scripts: plain
+    // files, the bundles it opens, every entry of which it reads, and the configs it parses out
+    // of them.
     std::vector<fs::path> packageFiles;
-    std::vector<std::string> configs;
+    std::vector<fs::path> bundles;
+    std::vector<std::string> configs;  // entry names in their bundle
     std::unique_ptr<engine::World> world;
     Setup() {
         engine::DeviceProfile p;
@@ -85,7 +90,7 @@ struct Setup {
         fs::copy(sample / "config", content / "config", fs::copy_options::recursive);
         for (const char* bundle : {"shaders", "audiose"}) fs::copy(sample / "bundles" / bundle, content / "bundles" / bundle);
         for (const char* name : {"LanguageType", "ABFileConfigHead", "ABFileConfigIcon", "ABFileConfigSkill", "ABFileConfigUI"})
-            configs.push_back(Read(content / "config" / "ui" / (std::string(name) + ".json")));
+            configs.push_back(std::string(name) + ".json.bytes");
         Put(content / "config" / "client" / "client.json", R"({"id": [1], "version": ["1.0.1"], "urls": [")" + url + R"("]})");
         Put(content / "lua" / "Main.lua", "function Main() end");
         for (int i = 0; i < 20; ++i) Put(content / "bundles" / ("b" + std::to_string(i)) / "a.txt", std::string(4000, char('a' + i)));
@@ -109,8 +114,9 @@ struct Setup {
             R"({"name": "UI_ResUpdate_Panel", "components": [{"type": "UI_ResUpdate_Panel_Update"}]})");
         fs::copy(sample / "package" / "Resources" / "CSLangType.txt", root / "package" / "Resources" / "CSLangType.txt");
         packageFiles.push_back(root / "package" / "Resources" / "CSLangType.txt");
-        for (const char* bundle : {"files.txt", "lua_config_normal", "lua_config_proto", "lua_config_ui", "lua_config_string.cn", "shaders", "audiose"})
-            packageFiles.push_back(root / "package" / "StreamingAssets" / "Android" / bundle);
+        packageFiles.push_back(root / "package" / "StreamingAssets" / "Android" / "files.txt");
+        for (const char* bundle : {"lua_config_normal", "lua_config_proto", "lua_config_ui", "lua_config_string.cn", "shaders", "audiose"})
+            bundles.push_back(root / "package" / "StreamingAssets" / "Android" / bundle);
     }
     ~Setup() {
         world.reset();
@@ -168,7 +174,26 @@ void BM_FetchAndParseLaunchFiles(benchmark::State& state) {
             }
             parsed += bytes.size();
         }
-        for (const std::string& text : s.configs) parsed += nlohmann::json::parse(text).size();
+        // Each bundle's entries read out with libzip, the configs parsed as they come.
+        for (const fs::path& file : s.bundles) {
+            int err = 0;
+            zip_t* za = zip_open(file.c_str(), ZIP_RDONLY, &err);
+            if (!za) {
+                state.SkipWithError(("no bundle " + file.string()).c_str());
+                break;
+            }
+            for (zip_int64_t i = 0, n = zip_get_num_entries(za, 0); i < n; ++i) {
+                zip_stat_t st;
+                zip_file_t* entry = zip_stat_index(za, i, 0, &st) == 0 ? zip_fopen_index(za, i, 0) : nullptr;
+                if (!entry) continue;
+                body.resize(size_t(st.size));
+                parsed += size_t(zip_fread(entry, body.data(), st.size));
+                zip_fclose(entry);
+                if (std::find(s.configs.begin(), s.configs.end(), st.name) != s.configs.end())
+                    parsed += nlohmann::json::parse(body).size();
+            }
+            zip_discard(za);
+        }
     }
     curl_easy_cleanup(handle);
     benchmark::DoNotOptimize(parsed);
