@@ -34,7 +34,11 @@ namespace engine::lua {
 // Primary: a registered native class, passed by reference (nil or destroyed is an error).
 template <class T, class = void>
 struct Stack {
-    static T& Get(lua_State* L, int idx) { return *static_cast<T*>(CheckNative(L, idx, &InfoOf<T>(), false)); }
+    static T& Get(lua_State* L, int idx) {
+        // A live object of exactly this class (self, mostly) needs no walk up the class chain.
+        if (Box* b = ToBox(L, idx); b && b->cls == &InfoOf<T>() && !b->IsDead()) return *static_cast<T*>(b->ptr);
+        return *static_cast<T*>(CheckNative(L, idx, &InfoOf<T>(), false));
+    }
     static bool Is(lua_State* L, int idx) {
         Box* b = ToBox(L, idx);
         if (!b) return false;

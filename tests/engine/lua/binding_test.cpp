@@ -304,6 +304,7 @@ TEST_F(BindingTest, DestroyedObjectsReadAsAbsent) {
         ok, err = pcall(function() return dog:Speak(1) end)
         ok2, err2 = pcall(function() return dog.legs end)
         ok3, err3 = pcall(function() return go.name end)
+        ok4, err4 = pcall(function() return dog:Fetch("stick") end)
     )");
     EXPECT_TRUE(Bool("deadNil"));
     EXPECT_FALSE(Bool("aliveNil"));
@@ -314,6 +315,9 @@ TEST_F(BindingTest, DestroyedObjectsReadAsAbsent) {
     EXPECT_FALSE(Bool("ok2"));
     EXPECT_NE(Text("err2").find("destroyed Dog"), std::string::npos) << Text("err2");
     EXPECT_FALSE(Bool("ok3"));
+    // A method of the object's own class as much as one it inherits.
+    EXPECT_FALSE(Bool("ok4"));
+    EXPECT_NE(Text("err4").find("Dog.Fetch: argument #1 is a destroyed Dog"), std::string::npos) << Text("err4");
 
     // A native call handing back a destroyed object gives nil.
     auto* host = engine::GameObject::Create("host");
