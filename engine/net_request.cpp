@@ -99,7 +99,9 @@ size_t OnWrite(char* ptr, size_t size, size_t n, void* user) {
             return 0;
         }
     } else {
-        s->body.insert(s->body.end(), ptr, ptr + bytes);
+        // as bytes, so the append is one copy rather than a conversion per char
+        const auto* from = reinterpret_cast<const uint8_t*>(ptr);
+        s->body.insert(s->body.end(), from, from + bytes);
     }
     if (s->md5 && s->workerHashes) {
         EVP_DigestUpdate(s->md5, ptr, bytes);
