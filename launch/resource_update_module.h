@@ -77,7 +77,8 @@ public:
     // The bundle manager's view of the update flow; it answers for the process, so bundles keep
     // their folders after the component is released.
     static IResourceUpdateModule& BundleSide();
-    // The manifest asked for with the lists, for the bundle manager's download of it.
+    // The manifest asked for with the lists, or the configuration's bundle kept from its check,
+    // for the bundle manager's download of it.
     std::shared_ptr<const EarlyDownload> TakeEarlyDownload(const std::string& bundleName);
     static std::string GetDataReadPath(const std::string& bundleName);
     engine::AssetBundleManifest* GetMainBundleManifest();

@@ -3,8 +3,8 @@
 // back to back, against fetching the same launch files with plain libcurl GETs and parsing them,
 // reading the file list, unzipping the config and preloaded bundles the start opens from the
 // package with libzip and parsing the configs it reads from them (ratio in one run; goal at most
-// 2). On this path the
-// launcher fetches no file list: it reads the device's verified one, a copy of the package's.
+// 2). On this path the launcher fetches no file list: it reads the device's verified one, a copy
+// of the package's.
 // The screen is 160 x 90 pixels, so the software renderer's cost per frame stays small beside
 // the flow's.
 #include <benchmark/benchmark.h>
